@@ -1,0 +1,30 @@
+#pragma once
+// Failures are values. An Error carries the text the user reads (Polish for
+// everything the program itself says; system and library texts as they come).
+#include <expected>
+#include <string>
+#include <utility>
+
+namespace vt {
+
+struct Error {
+    std::string message;
+    // Set when the failure came from a timeout or an HTTP 429, for callers
+    // that schedule retries; most code never looks at it.
+    int code = 0;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+using Status = std::expected<void, Error>;
+
+inline std::unexpected<Error> fail(std::string message, int code = 0) {
+    return std::unexpected<Error>(Error{std::move(message), code});
+}
+
+// "prefix: cause" with the cause's text kept whole, like Go's %w.
+inline std::unexpected<Error> wrap(const std::string& prefix, const Error& cause) {
+    return std::unexpected<Error>(Error{prefix + cause.message, cause.code});
+}
+
+}  // namespace vt

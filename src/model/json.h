@@ -1,0 +1,35 @@
+#pragma once
+// Records: string-keyed JSON values. nlohmann::json keeps object keys in a
+// std::map, so iteration is already in ascending byte order, which is the
+// order every file we write uses.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "model/error.h"
+
+namespace vt {
+
+using Json = nlohmann::json;
+
+// Reads any record value as a number: floats and integers yield their value,
+// everything else (absent, null, string, bool, object, array) yields 0.
+double num(const Json& v);
+// num of rec[key]; 0 when rec is not an object or has no such key.
+double num(const Json& rec, std::string_view key);
+
+// The value at key, or a shared null when absent or rec is not an object.
+const Json& get(const Json& rec, std::string_view key);
+bool has(const Json& rec, std::string_view key);
+// rec[key] when it is a string, else "".
+std::string str(const Json& rec, std::string_view key);
+// rec[key] is the boolean true.
+bool isTrue(const Json& rec, std::string_view key);
+
+// Rounds x to n decimals, halves away from zero.
+double round(int n, double x);
+
+// A number typed by the user: blanks trimmed, decimal comma accepted.
+Result<double> val(std::string_view text);
+
+}  // namespace vt

@@ -1,0 +1,29 @@
+#pragma once
+// The one JSON writer of the program (database, its copies, settings and
+// every other record written as JSON) and the plain reader.
+//
+// Output form: compact; object keys in ascending byte order; integers as
+// integers; other numbers in the shortest form that reads back exactly, with
+// an exponent only below 1e-6 or from 1e21 on; "<", ">", "&", U+2028 and
+// U+2029 escaped as \u sequences; invalid UTF-8 replaced by U+FFFD so the
+// output is always valid JSON. A NaN or an infinity is refused before the
+// caller gets any text.
+#include <string>
+#include <string_view>
+
+#include "model/json.h"
+#include "model/sample.h"
+
+namespace vt {
+
+void appendJsonString(std::string& out, std::string_view s);
+Status appendJsonNumber(std::string& out, double x);
+Status appendJson(std::string& out, const Json& v);
+Status appendSample(std::string& out, const Sample& s);
+
+Result<std::string> toJson(const Json& v);
+
+// Parses one JSON text (trailing white space allowed, nothing else).
+Result<Json> parseJson(std::string_view text);
+
+}  // namespace vt

@@ -1,0 +1,63 @@
+#include "platform/files.h"
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace vt {
+
+std::filesystem::path fsPath(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string utf8(const std::filesystem::path& p) {
+    auto u = p.u8string();
+    return std::string(reinterpret_cast<const char*>(u.data()), u.size());
+}
+
+static Result<std::string> readImpl(const std::string& path, std::size_t limit) {
+    std::error_code ec;
+    auto p = fsPath(path);
+    auto st = std::filesystem::status(p, ec);
+    if (ec || !std::filesystem::exists(st)) {
+        if (!ec || ec == std::errc::no_such_file_or_directory)
+            return fail("open " + path + ": " + systemErrorText(static_cast<int>(std::errc::no_such_file_or_directory)), kNotFound);
+        return fail("open " + path + ": " + ec.message());
+    }
+    if (std::filesystem::is_directory(st)) return fail("read " + path + ": is a directory");
+    std::ifstream f(p, std::ios::binary);
+    if (!f) return fail("open " + path + ": " + systemErrorText(errno));
+    std::string data;
+    char buf[1 << 16];
+    while (f) {
+        f.read(buf, sizeof buf);
+        auto n = static_cast<std::size_t>(f.gcount());
+        if (data.size() + n > limit) return fail("read " + path + ": file too large", kTooLarge);
+        data.append(buf, n);
+    }
+    if (f.bad()) return fail("read " + path + ": " + systemErrorText(errno));
+    return data;
+}
+
+Result<std::string> readFile(const std::string& path) { return readImpl(path, static_cast<std::size_t>(-1)); }
+
+Result<std::string> readFileLimited(const std::string& path, std::size_t limit) { return readImpl(path, limit); }
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fsPath(path), ec);
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(fsPath(path), ec);
+}
+
+Status removeFile(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(fsPath(path), ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return fail("remove " + path + ": " + ec.message());
+    return {};
+}
+
+}  // namespace vt

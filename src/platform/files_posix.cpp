@@ -1,0 +1,90 @@
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace vt {
+
+std::string systemErrorText(int code) { return std::strerror(code); }
+
+Status writeFileAtomic(const std::string& path, std::string_view bytes, const WriteOptions& opt) {
+    std::string tmp = path + opt.tempSuffix;
+    auto failed = [&](const std::string& what, int e) -> Status {
+        if (opt.removeTempOnFailure) ::unlink(tmp.c_str());
+        return fail(what + " " + tmp + ": " + systemErrorText(e));
+    };
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail("open " + tmp + ": " + systemErrorText(errno));
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            return failed("write", e);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (opt.durable && ::fsync(fd) != 0) {
+        int e = errno;
+        ::close(fd);
+        return failed("sync", e);
+    }
+    if (::close(fd) != 0) return failed("close", errno);
+    if (auto s = replaceFile(tmp, path, opt.durable); !s) {
+        if (opt.removeTempOnFailure) ::unlink(tmp.c_str());
+        return s;
+    }
+    return {};
+}
+
+Status replaceFile(const std::string& from, const std::string& to, bool durable) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return fail("rename " + from + " " + to + ": " + systemErrorText(errno));
+    if (durable) {
+        // Make the rename itself durable: sync the folder that holds it.
+        std::string dir = to;
+        auto slash = dir.find_last_of('/');
+        dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
+        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+    return {};
+}
+
+Status makeDirs(const std::string& path) {
+    std::error_code ec;
+    auto p = fsPath(path);
+    if (std::filesystem::is_directory(p, ec)) return {};
+    // Create parent by parent so each new folder gets owner-only access.
+    std::filesystem::path cur;
+    for (const auto& part : p) {
+        cur /= part;
+        if (cur.empty() || std::filesystem::is_directory(cur, ec)) continue;
+        if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST)
+            return fail("mkdir " + utf8(cur) + ": " + systemErrorText(errno));
+    }
+    if (!std::filesystem::is_directory(p, ec)) return fail("mkdir " + path + ": not a directory");
+    return {};
+}
+
+std::string programPath() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string s(buf, static_cast<std::size_t>(n));
+    return s;
+}
+
+}  // namespace vt

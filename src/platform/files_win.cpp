@@ -1,0 +1,80 @@
+#include <windows.h>
+
+#include "platform/files.h"
+#include "platform/wide.h"
+
+namespace vt {
+
+std::string systemErrorText(int code) {
+    wchar_t* buf = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::string s;
+    if (n && buf) {
+        s = narrow(std::wstring(buf, n));
+        LocalFree(buf);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
+    } else {
+        s = "error " + std::to_string(code);
+    }
+    return s;
+}
+
+Status writeFileAtomic(const std::string& path, std::string_view bytes, const WriteOptions& opt) {
+    std::string tmp = path + opt.tempSuffix;
+    std::wstring wtmp = wide(tmp);
+    auto failed = [&](const std::string& what, DWORD e) -> Status {
+        if (opt.removeTempOnFailure) DeleteFileW(wtmp.c_str());
+        return fail(what + " " + tmp + ": " + systemErrorText(static_cast<int>(e)));
+    };
+    HANDLE h = CreateFileW(wtmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fail("open " + tmp + ": " + systemErrorText(static_cast<int>(GetLastError())));
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, nullptr)) {
+            DWORD e = GetLastError();
+            CloseHandle(h);
+            return failed("write", e);
+        }
+        p += written;
+        left -= written;
+    }
+    if (opt.durable && !FlushFileBuffers(h)) {
+        DWORD e = GetLastError();
+        CloseHandle(h);
+        return failed("sync", e);
+    }
+    if (!CloseHandle(h)) return failed("close", GetLastError());
+    if (auto s = replaceFile(tmp, path, opt.durable); !s) {
+        if (opt.removeTempOnFailure) DeleteFileW(wtmp.c_str());
+        return s;
+    }
+    return {};
+}
+
+Status replaceFile(const std::string& from, const std::string& to, bool durable) {
+    DWORD flags = MOVEFILE_REPLACE_EXISTING;
+    if (durable) flags |= MOVEFILE_WRITE_THROUGH;
+    if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), flags))
+        return fail("rename " + from + " " + to + ": " + systemErrorText(static_cast<int>(GetLastError())));
+    return {};
+}
+
+Status makeDirs(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(fsPath(path), ec);
+    if (ec && !std::filesystem::is_directory(fsPath(path))) return fail("mkdir " + path + ": " + ec.message());
+    return {};
+}
+
+std::string programPath() {
+    std::wstring buf(32768, L'\0');
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    buf.resize(n);
+    return narrow(buf);
+}
+
+}  // namespace vt

@@ -1,0 +1,52 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <map>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "cli/registry.h"
+
+namespace vt::cli {
+
+void out(const std::string& s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void err(const std::string& s) {
+    std::fwrite(s.data(), 1, s.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+static void usage() {
+    std::string text = "velTRACK veltrack-cli 1.0.0\nużycie: veltrack-cli POLECENIE [opcje]\n\npolecenia:\n";
+    for (const auto& c : commands()) text += "  " + std::string(c.name) + "  " + c.help + "\n";
+    std::fputs(text.c_str(), stdout);
+}
+
+int run(int argc, char** argv) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        usage();
+        return argc < 2 ? 2 : 0;
+    }
+    std::string name = argv[1];
+    Args args(argv + 2, argv + argc);
+    // Two-word commands ("db check") are registered under both words.
+    for (const auto& c : commands()) {
+        std::string cname = c.name;
+        if (cname == name) return c.fn(args);
+        if (!args.empty() && cname == name + " " + args[0]) return c.fn(Args(args.begin() + 1, args.end()));
+    }
+    err("nieznane polecenie: " + name + " (veltrack-cli --help)");
+    return 2;
+}
+
+}  // namespace vt::cli

@@ -35,6 +35,13 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes, const Wr
 // Renames from over to, replacing it; write-through on Windows when durable.
 Status replaceFile(const std::string& from, const std::string& to, bool durable);
 
+// Creates path exclusively (fails if it exists), owner read/write only, and
+// writes bytes; on any failure the new file is removed.
+Status writeNewFile(const std::string& path, std::string_view bytes);
+
+// Renames from to to; fails when to exists (never replaces).
+Status moveFile(const std::string& from, const std::string& to);
+
 // Creates folder and missing parents, owner-only where the platform has permissions.
 Status makeDirs(const std::string& path);
 

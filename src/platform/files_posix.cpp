@@ -63,6 +63,50 @@ Status replaceFile(const std::string& from, const std::string& to, bool durable)
     return {};
 }
 
+Status writeNewFile(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return fail("open " + path + ": " + systemErrorText(errno));
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            ::unlink(path.c_str());
+            return fail("write " + path + ": " + systemErrorText(e));
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int e = errno;
+        ::unlink(path.c_str());
+        return fail("close " + path + ": " + systemErrorText(e));
+    }
+    return {};
+}
+
+Status moveFile(const std::string& from, const std::string& to) {
+    // link + unlink refuses an existing target atomically, which rename does not.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (errno != EXDEV && errno != EPERM && errno != ENOTSUP)
+            return fail("rename " + from + " " + to + ": " + systemErrorText(errno));
+        struct stat st;
+        if (::lstat(to.c_str(), &st) == 0) return fail("rename " + from + " " + to + ": " + systemErrorText(EEXIST));
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return fail("rename " + from + " " + to + ": " + systemErrorText(errno));
+        return {};
+    }
+    if (::unlink(from.c_str()) != 0) {
+        int e = errno;
+        ::unlink(to.c_str());
+        return fail("rename " + from + " " + to + ": " + systemErrorText(e));
+    }
+    return {};
+}
+
 Status makeDirs(const std::string& path) {
     std::error_code ec;
     auto p = fsPath(path);

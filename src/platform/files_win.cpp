@@ -63,6 +63,38 @@ Status replaceFile(const std::string& from, const std::string& to, bool durable)
     return {};
 }
 
+Status writeNewFile(const std::string& path, std::string_view bytes) {
+    std::wstring w = wide(path);
+    HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return fail("open " + path + ": " + systemErrorText(static_cast<int>(GetLastError())));
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, nullptr)) {
+            DWORD e = GetLastError();
+            CloseHandle(h);
+            DeleteFileW(w.c_str());
+            return fail("write " + path + ": " + systemErrorText(static_cast<int>(e)));
+        }
+        p += written;
+        left -= written;
+    }
+    if (!FlushFileBuffers(h) || !CloseHandle(h)) {
+        DWORD e = GetLastError();
+        DeleteFileW(w.c_str());
+        return fail("close " + path + ": " + systemErrorText(static_cast<int>(e)));
+    }
+    return {};
+}
+
+Status moveFile(const std::string& from, const std::string& to) {
+    if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0))
+        return fail("rename " + from + " " + to + ": " + systemErrorText(static_cast<int>(GetLastError())));
+    return {};
+}
+
 Status makeDirs(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(fsPath(path), ec);

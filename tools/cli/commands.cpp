@@ -9,6 +9,7 @@
 #endif
 
 #include "cli/registry.h"
+#include "model/json_io.h"
 
 namespace vt::cli {
 
@@ -20,6 +21,15 @@ void out(const std::string& s) {
 void err(const std::string& s) {
     std::fwrite(s.data(), 1, s.size(), stderr);
     std::fputc('\n', stderr);
+}
+
+int failJson(const std::string& message) {
+    std::string line = "{\"error\":";
+    appendJsonString(line, message);
+    line += "}";
+    out(line);
+    err(message);
+    return 1;
 }
 
 static void usage() {

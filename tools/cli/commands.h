@@ -14,4 +14,8 @@ int run(int argc, char** argv);
 void out(const std::string& s);
 void err(const std::string& s);
 
+// The failure form of the JSON-printing subcommands: {"error":"<message>"}
+// on standard output, the message itself on standard error; returns 1.
+int failJson(const std::string& message);
+
 }  // namespace vt::cli

@@ -1,0 +1,183 @@
+#include "capture/driver.h"
+
+#include <mutex>
+
+#include "app/app_state.h"
+#include "app/crash_log.h"
+#include "capture/global_lock.h"
+#include "capture/recovery.h"
+#include "platform/files.h"
+#include "platform/keep_awake.h"
+#include "store/kinds.h"
+
+namespace vt {
+
+namespace {
+
+bool inProgress(const std::string& c) { return c == "armed" || c == "recording" || c == "coasting"; }
+
+Json curveOfRun(const Run& r) {
+    const Json& c = get(r.result(), "curve");
+    return c.is_array() ? c : Json::array();
+}
+
+}  // namespace
+
+CaptureDriver::CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock)
+    : g_(g), app_(app), db_(db), clock_(std::move(clock)) {
+    lastGeneration = g_.generation;
+}
+
+void CaptureDriver::say(const std::string& text) {
+    statusLine = text;
+    if (hooks.status) hooks.status(text);
+}
+
+Status CaptureDriver::startCountdown(const Result<Json>& params, const std::string& label, MonoTime now) {
+    if (countdown.running() || g_.busy()) return fail("Pomiar trwa");
+    if (!params) return std::unexpected(params.error());
+    if (g_.link != "online") return fail("Podłącz prawdziwy GPS w zakładce GPS");
+    pendingParams = *params;
+    pendingLabel = label;
+    goDeadline = MonoTime{};
+    countdown.deadline = now + std::chrono::seconds(app_.countdown5 ? 5 : 3);
+    say("Odliczanie — poczekaj na GO!");
+    return {};
+}
+
+void CaptureDriver::launchTick(MonoTime now) {
+    if (!countdown.running() || !display(countdown.deadline, now).reached) return;
+    countdown.clear();
+    Status st = g_.arm(pendingParams, pendingLabel);
+    pendingParams = Json();
+    if (!st) {
+        goDeadline = MonoTime{};
+        say("Nie rozpoczęto pomiaru: " + st.error().message);
+        return;
+    }
+    if (hooks.armed) hooks.armed();
+    currentRun.reset();
+    currentRunId = 0;
+    lastSeenRunId = 0;
+    displayedCurve = Json::array();
+    goDeadline = now + std::chrono::seconds(1);
+    say("GO! Pomiar uzbrojony");
+}
+
+void CaptureDriver::workspaceTick(MonoTime now) {
+    bool busy = countdown.running() || g_.busy() || g_.performance.running;
+
+    if (g_.generation != lastGeneration) {
+        lastGeneration = g_.generation;
+        savedRawCount = 0;
+        recoveryWritten = false;
+    }
+    if (g_.capture == "armed") {
+        savedRawCount = 0;
+        recoveryWritten = false;
+    }
+    if (g_.capture == "done" && recoveryWritten) {
+        // Only a file this execution wrote for this capture goes: one left by
+        // an earlier crash is still the user's only copy of that pull.
+        if (auto st = removeFile(recoveryPath(app_.dataDir)); !st) startupStage(app_, "recovery: " + st.error().message);
+        savedRawCount = 0;
+        recoveryWritten = false;
+    }
+
+    if (busy != awake) {
+        if (hooks.keepAwake)
+            hooks.keepAwake(busy);
+        else
+            setKeepAwake(busy);
+        awake = busy;
+    }
+
+    const std::string& c = g_.capture;
+    bool recordingLike = c == "recording" || c == "coasting" || c == "failed";
+    if (recordingLike && !g_.raw.empty() && g_.raw.size() != savedRawCount &&
+        (c == "failed" || !lastRecoverySave || now - *lastRecoverySave > std::chrono::seconds(5))) {
+        lastRecoverySave = now;
+        Status st = saveRecovery(app_.dataDir, g_.raw, g_.profile, g_.label, false, app_.now());
+        if (!st) {
+            startupStage(app_, "recovery: " + st.error().message);
+        } else {
+            savedRawCount = g_.raw.size();
+            recoveryWritten = true;
+        }
+    }
+
+    if (hooks.dailyCopy) hooks.dailyCopy(app_.now(), busy);
+}
+
+void CaptureDriver::takeOver(const Json& st) {
+    std::int64_t id = static_cast<std::int64_t>(num(st, "run_id"));
+    if (id <= 0 || id == lastSeenRunId) return;
+    lastSeenRunId = currentRunId = id;
+    const Run* run = find(db_.db.runs, id);
+    if (run)
+        currentRun = *run;
+    else
+        currentRun.reset();
+    if (refId == 0 && run) {
+        for (const Run& other : db_.db.runs) {
+            if (&other == run) continue;
+            if (comparisonPair(&other, run)) {
+                refId = static_cast<std::int64_t>(other.id());
+                refRun = other;
+                refCurve = curveOfRun(other);
+                break;
+            }
+        }
+    }
+    if (hooks.refreshLists) hooks.refreshLists();
+    say("Pomiar zakończony. Możesz zapisać kartę pojazdu.");
+}
+
+void CaptureDriver::tick() {
+    if (ticking_) return;
+    ticking_ = true;
+    {
+        std::lock_guard<std::mutex> lock(globalLock());
+        tickLocked(clock_());
+    }
+    ticking_ = false;
+}
+
+void CaptureDriver::tickLocked(MonoTime now) {
+    if (hooks.weatherTick) hooks.weatherTick(now, countdown.running());
+    launchTick(now);
+    workspaceTick(now);
+    if (hooks.performanceTick) hooks.performanceTick(now);
+
+    Json st = g_.status();
+    std::string capture = str(st, "capture");
+
+    std::string phase = countdown.running() ? "countdown" : capture;
+    if (phase != lastPhase) {
+        lastPhase = phase;
+        startupStage(app_, "phase=" + phase + " samples=" + std::to_string(static_cast<long long>(num(st, "raw_count"))));
+    }
+
+    if (hooks.displayBefore) hooks.displayBefore(st);
+
+    takeOver(st);
+
+    if (!countdown.running()) {
+        if (inProgress(capture)) {
+            displayedCurve = get(st, "curve");
+            chartDemo = false;
+        } else if (currentRun) {
+            displayedCurve = curveOfRun(*currentRun);
+            chartDemo = currentRun->demo();
+        } else {
+            displayedCurve = Json::array();
+        }
+    }
+
+    if (capture == "failed" && !countdown.running()) say("Pomiar odrzucony: " + str(st, "error"));
+
+    if (hooks.displayAfter) hooks.displayAfter(st);
+    lastStatus = std::move(st);
+}
+
+}  // namespace vt

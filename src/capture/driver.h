@@ -1,0 +1,98 @@
+#pragma once
+// The periodic driver: gives the capture state machine time. Timer 1 of the
+// window runs tick() every 250 ms on the UI thread; it runs the countdown,
+// polls the status snapshot, takes a stored run over, keeps the recovery
+// copy, keeps the computer awake and starts the daily database copy. The
+// window-only work of the same tick (labels, controls, overlay) plugs in
+// through the hooks, at the places the order of the steps gives it.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "capture/countdown.h"
+#include "capture/gps.h"
+#include "model/json.h"
+#include "platform/clock.h"
+#include "platform/local_time.h"
+#include "store/database.h"
+
+namespace vt {
+
+struct AppState;
+
+struct DriverHooks {
+    // Part of the tick that belongs to other pages; each may stay empty.
+    std::function<void(MonoTime now, bool countdownRunning)> weatherTick;
+    std::function<void(MonoTime now)> performanceTick;
+    // After the status snapshot: overlay, GNSS header, weather, diagnostics.
+    std::function<void(const Json& status)> displayBefore;
+    // At the end: peak labels, speed, quality line, controls, repaint.
+    std::function<void(const Json& status)> displayAfter;
+    // The archive lists after a run was taken over.
+    std::function<void()> refreshLists;
+    // At arming: chart zoom, pan and drag reset; live screen not dismissed.
+    std::function<void()> armed;
+    // The daily database copy, given the wall time and whether we are busy.
+    std::function<void(WallTime now, bool busy)> dailyCopy;
+    // Keep-awake; platform setKeepAwake when empty.
+    std::function<void(bool busy)> keepAwake;
+    // The status line; the last text is also kept in CaptureDriver::statusLine.
+    std::function<void(const std::string&)> status;
+};
+
+class CaptureDriver {
+public:
+    CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock = steadyClock());
+
+    DriverHooks hooks;
+
+    // --- driver state (UI thread, under the global lock) ---------------
+    launchCountdown countdown;
+    Json pendingParams;
+    std::string pendingLabel;
+    MonoTime goDeadline{};
+    std::optional<Run> currentRun;
+    std::int64_t currentRunId = 0;
+    std::int64_t lastSeenRunId = 0;
+    std::optional<Run> refRun;
+    std::int64_t refId = 0;
+    Json refCurve = Json::array();
+    Json displayedCurve = Json::array();
+    bool chartDemo = false;
+    std::string lastPhase;
+    std::size_t savedRawCount = 0;
+    bool recoveryWritten = false;
+    std::optional<MonoTime> lastRecoverySave;
+    std::uint64_t lastGeneration = 0;
+    bool awake = false;
+    std::string statusLine;
+    Json lastStatus;  // the snapshot of the last tick
+
+    // The arm command: `params` is what the measurement form produced.
+    // Refused while a countdown or a capture runs, with the form's error,
+    // or unless the link is online.
+    Status startCountdown(const Result<Json>& params, const std::string& label, MonoTime now);
+
+    // One period; takes the global lock for its whole duration.
+    void tick();
+    // The same with the lock already held by the caller.
+    void tickLocked(MonoTime now);
+
+    void launchTick(MonoTime now);
+    void workspaceTick(MonoTime now);
+
+    bool countdownRunning() const { return countdown.running(); }
+
+private:
+    void say(const std::string& text);
+    void takeOver(const Json& st);
+
+    gps& g_;
+    AppState& app_;
+    DbStore& db_;
+    MonoClock clock_;
+    bool ticking_ = false;
+};
+
+}  // namespace vt

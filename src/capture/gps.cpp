@@ -1,0 +1,348 @@
+#include "capture/gps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/profile.h"
+#include "rava/median.h"
+
+namespace vt {
+
+namespace {
+
+// Stream times are iTOW / 1000 or UTC seconds; a difference such as
+// 10.6 - 10.0 comes out a hair below 0.6 in binary. The thresholds below are
+// meant on the receiver's millisecond grid, so a difference that misses one
+// by less than a nanosecond has reached it.
+constexpr double kTimeSlack = 1e-9;
+
+bool reached(double elapsed, double threshold) { return elapsed + kTimeSlack >= threshold; }
+
+// Least-squares slope of v against t over [b, e), t taken from the first
+// sample so large stream clocks do not eat the precision.
+double slope(const Samples& raw, std::size_t b, std::size_t e) {
+    double n = static_cast<double>(e - b);
+    double st = 0, sv = 0, stt = 0, stv = 0;
+    double t0 = raw[b].t;
+    for (std::size_t i = b; i < e; ++i) {
+        double t = raw[i].t - t0, v = raw[i].v;
+        st += t;
+        sv += v;
+        stt += t * t;
+        stv += t * v;
+    }
+    double den = n * stt - st * st;
+    if (den <= 0) return 0;
+    return (n * stv - st * sv) / den;
+}
+
+bool inProgress(const std::string& c) { return c == "armed" || c == "recording" || c == "coasting"; }
+
+Json curveOf(const Json& result) {
+    const Json& c = get(result, "curve");
+    if (!c.is_array()) return Json::array();
+    return c;
+}
+
+}  // namespace
+
+gps::gps(CaptureHooks h, MonoClock c) : hooks(std::move(h)), clock(std::move(c)) {}
+
+gps::~gps() = default;
+
+bool gps::busy() const { return inProgress(capture); }
+
+void gps::fail(const std::string& why) {
+    capture = "failed";
+    message = why;
+}
+
+bool gps::alive(MonoTime now) const {
+    return lastArrival && now - *lastArrival <= std::chrono::seconds(2);
+}
+
+void gps::close() {
+    if (performance.running) performance.stop("Przerwano: GPS rozłączony");
+    ++generation;
+    link = "offline";
+    latest.reset();
+    recent.clear();
+    lastArrival.reset();
+    capture = "idle";
+    ready = false;
+    runId = 0;
+}
+
+Status gps::arm(const Json& params, const std::string& runLabel) {
+    if (link != "online") return vt::fail("Podłącz GPS");
+    if (busy()) return vt::fail("Pomiar trwa");
+    auto p = vt::profile(params);
+    if (!p) return std::unexpected(p.error());
+    Json prof = std::move(*p);
+    if (isTrue(prof, "auto_end")) prof["end_rpm"] = kRpmSafetyLimit;
+    // Left over from the run this form was filled from; a new capture is not
+    // a recomputation and has not been corrected for weather yet.
+    for (const char* k : {"original_run_id", "previous_mass", "weather_heading_ok", "weather_alt_ok"}) prof.erase(k);
+    profile = std::move(prof);
+    label = runLabel;
+    capture = "armed";
+    recent.clear();
+    raw.clear();
+    curve = Json::array();
+    result = Json();
+    runId = 0;
+    ready = false;
+    message.clear();
+    endTime = -1;
+    return {};
+}
+
+void gps::sample(const Sample& s) {
+    double t = s.t;
+    if (latest && latest->sourceText() != s.sourceText()) {
+        // Times of UBX (GPS week) and NMEA (UTC) streams do not line up, so
+        // nothing recorded so far can be continued with the new source.
+        recent.clear();
+        if (busy()) fail("Zmiana protokołu GPS");
+        latest.reset();
+    }
+    if (latest && !(t > latest->t)) return;
+    latest = s;
+    lastArrival = clock();
+    if (performance.running) performance.sample(s);
+    recent.push_back(s);
+    if (recent.size() > kRecentWindow) recent.erase(recent.begin(), recent.end() - static_cast<std::ptrdiff_t>(kRecentWindow));
+
+    if (!profile.is_object()) return;
+    double v = s.v;
+    double r = rpm(profile, v);
+    bool good = quality(s);
+
+    if (capture == "armed") {
+        if (!good) {
+            ready = false;
+            recent.clear();
+            return;
+        }
+        if (recent.size() > 1 && t - recent[recent.size() - 2].t > kMaxArmedGap) {
+            ready = false;
+            recent.clear();
+            recent.push_back(s);
+        }
+        double startRpm = num(profile, "start_rpm");
+        if (r < startRpm - 100) ready = true;
+        if (ready && r >= startRpm && recent.size() >= 7) {
+            const Sample& p = recent[recent.size() - 6];
+            double dt = t - p.t;
+            if (dt > 0 && (v - p.v) / dt > 0.25) {
+                capture = "recording";
+                std::size_t n = std::min(kPreTrigger, recent.size());
+                raw.assign(recent.end() - static_cast<std::ptrdiff_t>(n), recent.end());
+                startTime = t;
+                endTime = -1;
+            }
+        }
+        return;
+    }
+
+    if (capture == "recording") {
+        raw.push_back(s);
+        if (raw.size() % 10 == 0 && hooks.calculate) {
+            auto preview = hooks.calculate(raw, profile, false);
+            if (preview) curve = curveOf(*preview);
+        }
+        if (isTrue(profile, "auto_end")) {
+            if (declining(raw)) {
+                auto st = autoStop();
+                if (!st) {
+                    fail(st.error().message);
+                    curve = Json::array();
+                }
+            } else if (t - startTime > kRecordLimit || r >= kRpmSafetyLimit) {
+                fail("Limit bezpieczeństwa rejestracji — brak wykrycia końca");
+                curve = Json::array();
+            }
+            return;
+        }
+        if (good && r >= num(profile, "end_rpm") && endTime < 0) endTime = t;
+        bool complete = (endTime >= 0 && reached(t - endTime, num(profile, "smooth") * 0.5 + 0.1)) ||
+                        t - startTime > kRecordLimit;
+        if (!complete) return;
+        if (isTrue(profile, "coast") && endTime >= 0) {
+            capture = "coasting";
+            endTime = t;
+        } else {
+            finish();
+        }
+        return;
+    }
+
+    if (capture == "coasting") {
+        Sample c = s;
+        c.setPhase(reached(t - endTime, kTransition) ? "coast" : "transition");
+        raw.push_back(std::move(c));
+        if (reached(t - endTime, kCoastDuration)) finish();
+    }
+}
+
+bool gps::declining(const Samples& raw) {
+    std::size_t n = raw.size();
+    if (n < 12) return false;
+    double a = raw.back().t;
+    std::size_t w = 0;
+    for (std::size_t i = n; i-- > 0;) {
+        if (raw[i].t <= a - 1) {
+            w = i;
+            break;
+        }
+    }
+    if (a - raw[w].t < 0.98) return false;
+    for (std::size_t i = w; i < n; ++i) {
+        if (!quality(raw[i])) return false;
+        if (i > w) {
+            double dt = raw[i].t - raw[i - 1].t;
+            if (!(dt > 0) || dt > 0.16) return false;
+        }
+    }
+    std::size_t split = n;
+    for (std::size_t i = w; i < n; ++i) {
+        if (raw[i].t >= a - 0.5) {
+            split = i;
+            break;
+        }
+    }
+    if (split - w < 5 || n - split < 5) return false;
+    return slope(raw, w, split) < -0.055 && slope(raw, split, n) < -0.055 && slope(raw, w, n) < -0.1;
+}
+
+Status gps::autoStop() {
+    std::size_t n = raw.size();
+    if (n < 12) return vt::fail("Za krótki pomiar");
+    double tLast = raw.back().t;
+    std::optional<std::size_t> peak;
+    double vPeak = 0;
+    for (std::size_t j = 2; j + 3 <= n; ++j) {
+        const Sample& c = raw[j];
+        if (c.t < tLast - 3 || c.t < startTime || !quality(c)) continue;
+        double sum = 0;
+        bool ok = true;
+        for (std::size_t k = j - 2; k <= j + 2; ++k) {
+            if (!quality(raw[k])) {
+                ok = false;
+                break;
+            }
+            sum += raw[k].v;
+        }
+        if (!ok) continue;
+        double avg = sum / 5;
+        if (!peak || avg > vPeak) {
+            peak = j;
+            vPeak = avg;
+        }
+    }
+    if (!peak) return vt::fail("Nie wykryto poprawnego końca przyspieszania");
+    double tPeak = raw[*peak].t;
+    double startRpm = num(profile, "start_rpm");
+    if (tPeak - startTime < 2 || rpm(profile, vPeak) - startRpm < 600)
+        return vt::fail("Za krótki pomiar automatyczny (min. 2 s i 600 RPM)");
+    double limit = tPeak - 0.5 * num(profile, "smooth") - 0.12;
+    double endRpm = 0;
+    for (std::size_t i = *peak + 1; i-- > 0;) {
+        if (raw[i].t <= limit && quality(raw[i])) {
+            endRpm = 50 * std::floor(rpm(profile, raw[i].v) / 50);
+            break;
+        }
+    }
+    if (endRpm - startRpm < 500) return vt::fail("Za mały użyteczny zakres RPM");
+    profile["end_rpm"] = endRpm;
+    profile["detected_end_rpm"] = vt::round(0, rpm(profile, vPeak));
+    profile["end_detection"] = "sustained_deceleration";
+    for (std::size_t i = *peak + 1; i < n; ++i) raw[i].setPhase("transition");
+    endTime = tLast;
+    if (isTrue(profile, "coast"))
+        capture = "coasting";
+    else
+        finish();
+    return {};
+}
+
+void gps::finish() {
+    // Without a profile there is nothing a run could be computed with.
+    if (!profile.is_object()) return;
+    if (hooks.applyRunWeather) hooks.applyRunWeather(profile, raw);
+    if (!hooks.analyze || !hooks.save) {
+        fail("Brak bazy pomiarów");
+        curve = Json::array();
+        return;
+    }
+    auto res = hooks.analyze(raw, profile, true);
+    if (!res) {
+        fail(res.error().message);
+        curve = Json::array();
+        return;
+    }
+    auto id = hooks.save(profile, raw, *res, label, false);
+    if (!id) {
+        // The run is not in the database, so its result must not look as if
+        // it were: the curve stays the last preview.
+        fail(id.error().message);
+        return;
+    }
+    runId = *id;
+    result = std::move(*res);
+    curve = curveOf(result);
+    capture = "done";
+}
+
+Json gps::status() {
+    MonoTime now = clock();
+    bool live = alive(now);
+    if (!live) {
+        if (capture == "armed") {
+            ready = false;
+            recent.clear();
+        } else if (capture == "coasting") {
+            finish();
+        } else if (capture == "recording") {
+            fail("Utrata sygnału GPS");
+            curve = Json::array();
+        }
+    }
+    double hz = 0;
+    if (live && recent.size() > 1) {
+        std::vector<double> dts;
+        std::size_t from = recent.size() > 30 ? recent.size() - 30 : 1;
+        for (std::size_t i = from; i < recent.size(); ++i) {
+            double d = recent[i].t - recent[i - 1].t;
+            if (d > 0) dts.push_back(d);
+        }
+        if (!dts.empty()) hz = vt::round(1, 1 / median(std::move(dts)));
+    }
+    Json st = Json::object();
+    st["state"] = link;
+    st["port"] = port;
+    st["error"] = message;
+    st["info"] = info;
+    st["acks"] = Json(acks);
+    st["latest"] = live && latest ? sampleToJson(*latest) : Json();
+    st["hz"] = hz;
+    st["capture"] = capture;
+    st["ready"] = ready;
+    st["run_id"] = runId > 0 ? Json(runId) : Json();
+    st["curve"] = curve;
+    st["result"] = result;
+    st["raw_count"] = raw.size();
+    bool showRpm = live && profile.is_object() && (capture == "armed" || capture == "recording") && latest &&
+                   quality(*latest);
+    st["rpm"] = showRpm ? Json(rpm(profile, latest->v)) : Json();
+    st["coast_remaining"] = coastRemaining(endTime, latest ? latest->t : 0);
+    return st;
+}
+
+double coastRemaining(double start, double now) {
+    return std::max(0.0, std::min(kCoastDuration, kCoastDuration - (now - start)));
+}
+
+int coastSeconds(double x) { return static_cast<int>(std::ceil(std::max(0.0, std::min(kCoastDuration, x)))); }
+
+}  // namespace vt

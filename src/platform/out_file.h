@@ -1,0 +1,48 @@
+#pragma once
+// A file opened for writing by the program itself: exclusive creation for
+// names that must not clobber anything, and append mode for the log. Files
+// are created owner read/write only where the platform has permissions.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/error.h"
+
+namespace vt {
+
+// Error code of createExclusive when the name is already taken.
+inline constexpr int kExists = 17;
+
+class OutFile {
+public:
+    OutFile() = default;
+    ~OutFile();
+    OutFile(OutFile&& o) noexcept;
+    OutFile& operator=(OutFile&& o) noexcept;
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    // Writes all of bytes; a short write is retried, never reported as done.
+    Status write(std::string_view bytes);
+    // Asks the system to put the data on the disk (fsync / FlushFileBuffers).
+    Status sync();
+    // Closing reports the error a delayed write may only show here.
+    Status close();
+    bool isOpen() const { return handle_ != kNone; }
+    const std::string& path() const { return path_; }
+
+private:
+    friend Result<OutFile> createExclusive(const std::string& path);
+    friend Result<OutFile> openAppend(const std::string& path);
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t handle_ = kNone;
+    std::string path_;
+};
+
+// Creates path; fails with code kExists when anything is there already.
+Result<OutFile> createExclusive(const std::string& path);
+// Opens path for appending, creating it when missing. Each write lands at the
+// end even with other writers (O_APPEND / FILE_APPEND_DATA).
+Result<OutFile> openAppend(const std::string& path);
+
+}  // namespace vt

@@ -1,0 +1,118 @@
+#include "store/database.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/files.h"
+#include "store/db_format.h"
+
+namespace vt {
+
+DbStore& dbStore() {
+    static DbStore st;
+    return st;
+}
+
+Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* bytes) {
+    st.path = path;
+    st.loaded = false;
+    auto text = readFile(path);
+    if (!text) {
+        if (text.error().code != kNotFound) return std::unexpected(text.error());
+        st.db = Database{};
+        st.loaded = true;
+        if (bytes) bytes->clear();
+        return false;
+    }
+    auto parsed = parseDatabase(*text, 1);
+    if (!parsed) return std::unexpected(parsed.error());
+    st.db = std::move(parsed->db);
+    st.sizeHint = text->size();
+    st.loaded = true;
+    if (bytes) *bytes = std::move(*text);
+    return true;
+}
+
+Status store(DbStore& st) {
+    if (!st.loaded || st.path.empty())
+        return fail("Baza pomiarów nie została wczytana — zapis wstrzymany, aby nie nadpisać pliku");
+    auto text = databaseText(st.db, st.sizeHint + st.sizeHint / 8 + 4096);
+    if (!text) return std::unexpected(text.error());
+    WriteOptions opt;
+    // A power cut must leave the old or the new database, never a torn one;
+    // a failed write leaves no .tmp behind.
+    opt.durable = true;
+    opt.removeTempOnFailure = true;
+    if (auto s = writeFileAtomic(st.path, *text, opt); !s) return s;
+    st.sizeHint = text->size();
+    return {};
+}
+
+namespace {
+
+template <class T>
+bool idIs(const T& rec, std::int64_t id) {
+    double v = std::trunc(num(rec, "id"));
+    return v == static_cast<double>(id);
+}
+
+const Json& fieldsOf(const Json& j) { return j; }
+const Json& fieldsOf(const Run& r) { return r.fields; }
+
+template <class List>
+auto findIn(List& list, std::int64_t id) -> decltype(&list[0]) {
+    for (auto& rec : list)
+        if (idIs(fieldsOf(rec), id)) return &rec;
+    return nullptr;
+}
+
+// raw is moved into the run and, when the store fails, moved back.
+Result<std::int64_t> saveRun(DbStore& st, const Json& profile, Samples& raw, const Json& result,
+                             const std::string& label, bool demo, WallTime now) {
+    std::int64_t id = st.db.next;
+    st.db.next = id + 1;
+    if (!demo) {
+        for (const Sample& s : raw)
+            if (s.sourceText() == "DEMO") {
+                demo = true;
+                break;
+            }
+    }
+    Run r;
+    r.fields["id"] = id;
+    r.fields["vehicle_id"] = has(profile, "id") ? get(profile, "id") : Json(nullptr);
+    r.fields["created"] = dateTimeText(utcTime(now));
+    r.fields["label"] = label;
+    r.fields["demo"] = demo;
+    r.fields["profile"] = profile;
+    r.fields["result"] = result;
+    r.raw = std::move(raw);
+    st.db.runs.insert(st.db.runs.begin(), std::move(r));
+    if (auto s = store(st); !s) {
+        raw = std::move(st.db.runs.front().raw);
+        st.db.runs.erase(st.db.runs.begin());
+        st.db.next = id;
+        return std::unexpected(s.error());
+    }
+    return id;
+}
+
+}  // namespace
+
+const Json* find(const std::vector<Json>& list, std::int64_t id) { return findIn(list, id); }
+Json* find(std::vector<Json>& list, std::int64_t id) { return findIn(list, id); }
+const Run* find(const std::vector<Run>& list, std::int64_t id) { return findIn(list, id); }
+Run* find(std::vector<Run>& list, std::int64_t id) { return findIn(list, id); }
+
+Result<std::int64_t> save(DbStore& st, const Json& profile, const Samples& raw, const Json& result,
+                          const std::string& label, bool demo, WallTime now) {
+    Samples copy = raw;
+    return saveRun(st, profile, copy, result, label, demo, now);
+}
+
+Result<std::int64_t> save(DbStore& st, const Json& profile, Samples&& raw, const Json& result,
+                          const std::string& label, bool demo, WallTime now) {
+    return saveRun(st, profile, raw, result, label, demo, now);
+}
+
+}  // namespace vt

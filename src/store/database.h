@@ -1,0 +1,69 @@
+#pragma once
+// The run database of the program: the in-memory value, the file it lives
+// in and the operations that change both together. Every change follows
+// change, store, undo: the value is changed, the whole file is rewritten,
+// and a failed write puts the value back, so memory and file agree.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "model/error.h"
+#include "platform/local_time.h"
+#include "platform/out_file.h"
+#include "store/records.h"
+
+namespace vt {
+
+inline constexpr const char* kDatabaseFile = "database.json";
+inline constexpr const char* kReleaseBackupFile = "database.przed-1.0.0.json.bak";
+
+struct DbStore {
+    Database db;
+    // Full path of database.json. store() refuses until a load has succeeded
+    // (or found no file), so a file we could not read is never replaced.
+    std::string path;
+    bool loaded = false;
+    // Size of the last text read or written: the writer reserves it, so a
+    // 150 MB text is built without being copied while it grows.
+    std::size_t sizeHint = 0;
+};
+
+// The process-wide database.
+DbStore& dbStore();
+
+// The start-up load of path. A missing file leaves the empty database and
+// *bytes empty; true is returned when a file was read, and *bytes then holds
+// its content for releaseBackup. Any other failure is returned and the
+// store stays unloaded.
+Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* bytes = nullptr);
+
+// Serialises the whole database and replaces the file: written to
+// path + ".tmp", flushed to the disk, renamed over it. A value that cannot
+// be written (NaN, infinity) fails before anything touches the disk.
+Status store(DbStore& st);
+
+// The first record whose "id" (num, truncated) equals id, or null.
+const Json* find(const std::vector<Json>& list, std::int64_t id);
+Json* find(std::vector<Json>& list, std::int64_t id);
+const Run* find(const std::vector<Run>& list, std::int64_t id);
+Run* find(std::vector<Run>& list, std::int64_t id);
+
+// Creates a run at the front of the list and stores it; returns its id.
+// On failure the list and the counter are as before (and the moved-from
+// samples of the second form are handed back).
+Result<std::int64_t> save(DbStore& st, const Json& profile, const Samples& raw, const Json& result,
+                          const std::string& label, bool demo, WallTime now);
+Result<std::int64_t> save(DbStore& st, const Json& profile, Samples&& raw, const Json& result,
+                          const std::string& label, bool demo, WallTime now);
+
+// The one-time copy beside database.json, made from the bytes start-up read
+// at the first start of this version and only checked afterwards.
+Status releaseBackup(const std::string& path, std::string_view bytes);
+
+// Writes a new file in folder named by pattern with its last "*" replaced by
+// random digits; never replaces an existing file. Returns the full path.
+using FileWriter = std::function<Status(OutFile&)>;
+Result<std::string> uniqueFile(const std::string& folder, std::string_view pattern, const FileWriter& writer);
+
+}  // namespace vt

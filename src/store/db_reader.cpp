@@ -1,0 +1,820 @@
+// The streaming reader of the database text. One pass over the bytes, no
+// token list and no intermediate tree for the raw samples: each sample
+// object becomes a vt::Sample as its keys go by. Everything else (vehicle
+// cards, profiles, results) is small and becomes vt::Json.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "store/db_format.h"
+
+namespace vt {
+
+namespace {
+
+// Deeper nesting than this is no database of ours; the limit keeps a
+// hostile file from exhausting the stack of the recursive reader.
+constexpr int kMaxDepth = 500;
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    Error error() const { return Error{error_}; }
+
+    bool database(ParsedDatabase* out, std::int64_t& next);
+
+private:
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    int depth_ = 0;
+    std::string error_;
+    std::string key_;      // scratch for keys with escapes
+    Samples scratch_;      // reused while a raw list is read, then copied exactly sized
+
+    bool fail(const char* what) {
+        if (error_.empty())
+            error_ = "nieprawidłowy JSON (bajt " + std::to_string(p_ - begin_) + "): " + what;
+        return false;
+    }
+    bool failShape(const std::string& what) {
+        if (error_.empty()) error_ = "nieprawidłowa struktura bazy: " + what;
+        return false;
+    }
+
+    void ws() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+    bool at(char c) const { return p_ < end_ && *p_ == c; }
+    bool expect(char c, const char* what) {
+        ws();
+        if (!at(c)) return fail(what);
+        ++p_;
+        return true;
+    }
+    bool literal(const char* word, std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0)
+            return fail("nieoczekiwany znak");
+        p_ += n;
+        return true;
+    }
+    bool enter() {
+        if (++depth_ > kMaxDepth) return fail("zbyt głębokie zagnieżdżenie");
+        return true;
+    }
+
+    // Strings ---------------------------------------------------------------
+
+    static bool plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\' && c < 0x80; }
+
+    static std::size_t utf8Len(const char* s, const char* end) {
+        auto b = [&](int k) { return static_cast<unsigned char>(s[k]); };
+        unsigned char c = b(0);
+        std::ptrdiff_t n = end - s;
+        auto cont = [&](int k) { return k < n && (b(k) & 0xC0) == 0x80; };
+        if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+        if (c >= 0xE0 && c <= 0xEF) {
+            if (!cont(1) || !cont(2)) return 0;
+            if (c == 0xE0 && b(1) < 0xA0) return 0;
+            if (c == 0xED && b(1) >= 0xA0) return 0;
+            return 3;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            if (!cont(1) || !cont(2) || !cont(3)) return 0;
+            if (c == 0xF0 && b(1) < 0x90) return 0;
+            if (c == 0xF4 && b(1) >= 0x90) return 0;
+            return 4;
+        }
+        return 0;
+    }
+
+    static void putUtf8(std::string& out, unsigned cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    bool hex4(unsigned& v) {
+        if (end_ - p_ < 4) return fail("niepełna sekwencja \\u");
+        v = 0;
+        for (int i = 0; i < 4; ++i) {
+            char c = p_[i];
+            v <<= 4;
+            if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
+            else return fail("nieprawidłowa sekwencja \\u");
+        }
+        p_ += 4;
+        return true;
+    }
+
+    // The rest of a string after its opening quote, appended to out (or only
+    // checked when out is null). Broken UTF-8 and lone surrogates become
+    // U+FFFD: the text stays readable and the writer's output stays valid.
+    bool stringBody(std::string* out) {
+        for (;;) {
+            const char* run = p_;
+            while (p_ < end_ && plain(static_cast<unsigned char>(*p_))) ++p_;
+            if (out) out->append(run, static_cast<std::size_t>(p_ - run));
+            if (p_ >= end_) return fail("niezakończony tekst");
+            unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return fail("znak sterujący w tekście");
+            if (c >= 0x80) {
+                std::size_t n = utf8Len(p_, end_);
+                if (n == 0) {
+                    if (out) *out += "\xEF\xBF\xBD";
+                    ++p_;
+                } else {
+                    if (out) out->append(p_, n);
+                    p_ += n;
+                }
+                continue;
+            }
+            // backslash
+            ++p_;
+            if (p_ >= end_) return fail("niezakończony tekst");
+            char e = *p_++;
+            char plainEsc = 0;
+            switch (e) {
+                case '"': plainEsc = '"'; break;
+                case '\\': plainEsc = '\\'; break;
+                case '/': plainEsc = '/'; break;
+                case 'b': plainEsc = '\b'; break;
+                case 'f': plainEsc = '\f'; break;
+                case 'n': plainEsc = '\n'; break;
+                case 'r': plainEsc = '\r'; break;
+                case 't': plainEsc = '\t'; break;
+                case 'u': {
+                    unsigned cp = 0;
+                    if (!hex4(cp)) return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        unsigned lo = 0;
+                        if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+                            const char* save = p_;
+                            p_ += 2;
+                            if (!hex4(lo)) return false;
+                            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                            } else {
+                                p_ = save;  // the next escape stands on its own
+                                cp = 0xFFFD;
+                            }
+                        } else {
+                            cp = 0xFFFD;
+                        }
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        cp = 0xFFFD;
+                    }
+                    if (out) putUtf8(*out, cp);
+                    continue;
+                }
+                default: --p_; return fail("nieprawidłowa sekwencja ucieczki");
+            }
+            if (out) *out += plainEsc;
+        }
+    }
+
+    bool string(std::string& out) {
+        ws();
+        if (!at('"')) return fail("oczekiwano tekstu");
+        ++p_;
+        return stringBody(&out);
+    }
+
+    // An object key; without escapes it is a view into the text itself.
+    bool key(std::string_view& k) {
+        ws();
+        if (!at('"')) return fail("oczekiwano klucza");
+        ++p_;
+        const char* s = p_;
+        while (p_ < end_ && plain(static_cast<unsigned char>(*p_))) ++p_;
+        if (p_ < end_ && *p_ == '"') {
+            k = std::string_view(s, static_cast<std::size_t>(p_ - s));
+            ++p_;
+        } else {
+            p_ = s;
+            key_.clear();
+            if (!stringBody(&key_)) return false;
+            k = key_;
+        }
+        return expect(':', "oczekiwano ':'");
+    }
+
+    // Numbers ---------------------------------------------------------------
+
+    // Scans one number by the JSON grammar; isInt when it has neither a
+    // fraction nor an exponent.
+    bool scanNumber(const char*& s, bool& isInt) {
+        s = p_;
+        isInt = true;
+        if (at('-')) ++p_;
+        if (!(p_ < end_ && *p_ >= '0' && *p_ <= '9')) return fail("nieprawidłowa liczba");
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        if (at('.')) {
+            isInt = false;
+            ++p_;
+            if (!(p_ < end_ && *p_ >= '0' && *p_ <= '9')) return fail("nieprawidłowa liczba");
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        if (at('e') || at('E')) {
+            isInt = false;
+            ++p_;
+            if (at('+') || at('-')) ++p_;
+            if (!(p_ < end_ && *p_ >= '0' && *p_ <= '9')) return fail("nieprawidłowa liczba");
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        }
+        return true;
+    }
+
+    bool toDouble(const char* s, double& out) {
+        auto r = std::from_chars(s, p_, out, std::chars_format::general);
+        if (r.ec == std::errc::result_out_of_range && r.ptr == p_) {
+            // from_chars says neither which way nor leaves a value: an
+            // underflow reads as zero, an overflow would be an infinity.
+            if (decimalMagnitude(s) >= 0) return fail("liczba poza zakresem");
+            out = *s == '-' ? -0.0 : 0.0;
+            return true;
+        }
+        if (r.ec != std::errc() || r.ptr != p_) return fail("nieprawidłowa liczba");
+        return true;
+    }
+
+    // The power of ten of the first significant digit of a scanned number.
+    long decimalMagnitude(const char* q) const {
+        if (*q == '-') ++q;
+        long intDigits = 0, lead = 0, exp = 0;
+        bool nonzero = false;
+        for (; q < p_ && *q >= '0' && *q <= '9'; ++q)
+            if (nonzero || *q != '0') {
+                nonzero = true;
+                ++intDigits;
+            }
+        if (q < p_ && *q == '.') {
+            ++q;
+            for (; q < p_ && *q >= '0' && *q <= '9'; ++q)
+                if (!nonzero) {
+                    if (*q == '0') ++lead;
+                    else nonzero = true;
+                }
+        }
+        if (!nonzero) return -1;  // all zeros never overflow
+        if (q < p_ && (*q == 'e' || *q == 'E')) {
+            ++q;
+            bool neg = q < p_ && *q == '-';
+            if (q < p_ && (*q == '+' || *q == '-')) ++q;
+            for (; q < p_; ++q)
+                if (exp < 100000000) exp = exp * 10 + (*q - '0');
+            if (neg) exp = -exp;
+        }
+        return (intDigits > 0 ? intDigits - 1 : -(lead + 1)) + exp;
+    }
+
+    bool number(double& out) {
+        const char* s;
+        bool isInt;
+        if (!scanNumber(s, isInt)) return false;
+        std::size_t len = static_cast<std::size_t>(p_ - s);
+        if (isInt && len <= 15) {
+            // Up to 15 digits are exact in a double; skip the general parser.
+            const char* q = s;
+            bool neg = *q == '-';
+            if (neg) ++q;
+            std::int64_t v = 0;
+            for (; q < p_; ++q) v = v * 10 + (*q - '0');
+            out = static_cast<double>(neg ? -v : v);
+            return true;
+        }
+        return toDouble(s, out);
+    }
+
+    bool number(Json& out) {
+        const char* s;
+        bool isInt;
+        if (!scanNumber(s, isInt)) return false;
+        if (isInt) {
+            std::int64_t i;
+            auto r = std::from_chars(s, p_, i);
+            if (r.ec == std::errc() && r.ptr == p_) {
+                out = i;
+                return true;
+            }
+            if (*s != '-') {
+                std::uint64_t u;
+                auto ru = std::from_chars(s, p_, u);
+                if (ru.ec == std::errc() && ru.ptr == p_) {
+                    out = u;
+                    return true;
+                }
+            }
+        }
+        double d;
+        if (!toDouble(s, d)) return false;
+        out = d;
+        return true;
+    }
+
+    // Generic values --------------------------------------------------------
+
+    bool value(Json& out) {
+        ws();
+        if (p_ >= end_) return fail("nieoczekiwany koniec danych");
+        switch (*p_) {
+            case '{': {
+                if (!enter()) return false;
+                ++p_;
+                out = Json::object();
+                ws();
+                if (at('}')) {
+                    ++p_;
+                    --depth_;
+                    return true;
+                }
+                for (;;) {
+                    std::string_view k;
+                    if (!key(k)) return false;
+                    std::string name(k);
+                    Json v;
+                    if (!value(v)) return false;
+                    // A repeated key: the last one wins, as in every reader
+                    // that ever wrote these files.
+                    out[std::move(name)] = std::move(v);
+                    ws();
+                    if (at(',')) {
+                        ++p_;
+                        continue;
+                    }
+                    if (at('}')) {
+                        ++p_;
+                        --depth_;
+                        return true;
+                    }
+                    return fail("oczekiwano ',' lub '}'");
+                }
+            }
+            case '[': {
+                if (!enter()) return false;
+                ++p_;
+                out = Json::array();
+                ws();
+                if (at(']')) {
+                    ++p_;
+                    --depth_;
+                    return true;
+                }
+                for (;;) {
+                    Json v;
+                    if (!value(v)) return false;
+                    out.push_back(std::move(v));
+                    ws();
+                    if (at(',')) {
+                        ++p_;
+                        continue;
+                    }
+                    if (at(']')) {
+                        ++p_;
+                        --depth_;
+                        return true;
+                    }
+                    return fail("oczekiwano ',' lub ']'");
+                }
+            }
+            case '"': {
+                ++p_;
+                std::string s;
+                if (!stringBody(&s)) return false;
+                out = std::move(s);
+                return true;
+            }
+            case 't': out = true; return literal("true", 4);
+            case 'f': out = false; return literal("false", 5);
+            case 'n': out = nullptr; return literal("null", 4);
+            default: return number(out);
+        }
+    }
+
+    // Checks one value without keeping it.
+    bool skip() {
+        ws();
+        if (p_ >= end_) return fail("nieoczekiwany koniec danych");
+        switch (*p_) {
+            case '{':
+            case '[': {
+                char close = *p_ == '{' ? '}' : ']';
+                bool obj = close == '}';
+                if (!enter()) return false;
+                ++p_;
+                ws();
+                if (at(close)) {
+                    ++p_;
+                    --depth_;
+                    return true;
+                }
+                for (;;) {
+                    if (obj) {
+                        ws();
+                        if (!at('"')) return fail("oczekiwano klucza");
+                        ++p_;
+                        if (!stringBody(nullptr)) return false;
+                        if (!expect(':', "oczekiwano ':'")) return false;
+                    }
+                    if (!skip()) return false;
+                    ws();
+                    if (at(',')) {
+                        ++p_;
+                        continue;
+                    }
+                    if (at(close)) {
+                        ++p_;
+                        --depth_;
+                        return true;
+                    }
+                    return fail(obj ? "oczekiwano ',' lub '}'" : "oczekiwano ',' lub ']'");
+                }
+            }
+            case '"': ++p_; return stringBody(nullptr);
+            case 't': return literal("true", 4);
+            case 'f': return literal("false", 5);
+            case 'n': return literal("null", 4);
+            default: {
+                double d;
+                return number(d);
+            }
+        }
+    }
+
+    // Samples ---------------------------------------------------------------
+
+    enum SampleKey { kOther, kNum, kValid, kSource, kPhase };
+
+    static SampleKey sampleKey(std::string_view k, double Sample::*& member, Sample::Field& bit) {
+        struct Entry {
+            std::string_view name;
+            double Sample::*member;
+            Sample::Field bit;
+        };
+        static const Entry table[] = {
+            {"t", &Sample::t, Sample::kT},           {"v", &Sample::v, Sample::kV},
+            {"fix", &Sample::fix, Sample::kFix},     {"sv", &Sample::sv, Sample::kSv},
+            {"sacc", &Sample::sacc, Sample::kSacc},  {"lat", &Sample::lat, Sample::kLat},
+            {"lon", &Sample::lon, Sample::kLon},     {"heading", &Sample::heading, Sample::kHeading},
+            {"headacc", &Sample::headacc, Sample::kHeadacc}, {"alt", &Sample::alt, Sample::kAlt},
+            {"vacc", &Sample::vacc, Sample::kVacc},
+        };
+        for (const Entry& e : table)
+            if (e.name == k) {
+                member = e.member;
+                bit = e.bit;
+                return kNum;
+            }
+        if (k == "valid") {
+            bit = Sample::kValid;
+            return kValid;
+        }
+        if (k == "source") {
+            bit = Sample::kSource;
+            return kSource;
+        }
+        if (k == "phase") {
+            bit = Sample::kPhase;
+            return kPhase;
+        }
+        return kOther;
+    }
+
+    // A known key read with its expected kind no longer lives aside.
+    static void typed(Sample& s, std::string_view k, Sample::Field bit) {
+        s.set(bit);
+        if (s.extra.is_object()) {
+            auto it = s.extra.find(k);
+            if (it != s.extra.end()) s.extra.erase(it);
+            if (s.extra.empty()) s.extra = nullptr;
+        }
+    }
+
+    bool sample(Sample& s) {
+        // at '{'
+        if (!enter()) return false;
+        ++p_;
+        ws();
+        if (at('}')) {
+            ++p_;
+            --depth_;
+            return true;
+        }
+        for (;;) {
+            std::string_view k;
+            if (!key(k)) return false;
+            ws();
+            double Sample::*member = nullptr;
+            Sample::Field bit = Sample::kT;
+            SampleKey kind = sampleKey(k, member, bit);
+            char c = p_ < end_ ? *p_ : '\0';
+            bool done = false;
+            if (kind == kNum && (c == '-' || (c >= '0' && c <= '9'))) {
+                if (!number(s.*member)) return false;
+                typed(s, k, bit);
+                done = true;
+            } else if (kind == kValid && (c == 't' || c == 'f')) {
+                s.valid = c == 't';
+                if (!(s.valid ? literal("true", 4) : literal("false", 5))) return false;
+                typed(s, k, bit);
+                done = true;
+            } else if ((kind == kSource || kind == kPhase) && c == '"') {
+                ++p_;
+                std::string& dst = kind == kSource ? s.source : s.phase;
+                dst.clear();
+                if (!stringBody(&dst)) return false;
+                typed(s, k, bit);
+                done = true;
+            }
+            if (!done) {
+                // An unknown key, or a known one holding another kind of value:
+                // kept aside verbatim and written back as it came.
+                std::string name(k);
+                Json v;
+                if (!value(v)) return false;
+                if (kind != kOther) s.clear(bit);
+                if (!s.extra.is_object()) s.extra = Json::object();
+                s.extra[std::move(name)] = std::move(v);
+            }
+            ws();
+            if (at(',')) {
+                ++p_;
+                continue;
+            }
+            if (at('}')) {
+                ++p_;
+                --depth_;
+                return true;
+            }
+            return fail("oczekiwano ',' lub '}'");
+        }
+    }
+
+    // The "raw" member of a run.
+    bool raw(Run& r) {
+        ws();
+        r.raw.clear();
+        r.rawTyped = true;
+        r.fields.erase("raw");
+        if (!at('[')) {
+            Json v;
+            if (!value(v)) return false;
+            r.fields["raw"] = std::move(v);
+            r.rawTyped = false;
+            return true;
+        }
+        const char* start = p_;
+        if (!enter()) return false;
+        ++p_;
+        scratch_.clear();
+        ws();
+        if (at(']')) {
+            ++p_;
+            --depth_;
+            return true;
+        }
+        for (;;) {
+            ws();
+            if (!at('{')) {
+                // Not a list of records: keep the whole list as it is.
+                --depth_;
+                p_ = start;
+                scratch_.clear();
+                Json v;
+                if (!value(v)) return false;
+                r.fields["raw"] = std::move(v);
+                r.rawTyped = false;
+                return true;
+            }
+            scratch_.emplace_back();
+            if (!sample(scratch_.back())) return false;
+            ws();
+            if (at(',')) {
+                ++p_;
+                continue;
+            }
+            if (at(']')) {
+                ++p_;
+                --depth_;
+                break;
+            }
+            return fail("oczekiwano ',' lub ']'");
+        }
+        // Exactly sized: a doubling vector would waste up to half of the
+        // biggest part of the database.
+        r.raw.reserve(scratch_.size());
+        for (Sample& s : scratch_) r.raw.push_back(std::move(s));
+        scratch_.clear();
+        return true;
+    }
+
+    bool run(Run& r) {
+        // at '{'
+        if (!enter()) return false;
+        ++p_;
+        r.fields = Json::object();
+        ws();
+        if (at('}')) {
+            ++p_;
+            --depth_;
+            return true;
+        }
+        for (;;) {
+            std::string_view k;
+            if (!key(k)) return false;
+            if (k == "raw") {
+                if (!raw(r)) return false;
+            } else {
+                std::string name(k);
+                Json v;
+                if (!value(v)) return false;
+                r.fields[std::move(name)] = std::move(v);
+            }
+            ws();
+            if (at(',')) {
+                ++p_;
+                continue;
+            }
+            if (at('}')) {
+                ++p_;
+                --depth_;
+                return true;
+            }
+            return fail("oczekiwano ',' lub '}'");
+        }
+    }
+
+    // A top-level list. Elements must be records or null; build == false
+    // only checks them.
+    template <class OnElement>
+    bool list(const char* name, OnElement&& onElement) {
+        ws();
+        if (!at('[')) return failShape(std::string("\"") + name + "\" nie jest listą");
+        ++p_;
+        ws();
+        if (at(']')) {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            ws();
+            if (at('n')) {
+                if (!literal("null", 4)) return false;
+                onElement(true);
+            } else if (at('{')) {
+                if (!onElement(false)) return false;
+            } else {
+                if (!skip()) return false;
+                return failShape(std::string("element \"") + name + "\" nie jest rekordem");
+            }
+            ws();
+            if (at(',')) {
+                ++p_;
+                continue;
+            }
+            if (at(']')) {
+                ++p_;
+                return true;
+            }
+            return fail("oczekiwano ',' lub ']'");
+        }
+    }
+
+    bool nextValue(std::int64_t& next) {
+        ws();
+        if (!(at('-') || (p_ < end_ && *p_ >= '0' && *p_ <= '9')))
+            return skip() && failShape("\"next\" nie jest liczbą");
+        const char* s;
+        bool isInt;
+        if (!scanNumber(s, isInt)) return false;
+        if (isInt) {
+            auto r = std::from_chars(s, p_, next);
+            if (r.ec != std::errc() || r.ptr != p_) return failShape("\"next\" poza zakresem");
+            return true;
+        }
+        // 3.0 or 3e0 is still the whole number 3; 2.5 is no counter.
+        double d;
+        if (!toDouble(s, d)) return false;
+        if (d != std::trunc(d) || std::fabs(d) >= 9.2e18) return failShape("\"next\" nie jest liczbą całkowitą");
+        next = static_cast<std::int64_t>(d);
+        return true;
+    }
+
+public:
+    bool top(ParsedDatabase* out, std::int64_t& next);
+};
+
+bool Reader::top(ParsedDatabase* out, std::int64_t& next) {
+    ws();
+    if (at('n')) {
+        // A null database is an empty one, as it always was.
+        if (!literal("null", 4)) return false;
+    } else {
+        if (!at('{')) {
+            if (!skip()) return false;
+            return failShape("baza nie jest obiektem JSON");
+        }
+        ++p_;
+        ws();
+        bool first = true;
+        while (!at('}')) {
+            if (!first && !expect(',', "oczekiwano ',' lub '}'")) return false;
+            first = false;
+            std::string_view k;
+            if (!key(k)) return false;
+            ws();
+            bool isNull = at('n');
+            if (k == "vehicles" || k == "runs") {
+                bool vehicles = k == "vehicles";
+                if (out) {
+                    if (vehicles) {
+                        out->db.vehicles.clear();
+                        out->hasVehicles = !isNull;
+                    } else {
+                        out->db.runs.clear();
+                        out->hasRuns = !isNull;
+                    }
+                }
+                if (isNull) {
+                    if (!literal("null", 4)) return false;
+                } else if (vehicles) {
+                    bool ok = list("vehicles", [&](bool null) {
+                        if (!out) return null || skip();
+                        out->db.vehicles.emplace_back();
+                        return null || value(out->db.vehicles.back());
+                    });
+                    if (!ok) return false;
+                } else {
+                    bool ok = list("runs", [&](bool null) {
+                        if (!out) return null || skip();
+                        out->db.runs.emplace_back();
+                        if (null) {
+                            out->db.runs.back().fields = nullptr;
+                            return true;
+                        }
+                        return run(out->db.runs.back());
+                    });
+                    if (!ok) return false;
+                }
+            } else if (k == "next") {
+                if (isNull) {
+                    if (!literal("null", 4)) return false;
+                } else {
+                    if (!nextValue(next)) return false;
+                    if (out) out->hasNext = true;
+                }
+            } else {
+                if (!skip()) return false;
+            }
+            ws();
+        }
+        ++p_;
+    }
+    ws();
+    if (p_ != end_) return fail("dane po końcu bazy");
+    return true;
+}
+
+bool Reader::database(ParsedDatabase* out, std::int64_t& next) { return top(out, next); }
+
+}  // namespace
+
+Result<ParsedDatabase> parseDatabase(std::string_view text, std::int64_t next) {
+    ParsedDatabase out;
+    Reader r(text);
+    if (!r.database(&out, next)) return std::unexpected(r.error());
+    out.db.next = next;
+    return out;
+}
+
+Result<std::int64_t> checkDatabase(std::string_view text, std::int64_t next) {
+    Reader r(text);
+    if (!r.database(nullptr, next)) return std::unexpected(r.error());
+    return next;
+}
+
+}  // namespace vt

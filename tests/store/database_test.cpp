@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "model/json_io.h"
+#include "platform/files.h"
+#include "store/database.h"
+#include "support/testutil.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// 2024-03-07 18:05:09 UTC
+const WallTime kNow = WallTime{} + 1709834709s;
+
+Samples someSamples(int n, const char* source = "UBX") {
+    Samples raw;
+    for (int i = 0; i < n; ++i) {
+        Sample s;
+        s.setT(i * 0.04);
+        s.setV(10 + i * 0.1);
+        s.setValid(true);
+        s.setSource(source);
+        raw.push_back(s);
+    }
+    return raw;
+}
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    DbStore st;
+    std::string path() const { return utf8(dir.path() / kDatabaseFile); }
+    void SetUp() override { ASSERT_TRUE(loadDatabase(st, path())); }
+    std::string fileText() const { return test::readFile(dir.path() / kDatabaseFile); }
+};
+
+TEST_F(DatabaseTest, FirstRunOnAnEmptyDatabase) {
+    Json profile = {{"mass", 1450}};
+    auto id = save(st, profile, someSamples(2), Json{{"peak_hp", 100}}, "BASE", false, kNow);
+    ASSERT_TRUE(id) << id.error().message;
+    EXPECT_EQ(*id, 1);
+    EXPECT_EQ(st.db.next, 2);
+    EXPECT_EQ(fileText(),
+              R"({"vehicles":[],"runs":[{"created":"2024-03-07 18:05:09","demo":false,"id":1,"label":"BASE",)"
+              R"("profile":{"mass":1450},"raw":[{"source":"UBX","t":0,"v":10,"valid":true},)"
+              R"({"source":"UBX","t":0.04,"v":10.1,"valid":true}],"result":{"peak_hp":100},"vehicle_id":null}],"next":2})");
+    EXPECT_FALSE(exists(path() + ".tmp"));
+    // The next id goes to whatever comes next, a vehicle card included.
+    EXPECT_EQ(st.db.next, 2);
+}
+
+TEST_F(DatabaseTest, RunsAreNewestFirstAndVehicleIdComesFromTheProfile) {
+    ASSERT_TRUE(save(st, Json{{"id", 7}}, {}, Json::object(), "BASE", false, kNow));
+    ASSERT_TRUE(save(st, Json{{"id", 7.0}}, {}, Json::object(), "MOD", false, kNow));
+    ASSERT_EQ(st.db.runs.size(), 2u);
+    EXPECT_EQ(st.db.runs[0].label(), "MOD");
+    EXPECT_EQ(st.db.runs[0].fields["vehicle_id"], Json(7.0));
+    EXPECT_EQ(st.db.runs[1].fields["vehicle_id"], Json(7));
+    // Same second, same text: only the order tells them apart.
+    EXPECT_EQ(st.db.runs[0].fields["created"], st.db.runs[1].fields["created"]);
+}
+
+TEST_F(DatabaseTest, DemoFlagFromCallerOrFromADemoSample) {
+    Samples raw = someSamples(3);
+    raw[1].setSource("DEMO");
+    ASSERT_TRUE(save(st, Json::object(), raw, Json::object(), "BASE", false, kNow));
+    EXPECT_TRUE(st.db.runs[0].demo());
+    ASSERT_TRUE(save(st, Json::object(), someSamples(1), Json::object(), "BASE", true, kNow));
+    EXPECT_TRUE(st.db.runs[0].demo());
+    ASSERT_TRUE(save(st, Json::object(), someSamples(1, "NMEA"), Json::object(), "BASE", false, kNow));
+    EXPECT_FALSE(st.db.runs[0].demo());
+}
+
+TEST_F(DatabaseTest, FailedStoreInsideSaveUndoesEverything) {
+    ASSERT_TRUE(save(st, Json::object(), someSamples(1), Json::object(), "BASE", false, kNow));
+    std::string before = fileText();
+    Samples raw = someSamples(4);
+    auto bad = save(st, Json{{"mass", std::nan("")}}, std::move(raw), Json::object(), "MOD", false, kNow);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message, "json: unsupported value: NaN");
+    EXPECT_EQ(st.db.runs.size(), 1u);
+    EXPECT_EQ(st.db.next, 2);
+    EXPECT_EQ(raw.size(), 4u);  // handed back, not lost with the failed run
+    EXPECT_EQ(fileText(), before);
+    EXPECT_FALSE(exists(path() + ".tmp"));
+    // The same id is handed out again.
+    auto id = save(st, Json::object(), raw, Json::object(), "MOD", false, kNow);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(*id, 2);
+}
+
+TEST_F(DatabaseTest, FailedRenameLeavesFileAndNoTemporary) {
+    ASSERT_TRUE(save(st, Json::object(), someSamples(1), Json::object(), "BASE", false, kNow));
+    // A folder where the database should be: the rename over it must fail.
+    DbStore other;
+    std::string blocked = utf8(dir.path() / "blocked.json");
+    fs::create_directories(dir.path() / "blocked.json" / "inside");
+    ASSERT_TRUE(loadDatabase(other, utf8(dir.path() / "missing.json")));
+    other.path = blocked;
+    other.db = st.db;
+    EXPECT_FALSE(store(other));
+    EXPECT_FALSE(exists(blocked + ".tmp"));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "blocked.json" / "inside"));
+}
+
+TEST_F(DatabaseTest, StoreWithoutFolderFailsAndKeepsMemory) {
+    st.path = utf8(dir.path() / "no-such-folder" / kDatabaseFile);
+    auto r = save(st, Json::object(), someSamples(1), Json::object(), "BASE", false, kNow);
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(st.db.runs.empty());
+    EXPECT_EQ(st.db.next, 1);
+}
+
+TEST_F(DatabaseTest, LoadKeepsEverythingAndStoresItBackUnchanged) {
+    std::string text =
+        R"({"vehicles":[{"favorite":true,"id":1,"name":"Caddy","x_custom":[1,2]}],"runs":[{"created":"2024-03-07 18:05:09",)"
+        R"("demo":false,"id":2,"label":"SERIA","old_key":{"a":1},"profile":{"mass":1500},)"
+        R"("raw":[{"alt":100.5,"gnss_extra":7,"source":"UBX","t":1,"v":2.5,"valid":true}],"result":{"peak_hp":90},)"
+        R"("vehicle_id":1}],"next":3})";
+    test::writeFile(dir.path() / kDatabaseFile, text);
+    DbStore fresh;
+    std::string bytes;
+    auto loaded = loadDatabase(fresh, path(), &bytes);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    EXPECT_TRUE(*loaded);
+    EXPECT_EQ(bytes, text);
+    EXPECT_EQ(fresh.db.next, 3);
+    ASSERT_TRUE(store(fresh));
+    EXPECT_EQ(fileText(), text);
+}
+
+TEST_F(DatabaseTest, UnreadableDatabaseIsNeverOverwritten) {
+    std::string broken = R"({"vehicles":[],"runs":[{"id":1,)";
+    test::writeFile(dir.path() / kDatabaseFile, broken);
+    DbStore fresh;
+    auto loaded = loadDatabase(fresh, path());
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.error().message.find("nieprawidłowy JSON"), std::string::npos) << loaded.error().message;
+    EXPECT_FALSE(save(fresh, Json::object(), {}, Json::object(), "BASE", false, kNow));
+    EXPECT_FALSE(store(fresh));
+    EXPECT_EQ(fileText(), broken);
+}
+
+TEST_F(DatabaseTest, ReadErrorOtherThanMissingStopsTheLoad) {
+    fs::create_directories(dir.path() / "dbdir" / kDatabaseFile);
+    DbStore fresh;
+    EXPECT_FALSE(loadDatabase(fresh, utf8(dir.path() / "dbdir" / kDatabaseFile)));
+}
+
+TEST(Find, MatchesWholeNumberPartInListOrder) {
+    std::vector<Json> list = {Json{{"id", "3"}}, Json{{"id", 3.7}, {"n", "a"}}, Json{{"id", 3}, {"n", "b"}},
+                              Json{{"n", "no id"}}};
+    const Json* hit = find(list, 3);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(str(*hit, "n"), "a");
+    EXPECT_EQ(find(list, 4), nullptr);
+    EXPECT_EQ(find(list, 0), &list[0]);  // a text id reads as 0, like a missing one
+
+    std::vector<vt::Run> runs(2);
+    runs[0].fields["id"] = 5;
+    runs[1].fields["id"] = 6.0;
+    ASSERT_NE(find(runs, 6), nullptr);
+    EXPECT_EQ(find(runs, 6), &runs[1]);
+    EXPECT_EQ(find(runs, 7), nullptr);
+}
+
+}  // namespace
+}  // namespace vt

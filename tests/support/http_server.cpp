@@ -146,9 +146,20 @@ void HttpServer::loop() {
         if (!readable(ls, 20)) continue;
         sock_t c = ::accept(ls, nullptr, nullptr);
         if (c == kBad) continue;
-        serve(static_cast<std::intptr_t>(c));
-        closeSock(c);
+        // Each connection on its own thread: a client that gave up on a slow
+        // answer but keeps its socket open must not hold up the next request.
+        std::lock_guard<std::mutex> g(mu_);
+        workers_.emplace_back([this, c] {
+            serve(static_cast<std::intptr_t>(c));
+            closeSock(c);
+        });
     }
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard<std::mutex> g(mu_);
+        workers.swap(workers_);
+    }
+    for (auto& w : workers) w.join();
 }
 
 void HttpServer::serve(std::intptr_t fd) {

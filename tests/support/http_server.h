@@ -1,6 +1,6 @@
 #pragma once
 // A loopback HTTP/1.1 server for tests: binds 127.0.0.1 on a free port and
-// serves canned answers by path, one connection at a time, so tests of the
+// serves canned answers by path, so tests of the
 // HTTP clients and the services built on them never leave the machine. It
 // runs natively (POSIX sockets) and under Wine (Winsock) alike.
 #include <atomic>
@@ -63,6 +63,7 @@ private:
     mutable std::mutex mu_;
     std::map<std::string, HttpAnswer> answers_;
     std::vector<HttpSeen> seen_;
+    std::vector<std::thread> workers_;
     std::thread thread_;
 };
 

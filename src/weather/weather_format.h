@@ -1,0 +1,16 @@
+#pragma once
+// Number and text forms shared by the weather texts.
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// printf's "%.Nf", correctly rounded whatever the C library does.
+std::string fixedText(double x, int decimals);
+// Words joined by single blanks; longer than n code points: the first
+// n - 3 followed by "...".
+std::string shortText(std::string_view text, std::size_t n);
+// White space removed from both ends.
+std::string trimText(std::string_view text);
+
+}  // namespace vt

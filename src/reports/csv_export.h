@@ -1,0 +1,32 @@
+#pragma once
+// "Eksport CSV + surowy GPS": one archived run as two CSV files, the computed
+// curve and the raw GNSS samples. Columns follow the data: every key that
+// occurs in any row is a column, sorted by byte value.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/json.h"
+#include "reports/export_folder.h"
+#include "store/records.h"
+
+namespace vt {
+
+// The text of one value in a CSV field: numbers in the shortest form that
+// reads back to the same double (exponent form below 1e-4 and from 1e6 on),
+// true/false, strings unchanged, nested lists and records as compact JSON,
+// null as an empty field.
+std::string csvValue(const Json& v);
+// RFC 4180 quoting of one field.
+void appendCsvField(std::string& out, std::string_view field);
+// The whole file for a list of rows (non-record rows are empty rows).
+std::string csvTable(const std::vector<const Json*>& rows);
+
+// Writes "<stem>_curve.csv" then "<stem>_raw.csv" into folder and returns
+// their paths. A failure in the raw file keeps the finished curve file.
+Result<std::vector<std::string>> writeRunCSV(const Run& run, const std::string& folder);
+
+// The archive action: reports folder, both files, then the after-export step.
+Status exportCSV(const Run* run, const ExportContext& ctx);
+
+}  // namespace vt

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/files.h"
+#include "reports/image_info.h"
+#include "reports/png_encode.h"
+#include "reports/png_render.h"
+#include "support/testutil.h"
+
+namespace vt {
+namespace {
+
+reportOp box(double x, double y, double w, double h, std::string color) {
+    reportOp op;
+    op.kind = "box";
+    op.x = x, op.y = y, op.w = w, op.h = h;
+    op.color = std::move(color);
+    return op;
+}
+
+reportOp path(std::vector<reportPoint> pts, double w, std::string color) {
+    reportOp op;
+    op.kind = "path";
+    op.pts = std::move(pts);
+    op.w = w;
+    op.color = std::move(color);
+    return op;
+}
+
+reportOp text(double x, double y, double size, bool bold, std::string s, std::string color = "#17202b") {
+    reportOp op;
+    op.kind = "text";
+    op.x = x, op.y = y, op.size = size, op.bold = bold;
+    op.text = std::move(s);
+    op.color = std::move(color);
+    return op;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb at(const Image& img, int x, int y) {
+    const auto* p = img.rgba.data() + (static_cast<std::size_t>(y) * img.width + x) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+bool isWhite(Rgb c) { return c.r == 255 && c.g == 255 && c.b == 255; }
+bool isDark(Rgb c) { return c.r < 140 && c.g < 140 && c.b < 140; }
+
+// Files in dir whose name starts with ".veltrack-": what a failed or
+// interrupted render would leave behind.
+int strayTemps(const std::filesystem::path& dir) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind(".veltrack-", 0) == 0) ++n;
+    return n;
+}
+
+Image readPng(const std::filesystem::path& p) {
+    auto bytes = test::readFile(p);
+    auto img = decodeImage(bytes);
+    EXPECT_TRUE(img) << (img ? "" : img.error().message);
+    return img ? *img : Image{};
+}
+
+TEST(ReportPixels, PointsBecomeDoubledPixelsRoundedHalfUp) {
+    struct Case {
+        double pt;
+        int px;
+    } cases[] = {
+        {0.25, 1}, {0, 0},     {12.5, 25}, {9.5, 19}, {0.55, 1}, {0.75, 2}, {0.8, 2},
+        {1.1, 2},  {1.4, 3},   {2.5, 5},   {842, 1684}, {-0.2, 0}, {-1, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reportPixel(c.pt), c.px) << c.pt;
+    // Garbage coordinates clip instead of invoking an undefined cast.
+    EXPECT_EQ(reportPixel(1e300), 100000000);
+    EXPECT_EQ(reportPixel(std::nan("")), 0);
+}
+
+TEST(ReportPixels, ColoursBecomeColorRefs) {
+    struct Case {
+        const char* text;
+        std::uint32_t ref;
+    } cases[] = {
+        {"#d21d37", 0x371dd2}, {"#ffffff", 0xffffff}, {"#2056bd", 0xbd5620}, {"d21d37", 0x371dd2},
+        {"#D21D37", 0x371dd2}, {"", 0},               {"#", 0},              {"#zz0000", 0},
+        {"#123456789", 0},     {"#abc", 0xbc0a00},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reportColorRef(c.text), c.ref) << c.text;
+}
+
+TEST(ReportPixels, DibImageSwapsBlueAndRedAndIsOpaque) {
+    const std::uint8_t bgrx[] = {1, 2, 3, 0, 10, 20, 30, 99};
+    Image img = dibImage(bgrx, 2, 1);
+    ASSERT_EQ(img.width, 2);
+    ASSERT_EQ(img.height, 1);
+    EXPECT_EQ(img.rgba, (std::vector<std::uint8_t>{3, 2, 1, 255, 30, 20, 10, 255}));
+}
+
+TEST(PngEncode, RoundTripsThroughADecoder) {
+    Image img;
+    img.width = 7;
+    img.height = 5;
+    for (int i = 0; i < 35; ++i) {
+        img.rgba.push_back(static_cast<std::uint8_t>(i * 7));
+        img.rgba.push_back(static_cast<std::uint8_t>(255 - i));
+        img.rgba.push_back(static_cast<std::uint8_t>(i * i));
+        img.rgba.push_back(255);
+    }
+    auto png = encodePNG(img);
+    ASSERT_TRUE(png);
+    auto back = decodeImage(*png);
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(back->width, 7);
+    EXPECT_EQ(back->height, 5);
+    EXPECT_EQ(back->rgba, img.rgba);
+    // Truecolour without alpha: colour type 2 in IHDR.
+    EXPECT_EQ(static_cast<unsigned char>((*png)[25]), 2);
+}
+
+class RenderTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string target() const { return utf8(dir.path() / "raport.png"); }
+};
+
+TEST_F(RenderTest, RefusesPageSizesOutsideTheRange) {
+    for (auto [w, h] : {std::pair{2001, 595}, {842, 2001}, {0, 595}, {842, 0}}) {
+        auto s = renderPNG({box(0, 0, 10, 10, "#ffffff")}, w, h, target());
+        ASSERT_FALSE(s);
+        EXPECT_EQ(s.error().message, "Nieprawidłowy rozmiar raportu");
+    }
+    EXPECT_FALSE(exists(target()));
+    EXPECT_EQ(strayTemps(dir.path()), 0);
+}
+
+TEST_F(RenderTest, BoxesLinesAndTextLandOnTheirPixels) {
+    reportOps ops = {
+        box(0, 0, 842, 595, "#ffffff"),
+        box(0.25, 10, 20, 10, "#d21d37"),                           // pixels x 1..41, y 20..40
+        path({{52, 100}, {796, 100}}, 0.55, "#000000"),            // grid: one pixel row
+        path({{100, 200}, {300, 200}, {300, 260}}, 2.5, "#2056bd"),  // curve: 5 pixels wide, two segments
+        text(400, 300, 12.5, true, "Moc 152,3 KM ąęłóśźż", "#17202b"),
+    };
+    ASSERT_TRUE(renderPNG(ops, 842, 595, target()));
+    Image img = readPng(target());
+    ASSERT_EQ(img.width, 1684);
+    ASSERT_EQ(img.height, 1190);
+
+    // The box starts at pixel 1 (int(0.5 + 0.5)), not 0.
+    EXPECT_TRUE(isWhite(at(img, 0, 30)));
+    Rgb red = at(img, 1, 30);
+    EXPECT_EQ(red.r, 0xd2);
+    EXPECT_EQ(red.g, 0x1d);
+    EXPECT_EQ(red.b, 0x37);
+    EXPECT_TRUE(isWhite(at(img, 41, 30)));
+    EXPECT_TRUE(isWhite(at(img, 20, 40)));
+    EXPECT_FALSE(isWhite(at(img, 20, 39)));
+
+    // The 0.55 grid line is one pixel thick at row 200.
+    int gridRows = 0;
+    for (int y = 190; y < 210; ++y)
+        if (!isWhite(at(img, 800, y))) ++gridRows;
+    EXPECT_EQ(gridRows, 1);
+    EXPECT_TRUE(isDark(at(img, 800, 200)));
+
+    // The 2.5 curve is a five-pixel pen on both segments.
+    auto thickness = [&](bool vertical) {
+        int n = 0;
+        for (int k = -10; k <= 10; ++k) {
+            Rgb c = vertical ? at(img, 600 + k, 460) : at(img, 400, 400 + k);
+            if (c.b > 150 && c.r < 120) ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(thickness(false), 5);
+    EXPECT_EQ(thickness(true), 5);
+
+    // Text: ink above the baseline (y 600) to the right of x 800, none below
+    // the descenders or before the start.
+    int inkAbove = 0, inkFar = 0;
+    for (int y = 560; y < 600; ++y)
+        for (int x = 800; x < 1300; ++x)
+            if (isDark(at(img, x, y))) ++inkAbove;
+    for (int y = 620; y < 700; ++y)
+        for (int x = 700; x < 1400; ++x)
+            if (!isWhite(at(img, x, y))) ++inkFar;
+    for (int y = 560; y < 620; ++y)
+        for (int x = 700; x < 795; ++x)
+            if (!isWhite(at(img, x, y))) ++inkFar;
+    EXPECT_GT(inkAbove, 200);
+    EXPECT_EQ(inkFar, 0);
+    EXPECT_EQ(strayTemps(dir.path()), 0);
+}
+
+TEST_F(RenderTest, TextWithNulAndBrokenUtf8DoesNotBlankLaterOps) {
+    std::string bad = std::string("A\0B", 3) + "\xff\xfe" + "C";
+    reportOps ops = {box(0, 0, 842, 595, "#ffffff"), text(10, 20, 10, false, bad), box(100, 100, 10, 10, "#000000")};
+    ASSERT_TRUE(renderPNG(ops, 842, 595, target()));
+    Image img = readPng(target());
+    EXPECT_TRUE(isDark(at(img, 210, 210)));
+}
+
+TEST_F(RenderTest, PhotoIsScaledIntoItsBoxAndABrokenOneIsSkipped) {
+    Image src;
+    src.width = 4;
+    src.height = 2;
+    // Left half green, right half blue.
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            bool left = x < 2;
+            src.rgba.insert(src.rgba.end(), {0, static_cast<std::uint8_t>(left ? 200 : 0),
+                                             static_cast<std::uint8_t>(left ? 0 : 200), 255});
+        }
+    auto jpeg = encodeJpeg(src, 95);
+    ASSERT_TRUE(jpeg) << jpeg.error().message;
+    reportOp photo;
+    photo.kind = "photo";
+    photo.x = 100, photo.y = 50, photo.w = 80, photo.h = 40;  // pixels 200..360 x 100..180
+    photo.image = *jpeg;
+    photo.iw = 4, photo.ih = 2;
+    reportOp broken = photo;
+    broken.image = {0xff, 0xd8, 0xff, 0x00, 0x01};
+    broken.x = 300;
+    ASSERT_TRUE(renderPNG({box(0, 0, 842, 595, "#ffffff"), photo, broken}, 842, 595, target()));
+    Image img = readPng(target());
+    Rgb l = at(img, 220, 140), r = at(img, 340, 140);
+    EXPECT_GT(l.g, 150);
+    EXPECT_LT(l.b, 60);
+    EXPECT_GT(r.b, 150);
+    EXPECT_LT(r.g, 60);
+    EXPECT_TRUE(isWhite(at(img, 199, 140)));
+    EXPECT_TRUE(isWhite(at(img, 280, 180)));
+    EXPECT_TRUE(isWhite(at(img, 650, 140)));  // where the broken photo would be
+}
+
+TEST_F(RenderTest, ReplacesAnExistingFileAndFailsCleanlyWithoutAFolder) {
+    test::writeFile(dir.path() / "raport.png", "old contents");
+    ASSERT_TRUE(renderPNG({box(0, 0, 10, 10, "#ffffff")}, 10, 10, target()));
+    Image img = readPng(target());
+    EXPECT_EQ(img.width, 20);
+    EXPECT_EQ(strayTemps(dir.path()), 0);
+
+    std::string missing = utf8(dir.path() / "brak" / "raport.png");
+    auto s = renderPNG({box(0, 0, 10, 10, "#ffffff")}, 10, 10, missing);
+    ASSERT_FALSE(s);
+    EXPECT_FALSE(s.error().message.empty());
+    EXPECT_FALSE(exists(missing));
+    EXPECT_EQ(strayTemps(dir.path()), 0);
+}
+
+}  // namespace
+}  // namespace vt

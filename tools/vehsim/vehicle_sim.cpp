@@ -138,7 +138,10 @@ void VehicleSim::integrate() {
         x_.push_back(x);
         phase_.push_back(p);
     };
-    auto now = [&] { return t0_ + static_cast<double>(v_.size() - 1) * dt; };
+    // Event times in the samples' own arithmetic (whole ms / 1000), so a
+    // sample taken at an event compares equal to it.
+    auto at = [&](std::size_t index) { return static_cast<double>(drive_.startMs + static_cast<std::int64_t>(index)) / 1000; };
+    auto now = [&] { return at(v_.size() - 1); };
 
     // Idle: the driver holds the speed (or the brake), so nothing accelerates.
     long idleSteps = std::lround(drive_.idleSeconds / dt);
@@ -147,7 +150,7 @@ void VehicleSim::integrate() {
         x += v * dt;
     }
 
-    timeline_.at.pullStart = t0_ + static_cast<double>(idleSteps) * dt;
+    timeline_.at.pullStart = at(static_cast<std::size_t>(idleSteps));
     auto stepRK4 = [&](bool throttle) {
         auto f = [&](double vv) { return accel(std::max(vv, 0.0), throttle, true); };
         double k1v = f(v), k1x = v;

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/app_state.h"
+#include "app/crash_log.h"
+#include "capture/capture_fixture.h"
+#include "capture/countdown.h"
+#include "capture/driver.h"
+#include "capture/recovery.h"
+#include "model/json_io.h"
+#include "platform/files.h"
+#include "store/database.h"
+#include "support/testutil.h"
+
+namespace vt {
+namespace {
+
+using namespace std::chrono_literals;
+using test::baseParams;
+using test::CaptureRig;
+
+TEST(CountdownDisplay, Texts) {
+    MonoTime start = MonoTime{} + 1h;
+    MonoTime deadline = start + 5s;
+    struct Case {
+        MonoTime at;
+        const char* text;
+        bool reached;
+    };
+    const Case cases[] = {
+        {start, "5", false},          {start + 1ms, "5", false}, {start + 4s, "1", false},
+        {start + 4999ms, "1", false}, {deadline, "GO!", true},   {deadline + 3s, "GO!", true},
+    };
+    for (const Case& c : cases) {
+        CountdownView v = display(deadline, c.at);
+        EXPECT_EQ(v.text, c.text);
+        EXPECT_EQ(v.reached, c.reached);
+    }
+    CountdownView none = display(MonoTime{}, start);
+    EXPECT_EQ(none.text, "");
+    EXPECT_FALSE(none.reached);
+}
+
+// A driver over a rig whose runs land in a real database in a temporary
+// data folder, with the wall clock of the log fixed.
+struct DriverRig {
+    test::TempDir dir;
+    CaptureRig rig;
+    AppState app;
+    DbStore store;
+    CaptureDriver drv;
+    std::vector<bool> awakeCalls;
+    int refreshes = 0;
+
+    DriverRig() : drv(rig.g, app, store, rig.clk.fn()) {
+        app.dataDir = dir.str();
+        app.clock = [] { return WallTime{} + std::chrono::seconds(1797811200); };
+        store.path = app.file("database.json");
+        store.loaded = true;
+        rig.g.hooks.save = [this](const Json& p, const Samples& raw, const Json& res, const std::string& label,
+                                  bool demo) { return save(store, p, raw, res, label, demo, app.now()); };
+        drv.hooks.keepAwake = [this](bool b) { awakeCalls.push_back(b); };
+        drv.hooks.refreshLists = [this] { ++refreshes; };
+    }
+
+    // Samples at 25 Hz from t0 to t1 with a tick every 250 ms of stream time.
+    void drive(double t0, double t1, const std::function<double(double)>& v) {
+        for (auto ms = std::llround(t0 * 1000); ms < std::llround(t1 * 1000); ms += 40) {
+            rig.clk.advance(40ms);
+            double t = static_cast<double>(ms) / 1000;
+            rig.g.sample(test::ubx(t, v(t)));
+            if (ms % 250 < 40) drv.tick();
+        }
+    }
+    void idle(std::chrono::milliseconds d) {
+        for (auto left = d; left > 0ms; left -= 250ms) {
+            rig.clk.advance(250ms);
+            drv.tick();
+        }
+    }
+    void armNow() {
+        ASSERT_TRUE(drv.startCountdown(baseParams(), "MOD", rig.clk.now()));
+        idle(3000ms);
+        ASSERT_EQ(rig.g.capture, "armed");
+    }
+    std::string log() const { return test::readFile(dir.path() / kCrashLogName); }
+    bool recoveryExists() const { return exists(recoveryPath(app.dataDir)); }
+};
+
+double pull(double t) { return t < 2 ? 10 : 10 + 25 * (t - 2) / 8; }
+
+TEST(DriverCountdown, StartRefusalsAndLengths) {
+    DriverRig d;
+    MonoTime now = d.rig.clk.now();
+    EXPECT_EQ(d.drv.startCountdown(fail("Podaj nazwę auta"), "MOD", now).error().message, "Podaj nazwę auta");
+    d.rig.g.link = "offline";
+    EXPECT_EQ(d.drv.startCountdown(baseParams(), "MOD", now).error().message, "Podłącz prawdziwy GPS w zakładce GPS");
+    d.rig.g.link = "online";
+    ASSERT_TRUE(d.drv.startCountdown(baseParams(), "MOD", now));
+    EXPECT_EQ(d.drv.statusLine, "Odliczanie — poczekaj na GO!");
+    EXPECT_EQ(d.drv.countdown.deadline, now + 3s);
+    EXPECT_EQ(d.drv.startCountdown(baseParams(), "MOD", now).error().message, "Pomiar trwa");
+
+    DriverRig five;
+    five.app.countdown5 = true;
+    ASSERT_TRUE(five.drv.startCountdown(baseParams(), "BASE", now));
+    EXPECT_EQ(five.drv.countdown.deadline, now + 5s);
+    five.drv.launchTick(now + 4999ms);
+    EXPECT_EQ(five.rig.g.capture, "idle");
+    five.drv.launchTick(now + 5s);
+    EXPECT_EQ(five.rig.g.capture, "armed");
+    EXPECT_EQ(five.rig.g.label, "BASE");
+    EXPECT_EQ(five.drv.statusLine, "GO! Pomiar uzbrojony");
+    EXPECT_EQ(five.drv.goDeadline, now + 6s);
+    EXPECT_FALSE(five.drv.countdown.running());
+    EXPECT_TRUE(five.drv.pendingParams.is_null());
+    EXPECT_EQ(five.drv.startCountdown(baseParams(), "MOD", now).error().message, "Pomiar trwa");
+}
+
+TEST(DriverCountdown, LinkLostDuringCountdown) {
+    DriverRig d;
+    MonoTime now = d.rig.clk.now();
+    ASSERT_TRUE(d.drv.startCountdown(baseParams(), "MOD", now));
+    d.rig.g.close();
+    d.drv.launchTick(now + 3s);
+    EXPECT_EQ(d.drv.statusLine, "Nie rozpoczęto pomiaru: Podłącz GPS");
+    EXPECT_EQ(d.drv.goDeadline, MonoTime{});
+    EXPECT_FALSE(d.drv.countdown.running());
+    EXPECT_EQ(d.rig.g.capture, "idle");
+}
+
+TEST(DriverTick, FailedCaptureStaysInStatusLine) {
+    DriverRig d;
+    d.armNow();
+    d.drive(0, 8, pull);
+    ASSERT_EQ(d.rig.g.capture, "recording");
+    d.idle(2500ms);
+    EXPECT_EQ(d.drv.statusLine, "Pomiar odrzucony: Utrata sygnału GPS");
+    d.drv.statusLine = "Zapisano kartę";
+    d.idle(250ms);
+    EXPECT_EQ(d.drv.statusLine, "Pomiar odrzucony: Utrata sygnału GPS");
+    // Until the next countdown starts.
+    d.drv.startCountdown(fail("Podaj nazwę auta"), "MOD", d.rig.clk.now());
+    d.rig.g.sample(test::ubx(100, 10));
+    ASSERT_TRUE(d.drv.startCountdown(baseParams(), "MOD", d.rig.clk.now()));
+    d.rig.clk.advance(250ms);
+    d.drv.tick();
+    EXPECT_EQ(d.drv.statusLine, "Odliczanie — poczekaj na GO!");
+}
+
+TEST(DriverTick, TakesOverStoredRunWithReference) {
+    DriverRig d;
+    // Newest first: an unrelated MOD of another car, then a BASE of car 7,
+    // then an older BASE of car 7 that must not win.
+    auto add = [&](int vehicle, const char* label, double rpm) {
+        Json prof = baseParams();
+        prof["id"] = vehicle;
+        Json res{{"curve", Json::array({Json{{"rpm", rpm}}})}};
+        ASSERT_TRUE(save(d.store, prof, Samples{test::ubx(0, 1)}, res, label, false, d.app.now()));
+    };
+    add(7, "BASE", 1);
+    add(7, "BASE", 2);
+    add(9, "MOD", 3);
+
+    Json p = baseParams();
+    p["id"] = 7;
+    ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
+    d.idle(3000ms);
+    d.drive(0, 10.64, pull);
+    ASSERT_EQ(d.rig.g.capture, "done");
+    d.idle(250ms);
+    ASSERT_TRUE(d.drv.currentRun);
+    EXPECT_EQ(d.drv.currentRunId, 4);
+    EXPECT_EQ(d.drv.currentRun->id(), 4);
+    EXPECT_EQ(d.drv.refId, 2);
+    EXPECT_EQ(d.drv.refCurve[0]["rpm"], 2);
+    EXPECT_EQ(d.refreshes, 1);
+    EXPECT_EQ(d.drv.statusLine, "Pomiar zakończony. Możesz zapisać kartę pojazdu.");
+    EXPECT_EQ(d.drv.displayedCurve, get(d.drv.currentRun->result(), "curve"));
+    // Taken over once: later ticks leave a chosen reference and the lists alone.
+    d.drv.refId = 1;
+    d.idle(1000ms);
+    EXPECT_EQ(d.refreshes, 1);
+    EXPECT_EQ(d.drv.refId, 1);
+}
+
+TEST(DriverWorkspace, RecoveryCopyRhythmAndCleanup) {
+    DriverRig d;
+    Json p = baseParams();
+    p["coast"] = true;
+    ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
+    d.idle(3000ms);
+    // Armed: nothing to keep.
+    d.drive(0, 3.5, pull);
+    EXPECT_FALSE(d.recoveryExists());
+    // First tick of the recording writes it.
+    d.drive(3.5, 3.8, pull);
+    ASSERT_EQ(d.rig.g.capture, "recording");
+    ASSERT_TRUE(d.recoveryExists());
+    std::size_t first = d.drv.savedRawCount;
+    EXPECT_EQ(first, d.rig.g.raw.size());
+    auto parsed = parseJson(test::readFile(fsPath(recoveryPath(d.app.dataDir))));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["incomplete"], true);
+    EXPECT_EQ((*parsed)["label"], "MOD");
+    EXPECT_EQ((*parsed)["profile"]["name"], "Test Car");
+    EXPECT_EQ((*parsed)["raw"].size(), first);
+    EXPECT_EQ((*parsed)["saved_at"], "2026-12-21T00:00:00.000Z");
+    // Within 5 s nothing new is written; after 5 s it is.
+    d.drive(3.8, 8.6, pull);
+    EXPECT_EQ(d.drv.savedRawCount, first);
+    d.drive(8.6, 9.1, pull);
+    EXPECT_GT(d.drv.savedRawCount, first);
+    // Done: the file this execution wrote goes.
+    d.drive(9.1, 26, [](double t) { return t < 10.6 ? pull(t) : 40 - 0.3 * (t - 10.6); });
+    ASSERT_EQ(d.rig.g.capture, "done");
+    d.idle(250ms);
+    EXPECT_FALSE(d.recoveryExists());
+    EXPECT_FALSE(d.drv.recoveryWritten);
+}
+
+TEST(DriverWorkspace, FailedCaptureWritesOnceMoreAndKeepsFile) {
+    DriverRig d;
+    d.armNow();
+    d.drive(0, 5, pull);
+    ASSERT_EQ(d.rig.g.capture, "recording");
+    std::size_t before = d.drv.savedRawCount;
+    ASSERT_GT(before, 0u);
+    d.drive(5, 5.2, pull);  // samples after the last save, within 5 s of it
+    EXPECT_EQ(d.drv.savedRawCount, before);
+    d.rig.g.sample(test::nmea(1.7e9, 20));  // protocol change: failed at once
+    ASSERT_EQ(d.rig.g.capture, "failed");
+    d.idle(250ms);
+    EXPECT_EQ(d.drv.savedRawCount, d.rig.g.raw.size());
+    auto parsed = parseJson(test::readFile(fsPath(recoveryPath(d.app.dataDir))));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["raw"].size(), d.rig.g.raw.size());
+    d.idle(10s);
+    EXPECT_TRUE(d.recoveryExists());
+}
+
+TEST(DriverWorkspace, KeepAwakeOnlyOnChanges) {
+    DriverRig d;
+    d.idle(1s);
+    EXPECT_TRUE(d.awakeCalls.empty());
+    d.armNow();
+    d.drive(0, 10.64, pull);
+    ASSERT_EQ(d.rig.g.capture, "done");
+    d.idle(1s);
+    EXPECT_EQ(d.awakeCalls, (std::vector<bool>{true, false}));
+}
+
+TEST(DriverTick, PhaseLinesInCrashLog) {
+    DriverRig d;
+    d.idle(250ms);
+    d.armNow();
+    d.drive(0, 10.64, pull);
+    d.idle(500ms);
+    std::string log = d.log();
+    for (const char* line : {"phase=idle samples=0", "phase=countdown samples=0", "phase=armed samples=0",
+                             "phase=recording samples=", "phase=done samples=266"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // One line per change, not per tick.
+    std::size_t lines = 0;
+    for (char c : log) lines += c == '\n';
+    EXPECT_EQ(lines, 5u);
+}
+
+TEST(SaveRecovery, SkipsAndErrors) {
+    test::TempDir dir;
+    Samples raw{test::ubx(1, 2)};
+    EXPECT_TRUE(saveRecovery(dir.str(), {}, Json::object(), "MOD", false));
+    EXPECT_TRUE(saveRecovery(dir.str(), raw, Json::object(), "MOD", true));
+    EXPECT_FALSE(exists(recoveryPath(dir.str())));
+    EXPECT_FALSE(saveRecovery(dir.str() + "/missing", raw, Json::object(), "MOD", false));
+    Json bad{{"mass", std::nan("")}};
+    EXPECT_FALSE(saveRecovery(dir.str(), raw, bad, "MOD", false));
+    EXPECT_FALSE(exists(recoveryPath(dir.str())));
+    EXPECT_EQ(rfc3339UtcMillis(WallTime{} + std::chrono::milliseconds(1797811200123)), "2026-12-21T00:00:00.123Z");
+}
+
+TEST(DriverWorkspace, RecoveryErrorIsLoggedNotFatal) {
+    DriverRig d;
+    d.armNow();
+    // A folder where the file should be: the rename over it fails.
+    std::filesystem::create_directory(fsPath(recoveryPath(d.app.dataDir)));
+    d.drive(0, 6, pull);
+    EXPECT_EQ(d.rig.g.capture, "recording");
+    EXPECT_FALSE(d.drv.recoveryWritten);
+    EXPECT_NE(d.log().find("recovery: "), std::string::npos) << d.log();
+    // A failed attempt counts for the 5 s rhythm like a good one.
+    std::filesystem::remove(fsPath(recoveryPath(d.app.dataDir)));
+    d.drive(6, 8.6, pull);
+    EXPECT_FALSE(d.drv.recoveryWritten);
+    d.drive(8.6, 9.1, pull);
+    EXPECT_TRUE(d.drv.recoveryWritten);
+}
+
+}  // namespace
+}  // namespace vt

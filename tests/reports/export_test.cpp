@@ -283,3 +283,68 @@ TEST(ReportsFolder, BesideTheProgramFile) {
 
 }  // namespace
 }  // namespace vt
+
+namespace vt {
+namespace {
+
+TEST_F(ExportTest, SvgOfOneRunOrOfItsComparison) {
+    Json base = runRecord(9, "BASE"), mod = runRecord(12, "MOD");
+    base["vehicle_id"] = 4;
+    mod["vehicle_id"] = 4;
+    auto none = exportSVG(Json(), Json(), Json(), in, ctx);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().message, "Wybierz pomiar");
+
+    // Alone: the run's own report.
+    ASSERT_TRUE(exportSVG(base, Json(), Json(), in, ctx));
+    std::string alone = test::readFile(fsPath(ctx.reportsFolder) / fsPath(reportStem(base) + ".svg"));
+    EXPECT_EQ(alone.rfind("<svg", 0), 0u);
+    EXPECT_NE(alone.find("tel. 600 100 200"), std::string::npos);
+    EXPECT_EQ(status.back(), "Zapisano SVG • " + ctx.reportsFolder);
+
+    // The measurement page shows MOD against this SERIA: the comparison.
+    ASSERT_TRUE(exportSVG(base, mod, base, in, ctx));
+    Json pair = mod;
+    pair["report_reference"] = base;
+    auto file = fsPath(ctx.reportsFolder) / fsPath(reportStem(pair) + ".svg");
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << reportStem(pair);
+    EXPECT_NE(test::readFile(file).find("SERIA / MOD"), std::string::npos);
+    EXPECT_FALSE(base.contains("style"));
+}
+
+TEST_F(ExportTest, FolderIsOpenedThroughTheSystemWithoutAShell) {
+    // A name a shell would act on; the opener must receive it as one
+    // argument, unchanged.
+    auto folder = dir.path() / "Raporty $(touch pwned); echo x";
+    std::filesystem::create_directories(folder);
+    ctx.openFolder = nullptr;
+#ifdef _WIN32
+    // Under Wine a missing folder is a refusal by ShellExecuteW (no window
+    // opens); it must be reported as such, not as success.
+    std::string missing = utf8(dir.path() / "brak");
+    openReportFolder(missing, "Raporty", ctx);
+    EXPECT_EQ(status.back(), "Raporty — nie można otworzyć folderu: " + missing);
+#else
+    auto bin = dir.path() / "bin";
+    std::filesystem::create_directory(bin);
+    auto log = dir.path() / "argv.txt";
+    test::writeFile(bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log.string() +
+                                          "'\nexit 0\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", bin.c_str(), 1);
+    openReportFolder(utf8(folder), "Raporty", ctx);
+    setenv("PATH", "/nonexistent", 1);
+    openReportFolder(utf8(folder), "Raporty", ctx);
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(test::readFile(log), utf8(folder) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    ASSERT_GE(status.size(), 2u);
+    EXPECT_EQ(status[status.size() - 2], "Raporty • " + utf8(folder));
+    EXPECT_EQ(status.back(), "Raporty — nie można otworzyć folderu: " + utf8(folder));
+#endif
+}
+
+}  // namespace
+}  // namespace vt

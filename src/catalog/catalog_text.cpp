@@ -1,0 +1,252 @@
+#include "catalog/catalog_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace vt {
+
+namespace {
+
+// Decodes one code point at s[i]; a malformed byte stands for itself (as
+// U+FFFD would, but without changing the byte when copied through).
+char32_t decode(std::string_view s, std::size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    auto cont = [&](std::size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    if (c >= 0xC2 && c < 0xE0 && cont(1)) {
+        char32_t cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+        i += 2;
+        return cp;
+    }
+    if (c >= 0xE0 && c < 0xF0 && cont(1) && cont(2)) {
+        char32_t cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+        if (cp >= 0x800) {
+            i += 3;
+            return cp;
+        }
+    }
+    if (c >= 0xF0 && c < 0xF5 && cont(1) && cont(2) && cont(3)) {
+        char32_t cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            i += 4;
+            return cp;
+        }
+    }
+    ++i;
+    return 0xDC00 | c;  // a lone surrogate value marks a raw byte
+}
+
+void encode(std::string& out, char32_t cp) {
+    if ((cp & 0xFFFFFF00) == 0xDC00) {
+        out += static_cast<char>(cp & 0xFF);
+    } else if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+char32_t lowerCp(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c < 0x100) return c;
+    if (c == 0x130) return 'i';
+    if ((c <= 0x137 || (c >= 0x14A && c <= 0x177)) && c % 2 == 0) return c + 1;
+    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 1) return c + 1;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c == 0x386) return 0x3AC;
+    if (c >= 0x388 && c <= 0x38A) return c + 37;
+    if (c == 0x38C) return 0x3CC;
+    if (c == 0x38E || c == 0x38F) return c + 63;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x1E00 && c <= 0x1E95) ||
+         (c >= 0x1EA0 && c <= 0x1EFF)) &&
+        c % 2 == 0)
+        return c + 1;
+    if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;
+    return c;
+}
+
+bool isDigitCp(char32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 0x660 && c <= 0x669) || (c >= 0x6F0 && c <= 0x6F9) ||
+           (c >= 0x966 && c <= 0x96F) || (c >= 0xFF10 && c <= 0xFF19);
+}
+
+// Letters by Unicode's classes, as far as they matter for vehicle names:
+// exact for Latin, Greek and Cyrillic; other scripts count as letters,
+// punctuation, symbols, marks and spaces as separators.
+bool isLetterCp(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if ((c & 0xFFFFFF00) == 0xDC00) return false;  // raw byte
+    if (c < 0x100) return c == 0xAA || c == 0xB5 || c == 0xBA || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    if (c <= 0x2C1) return true;
+    if (c < 0x370) return (c >= 0x2C6 && c <= 0x2D1) || (c >= 0x2E0 && c <= 0x2E4) || c == 0x2EC || c == 0x2EE;
+    if (c < 0x400) return c != 0x375 && c != 0x37E && c != 0x384 && c != 0x385 && c != 0x387 && c != 0x3F6;
+    if (c < 0x530) return !(c >= 0x482 && c <= 0x489);
+    if (c >= 0x2000 && c <= 0x2BFF) return c == 0x2071 || c == 0x207F || (c >= 0x2090 && c <= 0x209C);
+    if (c >= 0x2E00 && c <= 0x2FFF) return false;
+    if (c >= 0x3000 && c <= 0x303F) return c == 0x3005 || c == 0x3006 || (c >= 0x3031 && c <= 0x3035);
+    if (c >= 0xD800 && c <= 0xF8FF) return false;
+    if (c >= 0xFE00 && c <= 0xFE6F) return false;
+    if (c == 0xFEFF) return false;
+    if (c >= 0xFF00 && c <= 0xFFEF)
+        return (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A) || (c >= 0xFF66 && c <= 0xFFDC);
+    if (c >= 0xFFF0 && c <= 0xFFFF) return false;
+    if (c >= 0x1F000 && c <= 0x1FFFF) return false;
+    // Combining marks of the common blocks are not letters.
+    if ((c >= 0x300 && c <= 0x36F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+        (c >= 0x20D0 && c <= 0x20FF))
+        return false;
+    return true;
+}
+
+bool isSpaceCp(char32_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0x1680;
+}
+
+}  // namespace
+
+std::string lowerText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            ++i;
+            continue;
+        }
+        encode(out, lowerCp(decode(s, i)));
+    }
+    return out;
+}
+
+std::string trimCatalog(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e) {
+        std::size_t i = b;
+        if (!isSpaceCp(decode(s, i))) break;
+        b = i;
+    }
+    while (e > b) {
+        // Step back to the start of the last code point.
+        std::size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && e - start < 4) --start;
+        std::size_t i = start;
+        char32_t cp = decode(s, i);
+        if (i != e || !isSpaceCp(cp)) break;
+        e = start;
+    }
+    return std::string(s.substr(b, e - b));
+}
+
+double catNumber(std::string_view text, double max) {
+    std::string t = trimCatalog(text);
+    for (char& c : t)
+        if (c == ',') c = '.';
+    const char* first = t.data();
+    const char* last = t.data() + t.size();
+    if (first != last && *first == '+') ++first;  // from_chars refuses a leading plus
+    // A negative number is unknown anyway, and "+-1" is no number at all.
+    if (first == last || *first == '-' || *first == '+') return 0;
+    double v = 0;
+    auto [p, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec != std::errc() || p != last || !std::isfinite(v) || v <= 0 || v > max) return 0;
+    return v;
+}
+
+std::string normalizedCatalog(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    bool inWord = false;
+    auto emitWordChar = [&](char32_t cp) {
+        if (!inWord && !out.empty()) out += ' ';
+        inWord = true;
+        encode(out, cp);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = lowerCp(decode(text, i));
+        if (cp == 'v' && i < text.size()) {
+            std::size_t j = i;
+            if (lowerCp(decode(text, j)) == 'w') {
+                for (char c : std::string_view("volkswagen")) emitWordChar(static_cast<char32_t>(c));
+                i = j;
+                continue;
+            }
+        }
+        switch (cp) {
+            case 0x142: cp = 'l'; break;  // ł
+            case 0xF3: cp = 'o'; break;   // ó
+            case 0x105: cp = 'a'; break;  // ą
+            case 0x119: cp = 'e'; break;  // ę
+            case 0x15B: cp = 's'; break;  // ś
+            case 0x107: cp = 'c'; break;  // ć
+            case 0x17C: cp = 'z'; break;  // ż
+            case 0x17A: cp = 'z'; break;  // ź
+            case 0x144: cp = 'n'; break;  // ń
+            default: break;
+        }
+        if (isLetterCp(cp) || isDigitCp(cp)) {
+            emitWordChar(cp);
+        } else {
+            inWord = false;
+        }
+    }
+    return out;
+}
+
+std::string catalogDrive(std::string_view text) {
+    std::string t = lowerText(text);
+    auto has = [&](const char* w) { return t.find(w) != std::string::npos; };
+    if (has("all wheel") || has("all-wheel") || has("four wheel") || has("four-wheel") || has("awd") || has("4wd") ||
+        has("4x4"))
+        return "AWD";
+    if (has("front") || t == "fwd") return "FWD";
+    if (has("rear") || t == "rwd") return "RWD";
+    return "";
+}
+
+std::string catFixed(double x, int decimals) {
+    if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : (x > 0 ? "+Inf" : "-Inf");
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
+    return std::string(buf, r.ptr);
+}
+
+std::string catShortest(double x) {
+    if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : (x > 0 ? "+Inf" : "-Inf");
+    char sci[64];
+    auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
+    std::string s(sci, r.ptr);
+    auto e = s.find('e');
+    int exp = std::stoi(s.substr(e + 1));
+    // %g with the shortest digits switches to an exponent below 1e-4 and from 1e6 on.
+    if (exp < -4 || exp >= 6) {
+        std::string mant = s.substr(0, e);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+        return mant + buf;
+    }
+    char fx[400];
+    auto f = std::to_chars(fx, fx + sizeof fx, x, std::chars_format::fixed);
+    return std::string(fx, f.ptr);
+}
+
+}  // namespace vt

@@ -1,0 +1,31 @@
+#pragma once
+// The small text operations of the catalog: Unicode-aware lower case and
+// letter classes for the scripts a car catalog holds, trimming, the number
+// reading of catalog cells, search normalisation and drive classes.
+#include <string>
+#include <string_view>
+
+namespace vt {
+
+// Lower case of every character (per code point, as Unicode maps it, for
+// Latin, Greek and Cyrillic letters).
+std::string lowerText(std::string_view s);
+// White space removed from both ends (ASCII blanks, NEL, no-break space).
+std::string trimCatalog(std::string_view s);
+
+// A cell as a number: trimmed, decimal comma accepted; 0 when it does not
+// parse, is not finite, is 0 or less, or is above max.
+double catNumber(std::string_view text, double max);
+
+// Lower case, the Polish letters and "vw" spelled out, split into words of
+// letters and digits joined by single blanks.
+std::string normalizedCatalog(std::string_view text);
+
+// "AWD", "FWD", "RWD", or "" when the text says nothing clear.
+std::string catalogDrive(std::string_view text);
+
+// printf's "%.Nf" and Go's "%g", correctly rounded whatever the C library does.
+std::string catFixed(double x, int decimals);
+std::string catShortest(double x);
+
+}  // namespace vt

@@ -1,0 +1,128 @@
+#include "rava/analyze.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "model/profile.h"
+#include "rava/calculate.h"
+#include "rava/finalize_curve.h"
+#include "rava/road_load.h"
+
+namespace vt {
+
+namespace {
+
+void weatherWarnings(const Json& profile, std::vector<std::string>& w) {
+    std::string src = str(profile, "weather_source");
+    if (src == "Bright Sky / DWD" || src == "MET Norway") {
+        w.push_back("Pogoda: " + src + ", nie pomiar lokalny.");
+        if (str(profile, "pressure_source") == "model")
+            w.push_back("Brak wiarygodnej wysokości. Ciśnienie modelowe 1013 hPa.");
+        if (!isTrue(profile, "weather_heading_ok")) w.push_back("Brak pewnego kierunku — wiatr pominięty.");
+    } else if (src == "Model offline") {
+        w.push_back("Pogoda nieznana — model offline, droga przyjęta płaska.");
+    }
+}
+
+bool blankPreset(const Json& profile) {
+    const Json& p = get(profile, "demo_preset");
+    return p.is_null() || (p.is_string() && p.get_ref<const std::string&>().empty());
+}
+
+}  // namespace
+
+Result<Json> analyze(const Samples& raw, const Json& profile, bool final) {
+    Samples pull, coast;
+    pull.reserve(raw.size());
+    for (const Sample& s : raw) {
+        const std::string& phase = s.has(Sample::kPhase) ? s.phase : std::string();
+        if (phase == "coast") coast.push_back(s);
+        else if (phase != "transition") pull.push_back(s);
+    }
+
+    auto calc = calculateCurve(pull, profile, final);
+    if (!calc) return std::unexpected(calc.error());
+    Calculation& c = *calc;
+    const LoadTable table = coastLoad(coast, profile);
+
+    const bool useCoast = isTrue(profile, "coast");
+    const RoadModel road = RoadModel::of(profile);
+    const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
+    const double eff = num(profile, "eff") / 100;
+    size_t counted = 0;
+    double peakHp = 0, hpRpm = 0, peakNm = 0, nmRpm = 0, wheelHp = 0;
+    for (CurvePoint& p : c.curve) {
+        // The stored, rounded values: a recomputation from the record must
+        // give the same numbers as this one.
+        double v = p.kmh / 3.6, r = p.rpm;
+        p.load = CurvePoint::Load::model;
+        if (useCoast && measuredLoad(table, v)) {
+            double load = blendedLoad(road, table, v);
+            double pw = (load + inertia * p.a) * v;
+            double pe = pw / eff;
+            double wheel = round(2, pw / kWattsPerKM), hp = round(2, pe / kWattsPerKM);
+            double nm = round(2, pe / (std::numbers::pi * 2 * r / 60));
+            // Only a profile that was never validated can make these
+            // infinite; the point then keeps its model values.
+            if (std::isfinite(wheel) && std::isfinite(hp) && std::isfinite(nm)) {
+                p.wheel_hp = wheel;
+                p.hp = hp;
+                p.nm = nm;
+                p.load = CurvePoint::Load::coast;
+                ++counted;
+            }
+        }
+        if (p.hp > peakHp) peakHp = p.hp, hpRpm = p.rpm;
+        if (p.nm > peakNm) peakNm = p.nm, nmRpm = p.rpm;
+        if (p.wheel_hp > wheelHp) wheelHp = p.wheel_hp;
+    }
+    c.peak_hp = peakHp;
+    c.hp_rpm = hpRpm;
+    c.peak_nm = peakNm;
+    c.nm_rpm = nmRpm;
+    c.wheel_hp = wheelHp;
+    const double coastCoverage = round(1, 100.0 * static_cast<double>(counted) / static_cast<double>(c.curve.size()));
+    c.samples = static_cast<std::int64_t>(raw.size());
+
+    std::vector<std::string>& w = c.warnings;
+    weatherWarnings(profile, w);
+    if (double end = num(profile, "detected_end_rpm"); end > 0) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "Auto koniec: %.0f RPM; użyteczny zakres do %.0f RPM (bez ekstrapolacji).", end,
+                      num(profile, "end_rpm"));
+        w.push_back(buf);
+    }
+    if (useCoast) {
+        if (counted == 0) w.push_back("Wybieg niewystarczający — użyto modelu oporów.");
+        else if (counted < c.curve.size()) w.push_back("Wybieg częściowy — poza zmierzonym zakresem model oporów.");
+        else w.push_back("Opory z wybiegu; sprawność napędu nadal szacowana.");
+    }
+    if (!isTrue(profile, "mass_weighed") && str(profile, "mass_source") != "DEMO - masa przykladowa")
+        w.push_back("Masa niezweryfikowana na wadze — uwzględnij kierowcę, paliwo i wyposażenie.");
+    if (blankPreset(profile) && num(profile, "grade") == 0)
+        w.push_back("Nachylenie przyjęto 0%; wybieg jednokierunkowy nie weryfikuje zmiany nachylenia.");
+
+    auto fin = finalizePoints(c.curve, profile);
+    if (!fin) return std::unexpected(fin.error());
+
+    Json r = Json::object();
+    r["curve_before_rpm_filter"] = curveToJson(c.curve);
+    r["curve"] = curveToJson(fin->grid);
+    r["algorithm"] = fin->algorithm;
+    r["coverage"] = fin->coverage;
+    r["peak_hp"] = fin->peak_hp;
+    r["hp_rpm"] = fin->hp_rpm;
+    r["peak_nm"] = fin->peak_nm;
+    r["nm_rpm"] = fin->nm_rpm;
+    r["wheel_hp"] = fin->wheel_hp;
+    r["hz"] = c.hz;
+    r["warnings"] = std::move(w);
+    r["source"] = c.source;
+    r["samples"] = c.samples;
+    r["coast_coverage"] = coastCoverage;
+    r["coast_samples"] = static_cast<std::int64_t>(coast.size());
+    return r;
+}
+
+}  // namespace vt

@@ -1,0 +1,229 @@
+#include "rava/calculate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "model/profile.h"
+#include "rava/median.h"
+#include "rava/road_load.h"
+
+namespace vt {
+
+LocalFit localFit(std::span<const Sample> window, double x) {
+    double m[3][4] = {};
+    for (const Sample& s : window) {
+        double d = s.t - x;
+        double basis[3] = {1, d, d * d};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) m[i][j] += basis[i] * basis[j];
+            m[i][3] += basis[i] * s.v;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        int piv = i;
+        for (int r = i + 1; r < 3; ++r)
+            if (std::fabs(m[r][i]) > std::fabs(m[piv][i])) piv = r;
+        if (piv != i)
+            for (int c = 0; c < 4; ++c) std::swap(m[i][c], m[piv][c]);
+        double p = m[i][i];
+        // The negated test also fails a NaN pivot, which a window holding a
+        // non-finite time would otherwise carry into the solution.
+        if (!(std::fabs(p) >= 1e-10)) return {};
+        for (int c = i; c < 4; ++c) m[i][c] /= p;
+        for (int r = 0; r < 3; ++r) {
+            if (r == i) continue;
+            double f = m[r][i];
+            for (int c = i; c < 4; ++c) m[r][c] -= f * m[i][c];
+        }
+    }
+    double c0 = m[0][3], c1 = m[1][3], c2 = m[2][3];
+    double ss = 0;
+    for (const Sample& s : window) {
+        double d = s.t - x;
+        double r = s.v - c0 - c1 * d - c2 * d * d;
+        ss += r * r;
+    }
+    return {true, c0, c1, std::sqrt(ss / static_cast<double>(window.size()))};
+}
+
+namespace {
+
+// `source` compared as the stored value: a string, or whatever else a damaged
+// record kept aside under that key, or absent.
+bool sameSource(const Sample& a, const Sample& b) {
+    if (a.has(Sample::kSource) != b.has(Sample::kSource)) return false;
+    if (a.has(Sample::kSource)) return a.source == b.source;
+    return get(a.extra, "source") == get(b.extra, "source");
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* sep) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool final) {
+    if (raw.size() < 12) return fail("Za mało próbek");
+
+    std::vector<double> diffs;
+    diffs.reserve(raw.size());
+    for (size_t i = 1; i < raw.size(); ++i) {
+        double d = raw[i].t - raw[i - 1].t;
+        if (quality(raw[i - 1]) && quality(raw[i]) && d > 0) diffs.push_back(d);
+    }
+    if (diffs.empty()) return fail("Brak czasu GPS");
+    double gapLimit = std::min(0.56, std::max(0.12, 2.5 * median(std::move(diffs))));
+
+    // Segments as index lists into raw; only the longest is kept, so the
+    // others never need copying.
+    std::vector<std::vector<size_t>> segments(1);
+    int rejected = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const Sample& s = raw[i];
+        auto& cur = segments.back();
+        if (!quality(s)) {
+            ++rejected;
+            if (!cur.empty()) segments.emplace_back();
+            continue;
+        }
+        if (!cur.empty()) {
+            double last = raw[cur.back()].t;
+            if (!(s.t > last)) {
+                ++rejected;
+                continue;
+            }
+            if (s.t - last > gapLimit) {
+                segments.emplace_back().push_back(i);
+                continue;
+            }
+        }
+        cur.push_back(i);
+    }
+    size_t best = 0;
+    for (size_t i = 1; i < segments.size(); ++i)
+        if (segments[i].size() > segments[best].size()) best = i;
+    if (segments[best].size() < 12) return fail("Brak ciągłego sygnału GPS");
+    Samples stretch;
+    stretch.reserve(segments[best].size());
+    for (size_t i : segments[best]) stretch.push_back(raw[i]);
+    segments.clear();
+
+    for (const Sample& s : stretch)
+        if (!sameSource(s, stretch.front())) return fail("Zmiana źródła GPS");
+
+    const size_t n = stretch.size();
+    std::vector<double> steps;
+    steps.reserve(n - 1);
+    for (size_t i = 1; i < n; ++i) steps.push_back(stretch[i].t - stretch[i - 1].t);
+    double rate = 1 / median(std::move(steps));
+    // Strictly increasing finite times give a finite positive median, but one
+    // so small that its inverse overflows is no clock at all.
+    if (!std::isfinite(rate)) return fail("Brak czasu GPS");
+    if (rate < 4.5) return fail("GPS poniżej 5 Hz");
+    double pointGap = std::max(0.12, 2.5 / rate);
+
+    const double h = 0.5 * num(profile, "smooth");
+    const double startRpm = num(profile, "start_rpm"), endRpm = num(profile, "end_rpm");
+    const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
+    const double eff = num(profile, "eff") / 100;
+    const RoadModel road = RoadModel::of(profile);
+    const double t0 = stretch.front().t, tN = stretch.back().t;
+
+    Calculation c;
+    c.curve.reserve(n);
+    size_t lo = 0, hiEnd = 0;  // the window is [lo, hiEnd); both only move forward
+    for (size_t k = 0; k < n; ++k) {
+        double tk = stretch[k].t;
+        if (tk - t0 < h || tN - tk < h) continue;
+        while (lo < n && !(stretch[lo].t >= tk - h)) ++lo;
+        while (hiEnd < n && stretch[hiEnd].t <= tk + h) ++hiEnd;
+        size_t count = hiEnd > lo ? hiEnd - lo : 0;
+        if (count < 5) continue;
+        LocalFit fit = localFit(std::span<const Sample>(stretch.data() + lo, count), tk);
+        if (!fit.ok || !(fit.rms <= 0.15)) continue;
+        double v = fit.v, a = fit.a;
+        double r = rpm(profile, v);
+        if (!std::isfinite(r) || r < startRpm || r > endRpm) continue;
+        if (!(a > 0) || a > 15) continue;
+        double pw = (inertia * a + road.force(v)) * v;
+        double pe = pw / eff;
+        if (!(pe > 0) || !std::isfinite(pe) || !std::isfinite(pw)) continue;
+        CurvePoint p;
+        p.t = round(3, tk - t0);
+        p.rpm = round(1, r);
+        p.kmh = round(2, 3.6 * v);
+        p.a = round(3, a);
+        p.wheel_hp = round(2, pw / kWattsPerKM);
+        p.hp = round(2, pe / kWattsPerKM);
+        p.nm = round(2, pe / (std::numbers::pi * 2 * r / 60));
+        if (!std::isfinite(p.nm)) continue;  // r of 0 with a positive power
+        c.curve.push_back(p);
+    }
+    if (c.curve.size() < 8) return fail("Brak poprawnego przyspieszenia w zakresie RPM");
+
+    const Curve& pts = c.curve;
+    double lowRpm = pts[0].rpm, highRpm = pts[0].rpm;
+    c.peak_hp = pts[0].hp;
+    c.hp_rpm = pts[0].rpm;
+    c.peak_nm = pts[0].nm;
+    c.nm_rpm = pts[0].rpm;
+    c.wheel_hp = pts[0].wheel_hp;
+    bool broken = false;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const CurvePoint& p = pts[i];
+        lowRpm = std::min(lowRpm, p.rpm);
+        highRpm = std::max(highRpm, p.rpm);
+        if (p.hp > c.peak_hp) c.peak_hp = p.hp, c.hp_rpm = p.rpm;
+        if (p.nm > c.peak_nm) c.peak_nm = p.nm, c.nm_rpm = p.rpm;
+        c.wheel_hp = std::max(c.wheel_hp, p.wheel_hp);
+        if (p.t - pts[i - 1].t > pointGap || pts[i - 1].rpm - p.rpm > 20) broken = true;
+    }
+    double cover = (highRpm - lowRpm) / (endRpm - startRpm);
+    // An empty RPM range (only possible with a profile that was never
+    // validated) covers nothing rather than NaN.
+    if (!std::isfinite(cover)) cover = 0;
+
+    c.source = stretch.front().sourceText();
+    if (cover < 0.9) c.warnings.push_back("Niepełny zakres RPM (<90%)");
+    if (broken) c.warnings.push_back("Przerwy / niemonotoniczne przyspieszenie");
+    if (rate < 15) c.warnings.push_back("GPS poniżej 15 Hz");
+    if (c.source == "NMEA") c.warnings.push_back("NMEA bez estymaty dokładności prędkości");
+    if (rejected > 0) c.warnings.push_back("Odrzucone próbki: " + std::to_string(rejected));
+    if (final && (cover < 0.9 || broken || rate < 15 || c.source == "NMEA"))
+        return fail("Pomiar odrzucony: " + joined(c.warnings, "; "));
+    c.warnings.push_back("Moc silnika estymowana; sprawność i opory wymagają kalibracji");
+    c.hz = round(1, rate);
+    c.coverage = round(0, 100 * cover);
+    c.samples = static_cast<std::int64_t>(raw.size());
+    return c;
+}
+
+Json resultToJson(const Calculation& c) {
+    Json r = Json::object();
+    r["curve"] = curveToJson(c.curve);
+    r["peak_hp"] = c.peak_hp;
+    r["hp_rpm"] = c.hp_rpm;
+    r["peak_nm"] = c.peak_nm;
+    r["nm_rpm"] = c.nm_rpm;
+    r["wheel_hp"] = c.wheel_hp;
+    r["hz"] = c.hz;
+    r["coverage"] = c.coverage;
+    r["warnings"] = c.warnings;
+    r["source"] = c.source;
+    r["samples"] = c.samples;
+    return r;
+}
+
+Result<Json> calculate(const Samples& raw, const Json& profile, bool final) {
+    auto c = calculateCurve(raw, profile, final);
+    if (!c) return std::unexpected(c.error());
+    return resultToJson(*c);
+}
+
+}  // namespace vt

@@ -1,0 +1,44 @@
+#pragma once
+// Run calculation: from the samples of one full-throttle pull to power and
+// torque points against engine RPM.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/json.h"
+#include "model/sample.h"
+#include "rava/curve_point.h"
+
+namespace vt {
+
+// Quadratic fit of v(t) around centre time x.
+struct LocalFit {
+    bool ok = false;
+    double v = 0;    // fitted speed at x, m/s
+    double a = 0;    // fitted acceleration at x, m/s²
+    double rms = 0;  // residual, m/s
+};
+
+LocalFit localFit(std::span<const Sample> window, double x);
+
+// The result record in typed form, as the analysis passes it between its
+// stages; resultToJson makes the record.
+struct Calculation {
+    Curve curve;
+    double peak_hp = 0, hp_rpm = 0, peak_nm = 0, nm_rpm = 0, wheel_hp = 0;
+    double hz = 0, coverage = 0;
+    std::vector<std::string> warnings;
+    std::string source;
+    std::int64_t samples = 0;
+};
+
+Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool final);
+Json resultToJson(const Calculation& c);
+
+// The result record of one pull. `final` is set when a capture finishes or a
+// run is recomputed: the warnings that make a measurement worthless then
+// refuse it instead of decorating it.
+Result<Json> calculate(const Samples& raw, const Json& profile, bool final);
+
+}  // namespace vt

@@ -1,0 +1,27 @@
+#pragma once
+// Curve finalisation: the points of the calculation resampled onto a 50 RPM
+// grid, torque smoothed along it, powers and peaks derived again.
+#include <string>
+
+#include "model/json.h"
+#include "rava/curve_point.h"
+
+namespace vt {
+
+struct FinalCurve {
+    Curve grid;
+    std::string algorithm;
+    double coverage = 0;  // %, 1 decimal
+    double peak_hp = 0, hp_rpm = 0, peak_nm = 0, nm_rpm = 0, wheel_hp = 0;
+};
+
+// The typed core of finalizeCurve, for the analysis that already holds the
+// points; `points` is the curve as read from the result.
+Result<FinalCurve> finalizePoints(const Curve& points, const Json& profile);
+
+// Changes `result` in place: "curve" becomes the grid, the incoming curve
+// moves to "curve_before_rpm_filter", and "algorithm", "coverage" and the
+// peaks are rewritten. On error the record is left as it was.
+Status finalizeCurve(Json& result, const Json& profile);
+
+}  // namespace vt

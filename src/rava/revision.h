@@ -1,0 +1,17 @@
+#pragma once
+// Recomputation of a stored run with a corrected mass or smoothing window.
+#include "model/json.h"
+#include "store/records.h"
+
+namespace vt {
+
+struct Revision {
+    Json profile;
+    Json result;
+};
+
+// Builds the profile and result of a corrected copy of `run`; stores
+// nothing and leaves `run` untouched. `smooth` 0 keeps the stored window.
+Result<Revision> revisedRun(const Run* run, bool weighed, double mass, double smooth);
+
+}  // namespace vt

@@ -81,6 +81,14 @@ const char* phaseName(Phase p) {
 }
 
 VehicleSim::VehicleSim(Car car, Drive drive, Gnss gnss) : car_(car), drive_(drive), gnss_(gnss) {
+    // Divisors of the model: a zero or negative value would turn the whole
+    // trajectory into NaN, so it falls back to the default car's value.
+    const Car def;
+    auto positive = [](double x, double fallback) { return std::isfinite(x) && x > 0 ? x : fallback; };
+    car_.mass = positive(car_.mass, def.mass);
+    car_.gearSpeed = positive(car_.gearSpeed, def.gearSpeed);
+    car_.gearRpm = positive(car_.gearRpm, def.gearRpm);
+    car_.eff = positive(car_.eff, def.eff);
     drive_.rateHz = std::clamp(finiteOr(drive_.rateHz, 10), 5.0, 25.0);
     drive_.idleSeconds = std::clamp(finiteOr(drive_.idleSeconds, 6), 0.0, 600.0);
     drive_.coastSeconds = std::clamp(finiteOr(drive_.coastSeconds, 15), 0.0, 600.0);

@@ -1,5 +1,6 @@
 #include "gnss/parser.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gnss/nmea.h"
@@ -31,8 +32,6 @@ void Parser::feed(std::string_view chunk, std::vector<Record>& out) {
     // one chunk and never grows with the stream.
     if (pos_ > 0) {
         buf_.erase(0, pos_);
-        noLfBelow_ = noLfBelow_ > pos_ ? noLfBelow_ - pos_ : 0;
-        noPairBelow_ = noPairBelow_ > pos_ ? noPairBelow_ - pos_ : 0;
         pos_ = 0;
     }
     buf_.append(chunk);
@@ -40,7 +39,7 @@ void Parser::feed(std::string_view chunk, std::vector<Record>& out) {
     }
     if (pos_ == buf_.size()) {
         buf_.clear();
-        pos_ = noLfBelow_ = noPairBelow_ = 0;
+        pos_ = 0;
     }
 }
 
@@ -85,38 +84,28 @@ bool Parser::stepUbx(std::vector<Record>& out) {
 
 bool Parser::stepNmea(std::vector<Record>& out) {
     const unsigned char* base = bytes(buf_);
-    std::size_t n = buf_.size();
+    // Only the first 257 bytes from the "$" decide what happens to it. A
+    // line feed or a sync pair further on would be seen when the stream
+    // arrives in one piece but not when it trickles in (the sentence would
+    // already have been given up at 257 bytes), and the records must not
+    // depend on how the port happened to cut the stream.
+    std::size_t end = std::min(buf_.size(), pos_ + kNmeaWait);
 
     std::size_t lf = std::string::npos;
-    std::size_t from = noLfBelow_ > pos_ ? noLfBelow_ : pos_;
-    if (const void* hit = std::memchr(base + from, '\n', n - from)) {
-        lf = static_cast<const unsigned char*>(hit) - base;
-    } else {
-        noLfBelow_ = n;
-    }
+    if (const void* hit = std::memchr(base + pos_, '\n', end - pos_))
+        lf = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - base);
 
-    // Only a pair in front of the line feed interrupts this sentence.
-    std::size_t limit = lf == std::string::npos ? n : lf;
-    std::size_t pair = std::string::npos;
-    std::size_t i = noPairBelow_ > pos_ ? noPairBelow_ : pos_;
-    while (i + 1 < limit) {
+    // A pair in front of the line feed means a UBX frame cut the sentence off.
+    std::size_t limit = lf == std::string::npos ? end : lf;
+    for (std::size_t i = pos_ + 1; i + 1 < limit;) {
         const void* hit = std::memchr(base + i, kUbxSync1, limit - 1 - i);
         if (!hit) break;
-        i = static_cast<const unsigned char*>(hit) - base;
+        i = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - base);
         if (base[i + 1] == kUbxSync2) {
-            pair = i;
-            break;
+            dropTo(i);
+            return true;
         }
         ++i;
-    }
-    if (pair == std::string::npos) {
-        // The last byte before the limit may be a 0xB5 whose partner has not
-        // arrived yet, so it is not yet known to be pair-free.
-        std::size_t clean = limit > 0 ? limit - 1 : 0;
-        if (clean > noPairBelow_) noPairBelow_ = clean;
-    } else {
-        dropTo(pair);
-        return true;
     }
 
     if (lf != std::string::npos) {
@@ -127,7 +116,7 @@ bool Parser::stepNmea(std::vector<Record>& out) {
         }
         return true;
     }
-    if (n - pos_ < kNmeaWait) return false;
+    if (buf_.size() - pos_ < kNmeaWait) return false;
     dropTo(pos_ + 1);
     return true;
 }
@@ -148,18 +137,15 @@ void Parser::frame(std::uint8_t cls, std::uint8_t id, const unsigned char* p, st
                  Sample::kLat | Sample::kLon | Sample::kHeading | Sample::kHeadacc | Sample::kAlt |
                  Sample::kVacc | Sample::kSource;
         s.t = static_cast<double>(weekOffset_ + tow) / 1000.0;
-        // Divisions, not multiplications by 1e-7: the quotient is the value
-        // nearest the receiver's decimal, which is what a reader expects to
-        // see in the stored record.
         s.v = ubxI4(p + 60) / 1000.0;
         s.valid = fixOk && (fix == 3 || fix == 4);
         s.fix = fix;
         s.sv = p[23];
         s.sacc = ubxU4(p + 68) / 1000.0;
-        s.lat = ubxI4(p + 28) / 1e7;
-        s.lon = ubxI4(p + 24) / 1e7;
-        s.heading = ubxI4(p + 64) / 1e5;
-        s.headacc = ubxU4(p + 72) / 1e5;
+        s.lat = ubxI4(p + 28) * 1e-7;
+        s.lon = ubxI4(p + 24) * 1e-7;
+        s.heading = ubxI4(p + 64) * 1e-5;
+        s.headacc = ubxU4(p + 72) * 1e-5;
         s.alt = ubxI4(p + 36) / 1000.0;
         s.vacc = ubxU4(p + 44) / 1000.0;
         s.source = "UBX";

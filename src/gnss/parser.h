@@ -33,11 +33,6 @@ private:
 
     std::string buf_;
     std::size_t pos_ = 0;  // start of the pending bytes in buf_
-    // Scans of the pending bytes for a line feed and for the UBX sync pair
-    // already came up empty below these offsets; remembering it keeps a long
-    // run of "$" without line ends from being rescanned once per "$".
-    std::size_t noLfBelow_ = 0;
-    std::size_t noPairBelow_ = 0;
     bool ubxSeen_ = false;
     std::uint32_t lastTow_ = 0;
     std::uint64_t weekOffset_ = 0;

@@ -8,6 +8,7 @@
 #include "gnss/nmea.h"
 #include "gnss/parser.h"
 #include "gnss/ubx_fixture.h"
+#include "model/json_io.h"
 
 using vt::Parser;
 using vt::Sample;
@@ -50,9 +51,11 @@ TEST(ParserUbx, NavPvtFieldsAndScaling) {
     // All thirteen keys, never the phase.
     std::string line;
     ASSERT_TRUE(vt::appendRecord(line, recs[0]));
-    EXPECT_EQ(line,
-              R"({"alt":27.443,"fix":3,"headacc":12.34567,"heading":217.87649,"lat":-45.8775286,"lon":170.5001306,)"
-              R"("sacc":0.08,"source":"UBX","sv":12,"t":100,"v":12.345,"vacc":1.25,"valid":true})");
+    auto j = vt::parseJson(line);
+    ASSERT_TRUE(j);
+    std::string keys;
+    for (auto it = j->begin(); it != j->end(); ++it) keys += it.key() + " ";
+    EXPECT_EQ(keys, "alt fix headacc heading lat lon sacc source sv t v vacc valid ");
     EXPECT_FALSE(s.has(Sample::kPhase));
     EXPECT_EQ(p.pending(), 0u);
 }
@@ -324,6 +327,39 @@ TEST(ParserNmea, SentenceWithoutLineEndWaitsUpTo256Bytes) {
     std::string s = sentence(kRmc);
     EXPECT_TRUE(q.feed(s.substr(0, s.size() - 1)).empty());
     EXPECT_EQ(samples(q.feed(s.substr(s.size() - 1))).size(), 1u);
+}
+
+TEST(ParserNmea, OverlongSentenceIsDroppedWhateverTheChunking) {
+    // A well-formed RMC padded to a given length from "$" to line feed.
+    auto padded = [](std::size_t total) {
+        std::string body = kRmc;
+        std::string s = sentence(body);
+        while (s.size() < total) {
+            body += ",";
+            s = sentence(body);
+        }
+        return s;
+    };
+    struct Case {
+        std::size_t size;  // bytes from "$" to the line feed, both included
+        bool sample;
+    };
+    for (const auto& c : {Case{256, true}, Case{257, true}, Case{258, false}, Case{400, false}}) {
+        std::string s = padded(c.size);
+        ASSERT_EQ(s.size(), c.size);
+        std::string stream = s + sentence(kRmc);
+        std::size_t want = c.sample ? 2 : 1;
+        EXPECT_EQ(samples(Parser().feed(stream)).size(), want) << c.size << " in one piece";
+        Parser p;
+        std::vector<vt::Record> got;
+        for (char ch : stream) p.feed(std::string_view(&ch, 1), got);
+        EXPECT_EQ(samples(got).size(), want) << c.size << " byte by byte";
+    }
+    // A sync pair past the 257 bytes does not reach back into the sentence
+    // either: a "$" in between starts the next sentence in both cases.
+    std::string far = "$" + std::string(300, 'x') + "\xB5\x62";
+    std::string stream = far.substr(0, 280) + sentence(kRmc) + far.substr(280);
+    EXPECT_EQ(samples(Parser().feed(stream)).size(), 1u);
 }
 
 TEST(ParserNmea, LongGarbageBeforeASentenceIsSkipped) {

@@ -9,6 +9,8 @@
 #include "model/json_io.h"
 #include "model/profile.h"
 #include "platform/files.h"
+#include "rava/analyze.h"
+#include "rava/road_load.h"
 #include "support/testutil.h"
 #include "vehsim/vehicle_sim.h"
 
@@ -360,4 +362,34 @@ TEST(TimingCommand, BadFilesGiveAPolishErrorNeverNaN) {
     }
     EXPECT_EQ(runCli("timing", {(dir.path() / "missing.json").string()}).status, 1);
     EXPECT_EQ(runCli("timing", {}).status, 1);
+}
+
+TEST(VehicleSim, TheAnalysisRecoversTheTrueEngine) {
+    vt::sim::Car car;
+    car.grade = 1.5;
+    car.wind = 2;
+    car.temp = 25;
+    car.pressure = 990;
+    car.torque = vt::sim::Torque::Turbo;
+    vt::sim::Drive drive;
+    drive.rateHz = 25;
+    VehicleSim sim(car, drive);
+    Json profile = sim.profile();
+    for (double v : {0.0, 10.0, 25.0, 40.0}) EXPECT_NEAR(vt::roadForce(profile, v), sim.trueRoadForceN(v), 1e-9) << v;
+
+    auto result = vt::analyze(sim.capturedRaw(), profile, true);
+    ASSERT_TRUE(result) << result.error().message;
+    const Json& curve = (*result)["curve"];
+    ASSERT_GT(curve.size(), 20u);
+    // The simulated engine is the truth the curve is judged against: noise
+    // free, the fits and the filter leave well under a percent (most at the
+    // turbo's boost knee, where the torque bends hardest).
+    double truePeak = 0;
+    for (const Json& p : curve) {
+        double r = vt::num(p, "rpm");
+        truePeak = std::max(truePeak, sim.truePowerKM(r));
+        EXPECT_NEAR(vt::num(p, "hp") / sim.truePowerKM(r), 1, 0.01) << r;
+        EXPECT_NEAR(vt::num(p, "nm") / sim.trueTorqueNm(r), 1, 0.01) << r;
+    }
+    EXPECT_NEAR(vt::num(*result, "peak_hp") / truePeak, 1, 0.005);
 }

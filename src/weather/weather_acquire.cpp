@@ -16,11 +16,11 @@ static std::string inDir(const std::string& dir, const char* name) { return utf8
 void loadWeatherConsent(WeatherState& st, const std::string& dataDir) {
     st.enabled = exists(inDir(dataDir, kWeatherEnabledFile));
     auto text = readFileLimited(inDir(dataDir, kWeatherContactFile), 64 << 10);
-    st.contact = text ? trimText(*text) : std::string();
+    st.contact = text ? trimBlanks(*text) : std::string();
 }
 
 Status saveWeatherConsent(WeatherState& st, const std::string& dataDir, std::string_view contactField) {
-    std::string contact = trimText(contactField);
+    std::string contact = trimBlanks(contactField);
     if (contact.find_first_of("\r\n") != std::string::npos) return fail("Nieprawidłowy kontakt");
     if (auto s = writeFileAtomic(inDir(dataDir, kWeatherContactFile), contact); !s) return s;
     st.contact = contact;
@@ -72,7 +72,7 @@ std::optional<WeatherFetchJob> weatherTick(WeatherState& st, const WeatherInputs
     if (s.lat < -90 || s.lat > 90 || s.lon < -180 || s.lon > 180) return std::nullopt;
     st.lastAttempt = now;
     st.inFlight = true;
-    return WeatherFetchJob{now, s.lat, s.lon, trimText(in.contactField), st.generation};
+    return WeatherFetchJob{now, s.lat, s.lon, trimBlanks(in.contactField), st.generation};
 }
 
 void weatherFinish(WeatherState& st, const WeatherFetchJob& job, const Result<weatherSnapshot>& outcome) {

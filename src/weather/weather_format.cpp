@@ -5,7 +5,7 @@
 
 namespace vt {
 
-std::string fixedText(double x, int decimals) {
+std::string formatFixed(double x, int decimals) {
     if (std::isnan(x)) return "NaN";
     if (std::isinf(x)) return x > 0 ? "+Inf" : "-Inf";
     char buf[400];
@@ -40,7 +40,7 @@ std::size_t spaceAt(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string shortText(std::string_view text, std::size_t n) {
+std::string shortenWords(std::string_view text, std::size_t n) {
     std::string joined;
     bool pendingBlank = false;
     for (std::size_t i = 0; i < text.size();) {
@@ -61,7 +61,7 @@ std::string shortText(std::string_view text, std::size_t n) {
     return joined.substr(0, i) + "...";
 }
 
-std::string trimText(std::string_view text) {
+std::string trimBlanks(std::string_view text) {
     std::size_t b = 0, e = text.size();
     while (b < e && spaceAt(text, b)) b += spaceAt(text, b);
     while (e > b) {

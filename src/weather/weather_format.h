@@ -6,11 +6,11 @@
 namespace vt {
 
 // printf's "%.Nf", correctly rounded whatever the C library does.
-std::string fixedText(double x, int decimals);
+std::string formatFixed(double x, int decimals);
 // Words joined by single blanks; longer than n code points: the first
 // n - 3 followed by "...".
-std::string shortText(std::string_view text, std::size_t n);
+std::string shortenWords(std::string_view text, std::size_t n);
 // White space removed from both ends.
-std::string trimText(std::string_view text);
+std::string trimBlanks(std::string_view text);
 
 }  // namespace vt

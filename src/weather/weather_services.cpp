@@ -119,7 +119,7 @@ std::string brightQuery(WallTime now, double lat, double lon) {
 }
 
 std::string metUserAgent(std::string_view contact) {
-    std::string c = trimText(contact);
+    std::string c = trimBlanks(contact);
     if (c.empty() || c.find_first_of("\r\n") != std::string::npos) return kWeatherUserAgent;
     return std::string(kWeatherUserAgent) + " (" + c + ")";
 }

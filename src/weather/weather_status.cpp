@@ -21,7 +21,7 @@ std::string weatherShort(const WeatherState& st, const WeatherInputs& in, WallTi
     if (!st.enabled) return "Pogoda: offline";
     if (st.inFlight) return "Pogoda: pobieranie...";
     if (weatherUsableNow(st, in, now))
-        return "Pogoda: " + fixedText(st.last.Temp, 0) + "°C | " + fixedText(st.last.WindSpeed, 1) + " m/s";
+        return "Pogoda: " + formatFixed(st.last.Temp, 0) + "°C | " + formatFixed(st.last.WindSpeed, 1) + " m/s";
     if (!st.lastError.empty()) return "Pogoda: offline (brak danych)";
     return "Pogoda: czekam na GPS";
 }
@@ -31,8 +31,8 @@ std::string weatherStatus(const WeatherState& st, const WeatherInputs& in, WallT
     if (!st.enabled) return "Pogoda: offline (ustawienia GPS)";
     if (st.inFlight) return "Pogoda: pobieranie...";
     if (weatherUsableNow(st, in, now))
-        return st.last.Source + ": " + fixedText(st.last.Temp, 0) + "°C | wiatr " + fixedText(st.last.WindSpeed, 1) + " m/s";
-    if (!st.lastError.empty()) return "Pogoda: " + shortText(st.lastError, 100);
+        return st.last.Source + ": " + formatFixed(st.last.Temp, 0) + "°C | wiatr " + formatFixed(st.last.WindSpeed, 1) + " m/s";
+    if (!st.lastError.empty()) return "Pogoda: " + shortenWords(st.lastError, 100);
     return "Pogoda: oczekiwanie na GPS";
 }
 
@@ -41,8 +41,8 @@ TwoLines weatherDisplay(WallTime at, const std::string& source, bool current, co
     if (at == WallTime{}) return {"POGODA / " + state, "Temperatura: —   |   Ciśnienie: —   |   Wiatr: —"};
     std::string title = "POGODA / " + source + "   •   " + localDayMonthTime(at) + "   •   " +
                         (current ? std::string("aktualne dane") : "ostatnie dane — " + state);
-    std::string values = fixedText(temp, 1) + " °C     |     " + fixedText(pressure, 0) + " hPa (MSL)     |     Wiatr " +
-                         fixedText(windSpeed, 1) + " m/s (" + fixedText(windSpeed * 3.6, 0) + " km/h) z " +
+    std::string values = formatFixed(temp, 1) + " °C     |     " + formatFixed(pressure, 0) + " hPa (MSL)     |     Wiatr " +
+                         formatFixed(windSpeed, 1) + " m/s (" + formatFixed(windSpeed * 3.6, 0) + " km/h) z " +
                          compassSector(windFrom);
     return {title, values};
 }

@@ -123,21 +123,20 @@ bool decodeInto(const Json& j, options& o) {
             o.Weather = std::move(w);
         } else if (keyIs(k, "Shop")) {
             if (f.is_null()) continue;
-            // Fixed-length lists: missing entries are empty, surplus ones
-            // would be data silently lost, so they make the file invalid.
+            // Fixed-length lists: entries the file leaves out keep their
+            // values; surplus ones would be data silently lost, so they make
+            // the file invalid.
             if (!f.is_array() || f.size() > o.Shop.size()) return false;
-            std::array<std::string, 4> shop{};
+            std::array<std::string, 4> shop = o.Shop;
             for (size_t i = 0; i < f.size(); ++i)
                 if (!readString(f[i], shop[i])) return false;
             o.Shop = std::move(shop);
         } else if (keyIs(k, "Logos")) {
             if (f.is_null()) continue;
             if (!f.is_array() || f.size() > o.Logos.size()) return false;
-            std::array<logoSetting, 2> logos{logoSetting{false, 0, 0, {}}, logoSetting{false, 0, 0, {}}};
-            for (size_t i = 0; i < f.size(); ++i) {
-                logos[i] = o.Logos[i];
+            std::array<logoSetting, 2> logos = o.Logos;
+            for (size_t i = 0; i < f.size(); ++i)
                 if (!readLogo(f[i], logos[i])) return false;
-            }
             o.Logos = std::move(logos);
         } else {
             return false;

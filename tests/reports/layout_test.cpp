@@ -9,6 +9,7 @@
 #include "reports/layout.h"
 #include "reports/layout_sources.h"
 #include "reports/options.h"
+#include "support/testutil.h"
 
 using vt::Json;
 using vt::test::curve;
@@ -545,6 +546,203 @@ TEST(ReportComposite, ReducesLargeLogosAndBlendsOverBackground) {
     // A 1 x 1 picture reduced still keeps one pixel.
     vt::Image tiny{1, 1, {1, 2, 3, 255}};
     EXPECT_EQ(vt::composite(tiny, s, 0xffffff).width, 1);
+}
+
+TEST(ReportStem, NamesKindsDatesAndPairs) {
+    // 12:07 UTC is the same calendar day in every zone from UTC-11 to UTC+11.
+    Json mod = vt::test::run(12, 3, "MOD stage 1", modCurve(), Json{{"name", "  Golf 1.9 TDI "}});
+    mod["result"]["peak_hp"] = 150.6;
+    Json stock = vt::test::run(9, 3, "BASE", stockCurve());
+    EXPECT_EQ(vt::reportStem(vt::reportWithReference(mod, stock)), "Golf 1.9 TDI 151KM MOD 05.03.25 #12 porownanie #9");
+    EXPECT_EQ(vt::reportStem(mod), "Golf 1.9 TDI 151KM MOD 05.03.25 #12");
+
+    struct Case {
+        Json name;
+        const char* label;
+        bool demo;
+        Json created;
+        double hp;
+        const char* stem;
+    } cases[] = {
+        {std::string(60, 'A'), "base", false, "2025-03-05 12:07:09", 99.5, nullptr},
+        {"<>:\"/\\|?*", "Seria", false, "2025-03-05 12:07:09", 0, "Pojazd 0KM SERIA 05.03.25 #7"},
+        {"  ", "modyfikacja", false, "2025-03-05 12:07:09", -5, "Pojazd 0KM MOD 05.03.25 #7"},
+        {"..Audi/A4\t\x01..", "xyz", false, "2025-02-30 12:00:00", NAN, "Audi A4 0KM TEST bez-daty #7"},
+        {"a/../b", "MOD", true, "2025-03-05T12:07:09", 100, "a .. b 100KM DEMO bez-daty #7"},
+        {"Żuk  A11 \x7f\xc2\x9f end", "", false, 20250305, 1e6, "Żuk A11 end 1000000KM TEST bez-daty #7"},
+    };
+    for (const auto& c : cases) {
+        Json r = vt::test::run(7, 1, c.label, modCurve(), Json{{"name", c.name}});
+        r["demo"] = c.demo;
+        r["created"] = c.created;
+        r["result"]["peak_hp"] = c.hp;
+        std::string stem = vt::reportStem(r);
+        if (c.stem) EXPECT_EQ(stem, c.stem) << c.name.dump();
+        else EXPECT_EQ(stem, std::string(32, 'A') + " 100KM SERIA 05.03.25 #7");  // a tie at .5 goes to the even 100
+    }
+    // A reference that forms no pair adds nothing.
+    Json other = vt::test::run(9, 4, "BASE", stockCurve());
+    Json rec = mod;
+    rec["report_reference"] = other;
+    EXPECT_EQ(vt::reportStem(rec), "Golf 1.9 TDI 151KM MOD 05.03.25 #12");
+}
+
+TEST(ReportSources, SelectionRules) {
+    Json mod = vt::test::run(12, 3, "MOD", modCurve());
+    Json stock = vt::test::run(9, 3, "BASE", stockCurve());
+    Json otherCar = vt::test::run(8, 4, "BASE", stockCurve());
+    Json model = vt::test::run(5, 0, "", stockCurve());
+    model["demo"] = true;
+    auto refId = [](const vt::Result<Json>& r) { return vt::num(vt::get(*r, "report_reference"), "id"); };
+
+    EXPECT_TRUE(vt::sameSavedRun(mod, mod));
+    EXPECT_FALSE(vt::sameSavedRun(mod, stock));
+    Json unsaved = mod;
+    unsaved["id"] = 0;
+    EXPECT_FALSE(vt::sameSavedRun(unsaved, unsaved));
+    EXPECT_FALSE(vt::sameSavedRun(mod, Json()));
+
+    // One run: a copy without any reference it carried.
+    Json carrying = mod;
+    carrying["report_reference"] = stock;
+    auto one = vt::archiveExportSource({carrying});
+    ASSERT_TRUE(one);
+    EXPECT_FALSE(one->contains("report_reference"));
+    // A pair in either order: the modified run is the main record.
+    for (const auto& sel : {std::vector<Json>{stock, mod}, std::vector<Json>{mod, stock}}) {
+        auto r = vt::archiveExportSource(sel);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(vt::num(*r, "id"), 12);
+        EXPECT_EQ(refId(r), 9);
+    }
+    // A model and a measurement: the measurement is the main record.
+    auto mixed = vt::archiveExportSource({model, stock});
+    ASSERT_TRUE(mixed);
+    EXPECT_EQ(vt::num(*mixed, "id"), 9);
+    EXPECT_EQ(refId(mixed), 5);
+
+    struct Bad {
+        std::vector<Json> runs;
+        const char* msg;
+    } bad[] = {
+        {{mod, otherCar}, "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar"},
+        {{stock, stock}, "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar"},
+        {{}, "Zaznacz jeden pomiar lub dwa: SERIA i MOD"},
+        {{Json()}, "Zaznacz jeden pomiar lub dwa: SERIA i MOD"},
+        {{mod, stock, otherCar}, "Zaznacz jeden pomiar lub dwa: SERIA i MOD"},
+    };
+    for (const auto& b : bad) {
+        auto r = vt::archiveExportSource(b.runs);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message, b.msg);
+    }
+
+    auto none = vt::currentReportSource(Json(), stock);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().message, "Wybierz pomiar");
+    auto cur = vt::currentReportSource(mod, Json());
+    ASSERT_TRUE(cur);
+    EXPECT_FALSE(cur->contains("report_reference"));
+    EXPECT_FALSE(vt::currentReportSource(mod, mod)->contains("report_reference"));
+    EXPECT_EQ(refId(vt::currentReportSource(mod, stock)), 9);
+    auto unpaired = vt::currentReportSource(mod, otherCar);
+    ASSERT_FALSE(unpaired);
+    EXPECT_EQ(unpaired.error().message, "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar");
+
+    // Exporting the current run or its reference alone gives the comparison.
+    EXPECT_EQ(refId(vt::archiveExportWithComparison({stock}, mod, stock)), 9);
+    EXPECT_EQ(vt::num(*vt::archiveExportWithComparison({stock}, mod, stock), "id"), 12);
+    EXPECT_FALSE(vt::archiveExportWithComparison({otherCar}, mod, stock)->contains("report_reference"));
+    EXPECT_FALSE(vt::archiveExportWithComparison({mod}, mod, mod)->contains("report_reference"));
+    EXPECT_FALSE(vt::archiveExportWithComparison({mod}, mod, Json())->contains("report_reference"));
+}
+
+TEST(ReportPhoto, AttachedFromTheVehiclePhotoFile) {
+    vt::test::TempDir dir;
+    Json rec = vt::test::run(12, 3, "MOD", modCurve());
+    // A transparent PNG is laid on white before it becomes a JPEG.
+    vt::test::writeFile(dir.path() / "vehicle_3.photo", vt::test::asString(vt::test::pngOf(64, 48, 0x000000, 0)));
+    Json with = vt::attachReportPhoto(rec, dir.str());
+    ASSERT_TRUE(with["report_photo"].is_binary());
+    EXPECT_FALSE(rec.contains("report_photo"));
+    const auto& bytes = with["report_photo"].get_binary();
+    auto hdr = vt::readReportJpeg(vt::bytesView(bytes));
+    ASSERT_TRUE(hdr);
+    EXPECT_EQ(hdr->width, 64);
+    EXPECT_EQ(hdr->height, 48);
+    auto img = vt::decodeImage(vt::bytesView(bytes));
+    ASSERT_TRUE(img);
+    EXPECT_GT(img->rgba[0], 250);
+
+    auto ops = vt::reportLayout(with);
+    ASSERT_TRUE(ops);
+    // 64 x 48 into 88 x 49: scale 49/48, centred.
+    EXPECT_EQ(vt::test::dumpOne((*ops)[5]), "photo 741.33 12 65.33 49 64x48");
+
+    Json demoRun = rec, noCard = rec;
+    demoRun["demo"] = true;
+    noCard["vehicle_id"] = 0;
+    struct Case {
+        const char* what;
+        Json record;
+        std::string file;  // written as vehicle_3.photo; empty: none
+    } unchanged[] = {
+        {"demo run", demoRun, "png"},
+        {"no card", noCard, "png"},
+        {"no file", rec, ""},
+        {"not a picture", rec, "GIF89a...."},
+        {"over 24 Mpx", rec, "header:6000x5000"},
+        {"header without data", rec, "header:64x48"},
+        {"no record", Json(), "png"},
+    };
+    for (const auto& c : unchanged) {
+        vt::test::TempDir d;
+        std::string bytes = c.file;
+        if (bytes == "png") bytes = vt::test::asString(vt::test::pngOf(8, 8, 0x808080));
+        if (bytes.rfind("header:", 0) == 0) {
+            std::uint32_t w = static_cast<std::uint32_t>(std::stoul(bytes.substr(7))), h = static_cast<std::uint32_t>(std::stoul(bytes.substr(bytes.find('x') + 1)));
+            bytes = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+            for (std::uint32_t v : {w, h})
+                for (int sh = 24; sh >= 0; sh -= 8) bytes += static_cast<char>((v >> sh) & 255);
+            bytes += std::string("\x08\x06\0\0\0", 5);
+        }
+        if (!bytes.empty()) vt::test::writeFile(d.path() / "vehicle_3.photo", bytes);
+        EXPECT_EQ(vt::attachReportPhoto(c.record, d.str()), c.record) << c.what;
+    }
+}
+
+TEST(ReportPhoto, WrongKindsOfPhotoAreLeftOut) {
+    // The page only carries JPEGs a PDF viewer draws as RGB.
+    Json rec = vt::test::run(12, 3, "MOD", modCurve());
+    std::vector<std::uint8_t> png = vt::test::pngOf(10, 10, 0xff0000);
+    std::vector<std::uint8_t> jpg = vt::test::jpegOf(10, 10, 0xff0000);
+    std::vector<std::uint8_t> grey = jpg;
+    // Turn the frame header into a one-component frame.
+    for (std::size_t i = 0; i + 9 < grey.size(); ++i)
+        if (grey[i] == 0xFF && grey[i + 1] == 0xC0) {
+            grey[i + 9] = 1;
+            break;
+        }
+    std::vector<std::uint8_t> zeroHeight = jpg;
+    for (std::size_t i = 0; i + 9 < zeroHeight.size(); ++i)
+        if (zeroHeight[i] == 0xFF && zeroHeight[i + 1] == 0xC0) {
+            zeroHeight[i + 5] = 0;
+            zeroHeight[i + 6] = 0;
+            break;
+        }
+    for (const auto& bad : {png, grey, zeroHeight, std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0xFF, 0xD8}}) {
+        Json r = rec;
+        r["report_photo"] = Json::binary(bad);
+        auto ops = vt::reportLayout(r);
+        ASSERT_TRUE(ops);
+        for (const auto& op : *ops) EXPECT_NE(op.kind, "photo");
+    }
+    // Bytes in any other JSON form are not a photo either.
+    Json r = rec;
+    r["report_photo"] = vt::base64Encode(vt::test::asString(jpg));
+    auto ops = vt::reportLayout(r);
+    ASSERT_TRUE(ops);
+    for (const auto& op : *ops) EXPECT_NE(op.kind, "photo");
 }
 
 }  // namespace

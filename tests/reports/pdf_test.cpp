@@ -1,0 +1,270 @@
+// The PDF writer: the file byte for byte, the text encoding, and real
+// viewers' tools reading what it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "reports/fixtures/report_fixtures.h"
+#include "reports/layout.h"
+#include "reports/layout_sources.h"
+#include "reports/options.h"
+#include "reports/pdf.h"
+#include "support/testutil.h"
+
+using vt::Json;
+
+namespace {
+
+const char* kFont =
+    " /Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [128 /aogonek /cacute /eogonek "
+    "/lslash /nacute /oacute /sacute /zacute /zdotaccent /Aogonek /Cacute /Eogonek /Lslash /Nacute /Oacute /Sacute "
+    "/Zacute /Zdotaccent] >> >>";
+
+vt::reportOp op(std::string kind) {
+    vt::reportOp o;
+    o.kind = std::move(kind);
+    return o;
+}
+
+// The file assembled from its parts the way a reader of the format expects:
+// header, objects in order with their offsets, cross-reference table, trailer.
+std::string assemble(const std::vector<std::string>& bodies) {
+    std::string out = "%PDF-1.4\n";
+    std::vector<std::size_t> off;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        off.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : off) {
+        char line[21];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+std::vector<std::string> fixedObjects(const std::string& page, const std::string& stream) {
+    return {"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            page,
+            std::string("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica") + kFont,
+            std::string("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold") + kFont,
+            "<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "endstream"};
+}
+
+TEST(Pdf, DocumentWithoutPhotosByteForByte) {
+    vt::reportOps ops;
+    auto box = op("box");
+    box.color = "#d21d37";
+    box.x = 10;
+    box.y = 20;
+    box.w = 30.5;
+    box.h = 5;
+    ops.push_back(box);
+    auto path = op("path");
+    path.color = "#2056bd";
+    path.w = 1.1;
+    path.pts = {{52, 531}, {796.004, 157.125}};
+    ops.push_back(path);
+    auto text = op("text");
+    text.color = "#17202b";
+    text.text = "Ciśn.: 1013 hPa (model)";
+    text.x = 704;
+    text.y = 88;
+    text.size = 9;
+    ops.push_back(text);
+    text.bold = true;
+    text.text = "Temp: 21,5 °C";
+    text.size = 12.5;
+    ops.push_back(text);
+    ops.push_back(op("circle"));  // unknown kinds are skipped
+    ops.push_back(op("path"));    // a path without vertices still strokes nothing
+
+    std::string stream =
+        "0.8235 0.1137 0.2157 rg 10.00 570.00 30.50 5.00 re f\n"
+        "0.1255 0.3373 0.7412 RG 1.10 w 1 J 1 j\n52.00 64.00 m\n796.00 437.88 l\nS\n"
+        "0.0902 0.1255 0.1686 rg BT /F1 9.00 Tf 1 0 0 1 704.00 507.00 Tm (Ci\\206n.: 1013 hPa \\(model\\)) Tj ET\n"
+        "0.0902 0.1255 0.1686 rg BT /F2 12.50 Tf 1 0 0 1 704.00 507.00 Tm (Temp: 21,5 \\260C) Tj ET\n"
+        "0.0000 0.0000 0.0000 RG 0.00 w 1 J 1 j\nS\n";
+    std::string page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Resources << /Font << /F1 4 0 R /F2 5 0 R >> >> "
+        "/Contents 6 0 R >>";
+    std::string pdf = vt::pdfDocument(ops);
+    EXPECT_EQ(pdf, assemble(fixedObjects(page, stream)));
+    EXPECT_NE(pdf.find("/Size 7 "), std::string::npos);
+    EXPECT_EQ(pdf.find("/XObject"), std::string::npos);
+}
+
+TEST(Pdf, PhotosBecomeImageObjectsInLayoutOrder) {
+    auto a = vt::test::jpegOf(4, 2, 0xff0000), b = vt::test::jpegOf(3, 3, 0x00ff00);
+    vt::reportOps ops;
+    auto p = op("photo");
+    p.x = 730;
+    p.y = 12;
+    p.w = 88;
+    p.h = 44;
+    p.iw = 4;
+    p.ih = 2;
+    p.image = a;
+    ops.push_back(p);
+    p.x = 24;
+    p.w = p.h = 40;
+    p.iw = p.ih = 3;
+    p.image = b;
+    ops.push_back(p);
+    std::string stream = "q 88.00 0 0 44.00 730.00 539.00 cm /Im1 Do Q\nq 40.00 0 0 40.00 24.00 543.00 cm /Im2 Do Q\n";
+    std::string page =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Resources << /Font << /F1 4 0 R /F2 5 0 R >> "
+        "/XObject << /Im1 7 0 R /Im2 8 0 R >> >> /Contents 6 0 R >>";
+    auto objs = fixedObjects(page, stream);
+    for (const auto* img : {&a, &b}) {
+        int side = img == &a ? 4 : 3;
+        objs.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " +
+                       std::to_string(img == &a ? 2 : 3) +
+                       " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode /Length " +
+                       std::to_string(img->size()) + " >>\nstream\n" + vt::test::asString(*img) + "\nendstream");
+    }
+    EXPECT_EQ(vt::pdfDocument(ops), assemble(objs));
+}
+
+TEST(Pdf, TextEncoding) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Obroty silnika [rpm]", "Obroty silnika [rpm]"},
+        {"ąćęłńóśźż", "\\200\\201\\202\\203\\204\\205\\206\\207\\210"},
+        {"ĄĆĘŁŃÓŚŹŻ", "\\211\\212\\213\\214\\215\\216\\217\\220\\221"},
+        {"(a) \\ b", "\\(a\\) \\\\ b"},
+        {"21 °C · 5 • 6 – 7 — 8 → 9", "21 \\260C | 5 | 6 - 7 - 8 -> 9"},
+        {"Café \xF0\x9F\x9A\x97", "Caf? ?"},
+        {"a\tb\nc\x01\x7f", "a?b?c??"},
+        {"\xC5", "?"},           // cut-off sequence
+        {"\xED\xA0\x80", "???"},  // an encoded surrogate is three bad bytes
+        {"~ \x7E", "~ ~"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vt::ascii(c.in), c.out) << c.in;
+}
+
+TEST(Pdf, ColourComponents) {
+    struct Case {
+        const char* in;
+        std::array<double, 3> rgb;
+    } cases[] = {
+        {"#ffffff", {1, 1, 1}},
+        {"#d21d37", {210 / 255.0, 29 / 255.0, 55 / 255.0}},
+        {"2056BD", {32 / 255.0, 86 / 255.0, 189 / 255.0}},
+        {"#fff", {0, 15 / 255.0, 1}},    // a number, not a CSS shorthand
+        {"#ffffffff", {1, 1, 1}},        // 32 bits: the top byte is ignored
+        {"#1ffffffff", {0, 0, 0}},       // over 32 bits does not parse
+        {"red", {0, 0, 0}},
+        {"", {0, 0, 0}},
+        {"#", {0, 0, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(vt::colorComponents(c.in), c.rgb) << c.in;
+}
+
+Json reportRecord() {
+    Json c = Json::array();
+    for (int r = 1500; r <= 6000; r += 50)
+        c.push_back(Json{{"rpm", r}, {"hp", 20 + 0.03 * (r - 1500)}, {"nm", 260 - 0.000012 * (r - 3500.0) * (r - 3500.0)}});
+    Json mod = vt::test::run(12, 3, "MOD", c,
+                             Json{{"name", "Łada Żółta (Kowalski & Syn) <GT>"}, {"engine", "1.6 ŚĆŹ"},
+                                  {"weather_source", "Ręczne"}, {"temp", 21.5}, {"pressure", 1013}});
+    Json stock = mod;
+    stock["id"] = 9;
+    stock["label"] = "BASE";
+    for (auto& p : stock["result"]["curve"]) p["hp"] = vt::num(p, "hp") * 0.85;
+    stock["result"]["peak_hp"] = vt::num(mod["result"], "peak_hp") * 0.85;
+    Json rec = vt::reportWithReference(mod, stock);
+    rec["report_contact"] = "Zażółć gęślą jaźń: ĄĆĘŁŃÓŚŹŻ";
+    return rec;
+}
+
+TEST(Pdf, ViewersReadTheReport) {
+    if (!vt::test::haveTool("qpdf") || !vt::test::haveTool("pdftotext") || !vt::test::haveTool("pdftoppm"))
+        GTEST_SKIP() << "qpdf and poppler-utils are needed (native build only)";
+    vt::test::TempDir dir;
+    Json rec = reportRecord();
+    vt::options o;
+    o.Shop = {"Serwis Łódź", "", "", ""};
+    o.Logos[0].Enabled = o.Logos[1].Enabled = true;
+    o.Logos[0].Data = vt::test::pngOf(200, 80, 0x2040a0);
+    o.Logos[1].Data = vt::test::jpegOf(100, 100, 0xd21d37);
+    rec["style"] = vt::styleRecord(o);
+    rec["report_photo"] = Json::binary(vt::test::jpegOf(120, 80, 0x808080));
+    auto path = dir.path() / "raport.pdf";
+    ASSERT_TRUE(vt::writePDF(vt::utf8(path), rec));
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+    bool ok = false;
+    std::string check = vt::test::runCommand("qpdf --check '" + path.string() + "' 2>&1", ok);
+    EXPECT_TRUE(ok) << check;
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+
+    std::string text = vt::test::runCommand("pdftotext -enc UTF-8 '" + path.string() + "' - 2>&1", ok);
+    ASSERT_TRUE(ok) << text;
+    for (const char* want : {"Łada Żółta (Kowalski & Syn) <GT>", "1.6 ŚĆŹ", "Ciśn.: 1013 hPa", "Temp: 21,5 °C",
+                             "Zażółć gęślą jaźń: ĄĆĘŁŃÓŚŹŻ", "Serwis Łódź", "SERIA / MOD", "Obroty silnika [rpm]"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+
+    std::string images = vt::test::runCommand("pdfimages -list '" + path.string() + "' 2>&1", ok);
+    EXPECT_TRUE(ok);
+    // Banner, vehicle photo, watermark: three images, each listed with its size.
+    EXPECT_NE(images.find(" 200    80 "), std::string::npos) << images;
+    EXPECT_NE(images.find(" 120    80 "), std::string::npos) << images;
+    EXPECT_NE(images.find(" 100   100 "), std::string::npos) << images;
+
+    std::string out = vt::test::runCommand("pdftoppm -r 72 -png '" + path.string() + "' '" +
+                                               (dir.path() / "page").string() + "' 2>&1",
+                                           ok);
+    ASSERT_TRUE(ok) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "page-1.png"));
+}
+
+TEST(Pdf, ErrorsWriteNothing) {
+    vt::test::TempDir dir;
+    Json rec = reportRecord();
+    rec["result"]["curve"] = Json::array();
+    auto path = vt::utf8(dir.path() / "raport.pdf");
+    auto s = vt::writePDF(path, rec);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().message, "Pomiar: Brak wykresu");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    s = vt::writePDF(vt::utf8(dir.path() / "brak" / "raport.pdf"), reportRecord());
+    ASSERT_FALSE(s);
+    EXPECT_FALSE(s.error().message.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    // An existing report of the same name is replaced whole.
+    vt::test::writeFile(path, "old");
+    ASSERT_TRUE(vt::writePDF(path, reportRecord()));
+    EXPECT_EQ(vt::test::readFile(path).rfind("%PDF-1.4\n", 0), 0u);
+}
+
+TEST(Pdf, OffsetsAndLengthsOfARealReport) {
+    auto ops = vt::reportLayout(reportRecord());
+    ASSERT_TRUE(ops);
+    std::string pdf = vt::pdfDocument(*ops);
+    std::size_t xref = pdf.rfind("\nxref\n") + 1;
+    std::size_t sx = pdf.rfind("startxref\n");
+    EXPECT_EQ(std::stoul(pdf.substr(sx + 10)), xref);
+    for (int n = 1; n <= 6; ++n) {
+        std::size_t off = std::stoul(pdf.substr(xref + 9 + 20 * static_cast<std::size_t>(n), 10));
+        EXPECT_EQ(pdf.compare(off, std::to_string(n).size() + 6, std::to_string(n) + " 0 obj"), 0) << n;
+    }
+    std::size_t len = std::stoul(pdf.substr(pdf.find("/Length ") + 8));
+    std::size_t start = pdf.find("stream\n") + 7;
+    EXPECT_EQ(pdf.find("endstream", start), start + len);
+    EXPECT_EQ(pdf.substr(pdf.size() - 6), "%%EOF\n");
+}
+
+}  // namespace

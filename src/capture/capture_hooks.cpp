@@ -2,6 +2,7 @@
 
 #include "rava/analyze.h"
 #include "rava/calculate.h"
+#include "weather/run_weather.h"
 
 namespace vt {
 
@@ -9,6 +10,7 @@ CaptureHooks captureHooks(DbStore& store, std::function<WallTime()> now) {
     if (!now) now = [] { return std::chrono::system_clock::now(); };
     CaptureHooks h;
     h.calculate = [](const Samples& raw, const Json& profile, bool final) { return calculate(raw, profile, final); };
+    h.applyRunWeather = [](Json& profile, const Samples& raw) { applyRunWeather(profile, raw); };
     h.analyze = [](const Samples& raw, const Json& profile, bool final) { return analyze(raw, profile, final); };
     h.save = [&store, now](const Json& profile, const Samples& raw, const Json& result, const std::string& label,
                            bool demo) { return save(store, profile, raw, result, label, demo, now()); };

@@ -339,6 +339,19 @@ Json gps::status() {
     return st;
 }
 
+void gps::deliver(const std::vector<Record>& records) {
+    for (const Record& r : records) {
+        if (const auto* in = std::get_if<InfoRecord>(&r)) {
+            info = in->info;
+        } else if (std::holds_alternative<AckRecord>(r)) {
+            acks.push_back(recordToJson(r));
+            if (acks.size() > kAckKeep) acks.erase(acks.begin(), acks.end() - static_cast<std::ptrdiff_t>(kAckKeep));
+        } else {
+            sample(std::get<Sample>(r));
+        }
+    }
+}
+
 double coastRemaining(double start, double now) {
     return std::max(0.0, std::min(kCoastDuration, kCoastDuration - (now - start)));
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gnss/record.h"
 #include "model/json.h"
 #include "model/sample.h"
 #include "platform/clock.h"
@@ -87,6 +88,10 @@ public:
     Json status();
     Status autoStop();
     static bool declining(const Samples& raw);
+
+    // Hands the records of one read over, in stream order: the version text,
+    // the acknowledgements (last 12 kept) and every sample to sample().
+    void deliver(const std::vector<Record>& records);
 
     // True while a capture is armed, recording or coasting.
     bool busy() const;

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "model/json_io.h"
+#include "support/testutil.h"
+#include "vehsim/stream_encode.h"
+#include "vehsim/vehicle_sim.h"
+
+namespace vt {
+namespace {
+
+struct CliResult {
+    int code;
+    std::string out;
+};
+
+CliResult cli(std::vector<std::string> args) {
+    args.insert(args.begin(), "veltrack-cli");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int code = cli::run(static_cast<int>(argv.size()), argv.data());
+    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return {code, out};
+}
+
+struct ReplayFiles {
+    test::TempDir dir;
+    std::string profile, stream, data;
+
+    explicit ReplayFiles(double cutAfterStartRpm = -1) {
+        sim::Drive d;
+        d.rateHz = 20;
+        sim::VehicleSim vs(sim::Car{}, d);
+        std::string bytes;
+        double cut = cutAfterStartRpm >= 0 ? vs.timeline().at.startRpm + cutAfterStartRpm : 1e300;
+        for (const Sample& s : vs.samples())
+            if (s.t < cut) bytes += sim::navPvtFrame(s);
+        profile = dir.str() + "/profile.json";
+        stream = dir.str() + "/drive.ubx";
+        data = dir.str() + "/data";
+        test::writeFile(profile, *toJson(vs.profile()));
+        test::writeFile(stream, bytes);
+    }
+};
+
+TEST(CliReplay, DoneRunIsStoredAndQualityReadsIt) {
+    ReplayFiles f;
+    auto r = cli({"replay", "--profile", f.profile, "--label", "BASE", "--data", f.data, "--chunk", "100", f.stream});
+    ASSERT_EQ(r.code, 0) << r.out;
+    auto j = parseJson(r.out);
+    ASSERT_TRUE(j) << r.out;
+    EXPECT_EQ((*j)["capture"], "done");
+    EXPECT_EQ((*j)["error"], "");
+    EXPECT_EQ((*j)["run_id"], 1);
+    EXPECT_GT(num((*j)["result"], "peak_hp"), 50);
+    EXPECT_GT(num((*j)["raw_count"]), 300);
+    EXPECT_EQ(j->size(), 5u);
+
+    auto db = parseJson(test::readFile(f.data + "/database.json"));
+    ASSERT_TRUE(db);
+    ASSERT_EQ((*db)["runs"].size(), 1u);
+    EXPECT_EQ((*db)["runs"][0]["label"], "BASE");
+    EXPECT_EQ((*db)["runs"][0]["raw"].size(), (*j)["raw_count"]);
+
+    // A second replay of the same drive into the same folder appends.
+    ASSERT_EQ(cli({"replay", "--profile", f.profile, "--data", f.data, f.stream}).code, 0);
+
+    auto q = cli({"quality", "--data", f.data, "--run", "1"});
+    ASSERT_EQ(q.code, 0) << q.out;
+    EXPECT_EQ(q.out.rfind("BRISK VEVO / #1 Symulator velTRACK\nGPS: 20.00 Hz", 0), 0u) << q.out;
+    EXPECT_NE(q.out.find("\nWPŁYW MASY (scenariusz ±50 kg, inne parametry bez zmian)\n1350 kg: "), std::string::npos);
+    EXPECT_NE(q.out.find("\nPOWTARZALNOŚĆ\nZapisz rzeczywiste pomiary do tego samego pojazdu\n"), std::string::npos) << q.out;
+    EXPECT_EQ(cli({"quality", "--data", f.data, "--run", "9"}).code, 1);
+}
+
+TEST(CliReplay, FailuresExitOne) {
+    ReplayFiles f(1.5);  // the stream stops 1.5 s into the pull
+    auto r = cli({"replay", "--profile", f.profile, f.stream});
+    EXPECT_EQ(r.code, 1);
+    auto j = parseJson(r.out);
+    ASSERT_TRUE(j) << r.out;
+    EXPECT_EQ((*j)["capture"], "failed");
+    EXPECT_EQ((*j)["error"], "Utrata sygnału GPS");
+    EXPECT_TRUE((*j)["result"].is_null());
+    EXPECT_TRUE((*j)["run_id"].is_null());
+
+    // A profile the form would refuse never arms.
+    test::writeFile(f.profile, R"({"name":"","mass":1400})");
+    r = cli({"replay", "--profile", f.profile, f.stream});
+    EXPECT_EQ(r.code, 1);
+    j = parseJson(r.out);
+    ASSERT_TRUE(j) << r.out;
+    EXPECT_EQ((*j)["capture"], "idle");
+    EXPECT_EQ((*j)["error"], "Podaj nazwę auta");
+}
+
+TEST(CliReplay, BadArguments) {
+    ReplayFiles f;
+    const std::vector<std::vector<std::string>> cases = {
+        {"replay", f.stream},
+        {"replay", "--profile", f.profile},
+        {"replay", "--profile", f.profile, "--chunk", "0", f.stream},
+        {"replay", "--profile", f.profile, "--chunk", "12x", f.stream},
+        {"replay", "--profile", f.profile, "--label", "SERIA", f.stream},
+        {"replay", "--profile", f.profile, "--bogus", f.stream},
+        {"quality", "--data", f.data},
+        {"quality", "--run", "-1", "--data", f.data},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cli(c).code, 2) << c.size();
+    EXPECT_EQ(cli({"replay", "--profile", f.dir.str() + "/none.json", f.stream}).code, 1);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,127 @@
+// veltrack-cli replay --profile P.json [--label MOD|BASE] [--data DIR] [--chunk N] STREAM
+//
+// A recorded receiver stream through the very capture the program runs: the
+// link is online, the capture is armed with the form's parameter record
+// before the first byte, and the run lands in DIR's database.
+#include <charconv>
+#include <filesystem>
+#include <random>
+
+#include "capture/capture_hooks.h"
+#include "capture/gps.h"
+#include "capture/replay.h"
+#include "cli/registry.h"
+#include "model/json_io.h"
+#include "platform/files.h"
+#include "store/database.h"
+
+namespace vt::cli {
+
+namespace {
+
+constexpr std::size_t kMaxChunk = 1 << 24;
+
+int usageError(const std::string& why) {
+    err(why);
+    err("użycie: veltrack-cli replay --profile P.json [--label MOD|BASE] [--data DIR] [--chunk N] STREAM");
+    return 2;
+}
+
+// A private folder for a replay without --data, gone when the replay ends.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder() {
+        std::random_device rd;
+        std::error_code ec;
+        auto base = std::filesystem::temp_directory_path(ec);
+        for (int i = 0; i < 100 && path.empty(); ++i) {
+            auto p = base / ("veltrack-replay-" + std::to_string(rd()));
+            if (std::filesystem::create_directory(p, ec)) path = p;
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+int replay(const Args& args) {
+    std::string profilePath, label = "MOD", dataDir, streamPath;
+    std::size_t chunk = 4096;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--profile" || a == "--label" || a == "--data" || a == "--chunk") {
+            if (i + 1 >= args.size()) return usageError("brak wartości opcji: " + a);
+            const std::string& v = args[++i];
+            if (a == "--profile") {
+                profilePath = v;
+            } else if (a == "--label") {
+                if (v != "MOD" && v != "BASE") return usageError("--label: MOD albo BASE");
+                label = v;
+            } else if (a == "--data") {
+                dataDir = v;
+            } else {
+                auto r = std::from_chars(v.data(), v.data() + v.size(), chunk);
+                if (r.ec != std::errc() || r.ptr != v.data() + v.size() || chunk == 0 || chunk > kMaxChunk)
+                    return usageError("--chunk: podaj liczbę od 1 do " + std::to_string(kMaxChunk));
+            }
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return usageError("nieznany argument: " + a);
+        } else if (streamPath.empty()) {
+            streamPath = a;
+        } else {
+            return usageError("za dużo argumentów: " + a);
+        }
+    }
+    if (profilePath.empty() || streamPath.empty()) return usageError("podaj --profile i plik strumienia");
+
+    auto profileText = readFile(profilePath);
+    if (!profileText) return failJson(profileText.error().message);
+    auto params = parseJson(*profileText);
+    if (!params) return failJson(profilePath + ": " + params.error().message);
+    auto bytes = readFile(streamPath);
+    if (!bytes) return failJson(bytes.error().message);
+
+    ScratchFolder scratch;
+    if (dataDir.empty()) {
+        if (scratch.path.empty()) return failJson("nie można utworzyć folderu tymczasowego");
+        dataDir = utf8(scratch.path);
+    } else if (auto st = makeDirs(dataDir); !st) {
+        return failJson(st.error().message);
+    }
+    DbStore store;
+    if (auto loaded = loadDatabase(store, utf8(fsPath(dataDir) / kDatabaseFile)); !loaded)
+        return failJson(loaded.error().message);
+
+    ManualClock clk;
+    gps g(captureHooks(store), clk.fn());
+    g.link = "online";
+    Json outcome = Json::object();
+    if (auto st = g.arm(*params, label); !st) {
+        outcome = Json{{"capture", g.capture}, {"error", st.error().message}, {"raw_count", 0}, {"result", nullptr},
+                       {"run_id", nullptr}};
+    } else {
+        StreamReplay rp(g, clk);
+        rp.feed(*bytes, chunk);
+        rp.runOn(std::chrono::seconds(3));
+        bool done = g.capture == "done";
+        outcome = Json{{"capture", g.capture},
+                       {"error", g.message},
+                       {"raw_count", g.raw.size()},
+                       {"result", done ? g.result : Json()},
+                       {"run_id", done && g.runId > 0 ? Json(g.runId) : Json()}};
+    }
+    auto text = toJson(outcome);
+    if (!text) return failJson(text.error().message);
+    out(*text);
+    return g.capture == "done" ? 0 : 1;
+}
+
+Register reg("replay",
+             "--profile P.json [--label MOD|BASE] [--data DIR] [--chunk N] STREAM: nagrany strumień GNSS przez "
+             "pomiar (uzbrojenie, wyzwolenie, koniec, wybieg, zapis)",
+             replay);
+
+}  // namespace
+
+}  // namespace vt::cli

@@ -47,6 +47,9 @@ Result<SerialPtr> openPort(const std::string& name, int baud);
 
 // The checks openPort makes before any system call, for callers and tests.
 Status checkPortName(const std::string& name);
-Status checkBaud(int baud);
+inline Status checkBaud(int baud) {
+    if (baud < kMinBaud || baud > kMaxBaud) return fail("Nieprawidłowy baudrate");
+    return {};
+}
 
 }  // namespace vt

@@ -9,7 +9,7 @@ PKGS=(
   nlohmann-json3-dev libstb-dev rapidjson-dev
   zlib1g-dev libz-mingw-w64-dev
   libgcrypt20-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
-  libcurl4-openssl-dev libcairo2-dev fonts-dejavu-core
+  libcurl4-openssl-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev googletest
   python3
 )

@@ -45,4 +45,10 @@ private:
 // "Nie można wybrać bitmapy raportu").
 Result<std::unique_ptr<Raster>> createRaster(int w, int h);
 
+// Frees the process-wide font caches the rasteriser builds on first use
+// (fontconfig's configuration, Cairo's font faces). They are meant to live
+// until exit; a leak checker counts them anyway. Only at the very end, with
+// no canvas alive and no other thread drawing. Nothing to do on Windows.
+void releaseRasterCaches();
+
 }  // namespace vt

@@ -1,4 +1,5 @@
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstring>
 #include <string>
@@ -113,6 +114,11 @@ Result<std::unique_ptr<Raster>> createRaster(int w, int h) {
     // The vector's heap block does not move when the vector itself is moved
     // into the raster, so the surface keeps pointing at the right memory.
     return std::unique_ptr<Raster>(new CairoRaster(w, h, std::move(buf), s, cr));
+}
+
+void releaseRasterCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 }  // namespace vt

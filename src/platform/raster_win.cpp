@@ -109,4 +109,6 @@ Result<std::unique_ptr<Raster>> createRaster(int w, int h) {
     return std::unique_ptr<Raster>(new GdiRaster(w, h, dc, bmp, old, bits));
 }
 
+void releaseRasterCaches() {}
+
 }  // namespace vt

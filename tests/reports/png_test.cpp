@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/raster.h"
 #include "reports/image_info.h"
 #include "reports/png_encode.h"
 #include "reports/png_render.h"
@@ -11,6 +12,14 @@
 
 namespace vt {
 namespace {
+
+// The rasteriser's font caches outlive every test by design; released once
+// at the end so the sanitizer build reports only leaks of our own.
+class RasterCaches : public ::testing::Environment {
+public:
+    void TearDown() override { vt::releaseRasterCaches(); }
+};
+const auto* const kRasterCaches = ::testing::AddGlobalTestEnvironment(new RasterCaches);
 
 reportOp box(double x, double y, double w, double h, std::string color) {
     reportOp op;

@@ -6,9 +6,18 @@
 #include "cli/registry.h"
 #include "model/json_io.h"
 #include "platform/files.h"
+#include "platform/raster.h"
 #include "support/testutil.h"
 
 namespace {
+
+// The rasteriser's font caches outlive every test by design; released once
+// at the end so the sanitizer build reports only leaks of our own.
+class RasterCaches : public ::testing::Environment {
+public:
+    void TearDown() override { vt::releaseRasterCaches(); }
+};
+const auto* const kRasterCaches = ::testing::AddGlobalTestEnvironment(new RasterCaches);
 
 using vt::Json;
 

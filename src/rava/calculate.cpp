@@ -10,16 +10,26 @@
 
 namespace vt {
 
-LocalFit localFit(std::span<const Sample> window, double x) {
-    double m[3][4] = {};
-    for (const Sample& s : window) {
-        double d = s.t - x;
-        double basis[3] = {1, d, d * d};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) m[i][j] += basis[i] * basis[j];
-            m[i][3] += basis[i] * s.v;
-        }
+namespace {
+
+// The fit on plain arrays: the calculation keeps the stretch's times and
+// speeds side by side so the window sums run over contiguous doubles.
+LocalFit fitWindow(const double* t, const double* v, size_t n, double x) {
+    // The normal matrix holds only the moments Σd⁰…Σd⁴, so they are summed
+    // once instead of cell by cell.
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, b0 = 0, b1 = 0, b2 = 0;
+    for (size_t k = 0; k < n; ++k) {
+        double d = t[k] - x, d2 = d * d;
+        s0 += 1;
+        s1 += d;
+        s2 += d2;
+        s3 += d2 * d;
+        s4 += d2 * d2;
+        b0 += v[k];
+        b1 += d * v[k];
+        b2 += d2 * v[k];
     }
+    double m[3][4] = {{s0, s1, s2, b0}, {s1, s2, s3, b1}, {s2, s3, s4, b2}};
     for (int i = 0; i < 3; ++i) {
         int piv = i;
         for (int r = i + 1; r < 3; ++r)
@@ -38,13 +48,36 @@ LocalFit localFit(std::span<const Sample> window, double x) {
         }
     }
     double c0 = m[0][3], c1 = m[1][3], c2 = m[2][3];
-    double ss = 0;
-    for (const Sample& s : window) {
-        double d = s.t - x;
-        double r = s.v - c0 - c1 * d - c2 * d * d;
-        ss += r * r;
+    // Two partial sums halve the dependency chain of the one loop that runs
+    // for every sample of every window.
+    double ss0 = 0, ss1 = 0;
+    size_t k = 0;
+    for (; k + 1 < n; k += 2) {
+        double d0 = t[k] - x, d1 = t[k + 1] - x;
+        double r0 = v[k] - c0 - c1 * d0 - c2 * d0 * d0;
+        double r1 = v[k + 1] - c0 - c1 * d1 - c2 * d1 * d1;
+        ss0 += r0 * r0;
+        ss1 += r1 * r1;
     }
-    return {true, c0, c1, std::sqrt(ss / static_cast<double>(window.size()))};
+    if (k < n) {
+        double d = t[k] - x;
+        double r = v[k] - c0 - c1 * d - c2 * d * d;
+        ss0 += r * r;
+    }
+    return {true, c0, c1, std::sqrt((ss0 + ss1) / static_cast<double>(n))};
+}
+
+}  // namespace
+
+LocalFit localFit(std::span<const Sample> window, double x) {
+    std::vector<double> t, v;
+    t.reserve(window.size());
+    v.reserve(window.size());
+    for (const Sample& s : window) {
+        t.push_back(s.t);
+        v.push_back(s.v);
+    }
+    return fitWindow(t.data(), v.data(), window.size(), x);
 }
 
 namespace {
@@ -71,11 +104,13 @@ std::string joined(const std::vector<std::string>& parts, const char* sep) {
 Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool final) {
     if (raw.size() < 12) return fail("Za mało próbek");
 
+    std::vector<unsigned char> good(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) good[i] = quality(raw[i]);
     std::vector<double> diffs;
     diffs.reserve(raw.size());
     for (size_t i = 1; i < raw.size(); ++i) {
         double d = raw[i].t - raw[i - 1].t;
-        if (quality(raw[i - 1]) && quality(raw[i]) && d > 0) diffs.push_back(d);
+        if (good[i - 1] && good[i] && d > 0) diffs.push_back(d);
     }
     if (diffs.empty()) return fail("Brak czasu GPS");
     double gapLimit = std::min(0.56, std::max(0.12, 2.5 * median(std::move(diffs))));
@@ -87,7 +122,7 @@ Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool
     for (size_t i = 0; i < raw.size(); ++i) {
         const Sample& s = raw[i];
         auto& cur = segments.back();
-        if (!quality(s)) {
+        if (!good[i]) {
             ++rejected;
             if (!cur.empty()) segments.emplace_back();
             continue;
@@ -109,18 +144,20 @@ Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool
     for (size_t i = 1; i < segments.size(); ++i)
         if (segments[i].size() > segments[best].size()) best = i;
     if (segments[best].size() < 12) return fail("Brak ciągłego sygnału GPS");
-    Samples stretch;
-    stretch.reserve(segments[best].size());
-    for (size_t i : segments[best]) stretch.push_back(raw[i]);
-    segments.clear();
+    const std::vector<size_t>& idx = segments[best];
+    const Sample& first = raw[idx.front()];
+    for (size_t i : idx)
+        if (!sameSource(raw[i], first)) return fail("Zmiana źródła GPS");
 
-    for (const Sample& s : stretch)
-        if (!sameSource(s, stretch.front())) return fail("Zmiana źródła GPS");
-
-    const size_t n = stretch.size();
+    const size_t n = idx.size();
+    std::vector<double> ts(n), vs(n);
+    for (size_t k = 0; k < n; ++k) {
+        ts[k] = raw[idx[k]].t;
+        vs[k] = raw[idx[k]].v;
+    }
     std::vector<double> steps;
     steps.reserve(n - 1);
-    for (size_t i = 1; i < n; ++i) steps.push_back(stretch[i].t - stretch[i - 1].t);
+    for (size_t i = 1; i < n; ++i) steps.push_back(ts[i] - ts[i - 1]);
     double rate = 1 / median(std::move(steps));
     // Strictly increasing finite times give a finite positive median, but one
     // so small that its inverse overflows is no clock at all.
@@ -133,22 +170,25 @@ Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool
     const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
     const double eff = num(profile, "eff") / 100;
     const RoadModel road = RoadModel::of(profile);
-    const double t0 = stretch.front().t, tN = stretch.back().t;
+    const double gearRpm = num(profile, "gear_rpm"), gearSpeed = num(profile, "gear_speed");
+    const double t0 = ts.front(), tN = ts.back();
 
     Calculation c;
     c.curve.reserve(n);
     size_t lo = 0, hiEnd = 0;  // the window is [lo, hiEnd); both only move forward
     for (size_t k = 0; k < n; ++k) {
-        double tk = stretch[k].t;
+        double tk = ts[k];
         if (tk - t0 < h || tN - tk < h) continue;
-        while (lo < n && !(stretch[lo].t >= tk - h)) ++lo;
-        while (hiEnd < n && stretch[hiEnd].t <= tk + h) ++hiEnd;
+        while (lo < n && !(ts[lo] >= tk - h)) ++lo;
+        while (hiEnd < n && ts[hiEnd] <= tk + h) ++hiEnd;
         size_t count = hiEnd > lo ? hiEnd - lo : 0;
         if (count < 5) continue;
-        LocalFit fit = localFit(std::span<const Sample>(stretch.data() + lo, count), tk);
+        LocalFit fit = fitWindow(ts.data() + lo, vs.data() + lo, count, tk);
         if (!fit.ok || !(fit.rms <= 0.15)) continue;
         double v = fit.v, a = fit.a;
-        double r = rpm(profile, v);
+        // rpm() of the profile in its own order of operations, with the two
+        // lookups taken out of the loop.
+        double r = 3.6 * v * gearRpm / gearSpeed;
         if (!std::isfinite(r) || r < startRpm || r > endRpm) continue;
         if (!(a > 0) || a > 15) continue;
         double pw = (inertia * a + road.force(v)) * v;
@@ -189,7 +229,7 @@ Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool
     // validated) covers nothing rather than NaN.
     if (!std::isfinite(cover)) cover = 0;
 
-    c.source = stretch.front().sourceText();
+    c.source = first.sourceText();
     if (cover < 0.9) c.warnings.push_back("Niepełny zakres RPM (<90%)");
     if (broken) c.warnings.push_back("Przerwy / niemonotoniczne przyspieszenie");
     if (rate < 15) c.warnings.push_back("GPS poniżej 15 Hz");

@@ -1,0 +1,98 @@
+// The analysis of one 25 Hz run (2,250 pull and 375 coast-down samples) and
+// the preview calculation of its pull, as medians over repeated runs.
+// Budgets: analyze <= 2 ms, preview calculate <= 1 ms.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "model/profile.h"
+#include "rava/analyze.h"
+#include "rava/calculate.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Deterministic speed noise of about 0.02 m/s: realistic fits without
+// depending on a random generator's implementation.
+struct Noise {
+    std::uint64_t s = 0x9E3779B97F4A7C15ull;
+    double next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return (static_cast<double>(s >> 11) / 9007199254740992.0 - 0.5) * 0.07;
+    }
+};
+
+vt::Sample sample(double t, double v, const char* phase) {
+    vt::Sample s;
+    s.setT(t);
+    s.setV(v);
+    s.setValid(true);
+    s.setSource("UBX");
+    s.sv = 16;
+    s.set(vt::Sample::kSv);
+    s.sacc = 0.06;
+    s.set(vt::Sample::kSacc);
+    if (phase) s.setPhase(phase);
+    return s;
+}
+
+double medianMs(std::vector<double> xs) {
+    std::sort(xs.begin(), xs.end());
+    return xs[xs.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    // 90 s of pull in a tall gear: 14 → 36 m/s, 1680 → 4320 RPM, with the
+    // acceleration fading as the drag grows; then 15 s of coasting.
+    vt::Samples raw;
+    Noise noise;
+    double v = 14;
+    for (int i = 0; i < 2250; ++i) {
+        double t = i * 0.04;
+        raw.push_back(sample(345600 + t, v + noise.next(), nullptr));
+        v += (0.3 - 0.0001 * v * v) * 0.04;
+    }
+    double v0 = v;
+    for (int i = 0; i < 375; ++i) {
+        double t = 90 + i * 0.04;
+        raw.push_back(sample(345600 + t, v0 + noise.next(), "coast"));
+        v0 -= (0.12 + 0.00035 * v0 * v0) * 0.04;
+    }
+    vt::Samples pull(raw.begin(), raw.begin() + 2250);
+    auto prof = vt::profile(vt::Json{{"name", "Bench"}, {"coast", true}, {"mass", 1500}});
+    if (!prof) {
+        std::printf("profile: %s\n", prof.error().message.c_str());
+        return 1;
+    }
+
+    auto check = vt::analyze(raw, *prof, true);
+    if (!check) {
+        std::printf("analyze: %s\n", check.error().message.c_str());
+        return 1;
+    }
+    std::printf("run: %zu samples, %zu points before the grid, %zu grid points, coast coverage %.1f %%\n", raw.size(),
+                (*check)["curve_before_rpm_filter"].size(), (*check)["curve"].size(),
+                vt::num((*check)["coast_coverage"]));
+
+    const int reps = 301;
+    std::vector<double> a, c;
+    for (int r = 0; r < reps; ++r) {
+        auto t0 = Clock::now();
+        auto res = vt::analyze(raw, *prof, true);
+        auto t1 = Clock::now();
+        auto pre = vt::calculate(pull, *prof, false);
+        auto t2 = Clock::now();
+        if (!res || !pre) return 1;
+        a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        c.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    std::printf("analyze (final):     median %.3f ms  (budget 2 ms)\n", medianMs(a));
+    std::printf("calculate (preview): median %.3f ms  (budget 1 ms)\n", medianMs(c));
+    return 0;
+}

@@ -95,6 +95,13 @@ std::thread launchWeatherFetch(std::mutex& lock, WeatherState& st, WeatherFetchJ
     });
 }
 
+void weatherTickAndFetch(std::mutex& lock, WeatherState& st, const WeatherInputs& in, WallTime now, bool countdown) {
+    auto job = weatherTick(st, in, now, countdown);
+    // The state lives until the program ends, so the detached task may
+    // outlive this call; it never holds the lock across the network wait.
+    if (job) launchWeatherFetch(lock, st, std::move(*job), brightFetch(), metFetch()).detach();
+}
+
 void weatherForProfile(Json& profile, const WeatherState& st, const WeatherInputs& in, WallTime now) {
     if (!st.enabled || !weatherUsableNow(st, in, now)) return;
     const weatherSnapshot& w = st.last;

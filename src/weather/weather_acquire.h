@@ -78,6 +78,11 @@ void weatherFinish(WeatherState& st, const WeatherFetchJob& job, const Result<we
 std::thread launchWeatherFetch(std::mutex& lock, WeatherState& st, WeatherFetchJob job, WeatherFetch primary,
                                WeatherFetch fallback);
 
+// The periodic driver's step, called with lock held: weatherTick, and when
+// a fetch is due, Bright Sky then MET Norway on a detached thread that takes
+// lock only to store the outcome.
+void weatherTickAndFetch(std::mutex& lock, WeatherState& st, const WeatherInputs& in, WallTime now, bool countdown);
+
 // Copies a usable snapshot into a new profile whose weather keys have just
 // been reset to the offline model; otherwise the profile stays as it is.
 void weatherForProfile(Json& profile, const WeatherState& st, const WeatherInputs& in, WallTime now);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "support/http_server.h"
 #include "support/testutil.h"
 #include "weather/weather_acquire.h"
 #include "weather/weather_status.h"
@@ -206,6 +207,42 @@ TEST_F(Acquire, BackgroundFetchStoresItsOutcomeUnderTheLock) {
     EXPECT_EQ(seenContact, "kontakt@example.pl");
     EXPECT_EQ(st.last.Source, "MET Norway");
     EXPECT_TRUE(st.lastError.empty());
+}
+
+TEST_F(Acquire, DriverStepFetchesFromTheServicesInTheBackground) {
+    test::HttpServer server;
+    ASSERT_TRUE(server.ok());
+    WeatherServices saved = weatherServices();
+    WeatherServices s;
+    s.brightBase = server.base();
+    s.metBase = server.base();
+    s.timeout = milliseconds(2000);
+    setWeatherServices(s);
+    server.answer("/weather", test::HttpAnswer(500, ""));
+    server.answer("/weatherapi/locationforecast/2.0/compact",
+                  test::HttpAnswer(200, R"({"properties":{"timeseries":[{"time":"2024-05-01T13:00:00Z","data":{"instant":)"
+                                        R"({"details":{"air_temperature":8,"air_pressure_at_sea_level":1001,)"
+                                        R"("wind_speed":2,"wind_from_direction":45}}}}]}})"));
+    std::mutex lock;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        weatherTickAndFetch(lock, st, in, now, false);
+        EXPECT_TRUE(st.inFlight);
+    }
+    bool done = false;
+    for (int i = 0; i < 500 && !done; ++i) {
+        {
+            std::lock_guard<std::mutex> g(lock);
+            done = !st.inFlight;
+        }
+        if (!done) std::this_thread::sleep_for(milliseconds(10));
+    }
+    setWeatherServices(saved);
+    std::lock_guard<std::mutex> g(lock);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(st.last.Source, "MET Norway");
+    EXPECT_EQ(st.last.Temp, 8);
+    EXPECT_EQ(server.last().headers["user-agent"], "velTRACK-VEVO/1.0.0 (kontakt@example.pl)");
 }
 
 TEST(WeatherConsent, FilesRoundTripWithOwnerOnlyAccess) {

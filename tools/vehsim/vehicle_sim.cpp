@@ -127,8 +127,7 @@ double VehicleSim::wheelForce(double v, bool throttle) const {
     return trueTorqueNm(r) * car_.eff / 100 * radPerMetre;
 }
 
-double VehicleSim::accel(double v, bool throttle, bool rolling) const {
-    if (!rolling) return 0;
+double VehicleSim::accel(double v, bool throttle) const {
     return (wheelForce(v, throttle) - trueRoadForceN(v)) / ((1 + car_.rot / 100) * car_.mass);
 }
 
@@ -148,7 +147,9 @@ void VehicleSim::integrate() {
     };
     // Event times in the samples' own arithmetic (whole ms / 1000), so a
     // sample taken at an event compares equal to it.
-    auto at = [&](std::size_t index) { return static_cast<double>(drive_.startMs + static_cast<std::int64_t>(index)) / 1000; };
+    auto at = [&](std::size_t index) {
+        return static_cast<double>(drive_.startMs + static_cast<std::int64_t>(index)) / 1000;
+    };
     auto now = [&] { return at(v_.size() - 1); };
 
     // Idle: the driver holds the speed (or the brake), so nothing accelerates.
@@ -160,7 +161,7 @@ void VehicleSim::integrate() {
 
     timeline_.at.pullStart = at(static_cast<std::size_t>(idleSteps));
     auto stepRK4 = [&](bool throttle) {
-        auto f = [&](double vv) { return accel(std::max(vv, 0.0), throttle, true); };
+        auto f = [&](double vv) { return accel(std::max(vv, 0.0), throttle); };
         double k1v = f(v), k1x = v;
         double k2v = f(v + 0.5 * dt * k1v), k2x = v + 0.5 * dt * k1v;
         double k3v = f(v + 0.5 * dt * k2v), k3x = v + 0.5 * dt * k2v;

@@ -141,7 +141,7 @@ private:
     void integrate();
     void sampleTimeline();
     double wheelForce(double v, bool throttle) const;
-    double accel(double v, bool throttle, bool clutched) const;
+    double accel(double v, bool throttle) const;
 
     Car car_;
     Drive drive_;

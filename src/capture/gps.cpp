@@ -48,7 +48,6 @@ Json curveOf(const Json& result) {
 
 gps::gps(CaptureHooks h, MonoClock c) : hooks(std::move(h)), clock(std::move(c)) {}
 
-gps::~gps() = default;
 
 bool gps::busy() const { return inProgress(capture); }
 
@@ -64,6 +63,12 @@ bool gps::alive(MonoTime now) const {
 void gps::close() {
     if (performance.running) performance.stop("Przerwano: GPS rozłączony");
     ++generation;
+    if (portHandle) {
+        // The reader task's pending read fails on the closed handle and the
+        // task ends; the new generation keeps it from delivering anything.
+        portHandle->Close();
+        portHandle.reset();
+    }
     link = "offline";
     latest.reset();
     recent.clear();

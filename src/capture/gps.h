@@ -5,17 +5,20 @@
 // global_lock.h); nothing here is atomic on its own, and no operation takes
 // the lock itself, because the caller (reader task, periodic driver, command)
 // already holds it.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gnss/record.h"
 #include "model/json.h"
 #include "model/sample.h"
 #include "platform/clock.h"
+#include "platform/serial.h"
 #include "timing/performance_session.h"
 
 namespace vt {
@@ -45,9 +48,16 @@ inline constexpr double kTransition = 1.5;
 inline constexpr double kCoastDuration = 15;
 inline constexpr std::size_t kAckKeep = 12;
 
+struct AppState;
+
+// Opens a serial port; openPort of the platform unless a test puts its own.
+using PortOpener = std::function<Result<SerialPtr>(const std::string& name, int baud)>;
+
 class gps {
 public:
     explicit gps(CaptureHooks hooks = {}, MonoClock clock = steadyClock());
+    // Closes the link and waits for every reader task to end; the caller
+    // must not hold the global lock (a task may be waiting for it).
     ~gps();
     gps(const gps&) = delete;
     gps& operator=(const gps&) = delete;
@@ -81,6 +91,16 @@ public:
     // The acceleration-timing run, fed every accepted sample while it runs.
     performanceSession performance;
 
+    // --- the link (gps_link.cpp), all under the global lock ------------
+    // Opens the port, starts the reader task, and configures the receiver
+    // for NAV-PVT at hz unless hz is 0.
+    Status connect(const std::string& name, int baud, int hz);
+    Status configure(int hz);
+    SerialPtr portHandle;
+    PortOpener opener;
+    // Waits between silent reads of the reader task; 10 ms when empty.
+    std::function<void()> readerIdle;
+
     void close();
     Status arm(const Json& params, const std::string& runLabel);
     void sample(const Sample& s);
@@ -96,10 +116,26 @@ public:
     // True while a capture is armed, recording or coasting.
     bool busy() const;
 
+    // Joins reader tasks that have ended; cheap enough to call under the lock.
+    void reapReaders();
+    // Reader tasks still to be joined (the current one included).
+    std::size_t readerCount() const { return readers_.size(); }
+
 private:
     void fail(const std::string& why);
     bool alive(MonoTime now) const;
+    void startReaderTask();
+
+    struct ReaderThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+    std::vector<ReaderThread> readers_;
 };
+
+// The automatic connection at start (to the remembered port, without
+// configuring). An error goes to report as "Auto GPS: " and its text.
+void autoGPS(gps& g, const AppState& app, bool safeUi, const std::function<void(const std::string&)>& report);
 
 // Seconds of coast-down still to go: max(0, min(15, 15 - (now - start))).
 double coastRemaining(double start, double now);

@@ -24,6 +24,9 @@ std::string recoveryPath(const std::string& dataFolder) {
 Status saveRecovery(const std::string& dataFolder, const Samples& raw, const Json& profile, const std::string& label,
                     bool skip, WallTime now) {
     if (raw.empty() || skip) return {};
+    // Without a data folder the name alone would land in whatever the
+    // current directory happens to be.
+    if (dataFolder.empty()) return fail("Brak folderu danych");
     // Keys in ascending byte order, like every record we write; the samples
     // go through the typed writer so kept-aside keys survive.
     std::string out = "{\"incomplete\":true,\"label\":";

@@ -274,6 +274,7 @@ TEST(SaveRecovery, SkipsAndErrors) {
     EXPECT_TRUE(saveRecovery(dir.str(), raw, Json::object(), "MOD", true));
     EXPECT_FALSE(exists(recoveryPath(dir.str())));
     EXPECT_FALSE(saveRecovery(dir.str() + "/missing", raw, Json::object(), "MOD", false));
+    EXPECT_FALSE(saveRecovery("", raw, Json::object(), "MOD", false));
     Json bad{{"mass", std::nan("")}};
     EXPECT_FALSE(saveRecovery(dir.str(), raw, bad, "MOD", false));
     EXPECT_FALSE(exists(recoveryPath(dir.str())));

@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <chrono>
 
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "reports/image_info.h"
 #include "reports/layout_rules.h"
 #include "reports/layout_text.h"
@@ -29,16 +30,6 @@ Json without(const Json& run, const char* key) {
     return copy;
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (Howard Hinnant's algorithm).
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    long long era = (y >= 0 ? y : y - 399) / 400;
-    unsigned yoe = static_cast<unsigned>(y - era * 400);
-    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
 // "2025-03-05 14:07:09" (UTC) as the local date "05.03.25", or "bez-daty".
 std::string localDate(const std::string& created) {
     const std::string_view f = "dddd-dd-dd dd:dd:dd";
@@ -53,16 +44,17 @@ std::string localDate(const std::string& created) {
     bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap) || h > 23 || mi > 59 || s > 59)
         return "bez-daty";
-    std::time_t t = static_cast<std::time_t>(daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
-                                             h * 3600 + mi * 60 + s);
-    std::tm lt{};
-#ifdef _WIN32
-    if (localtime_s(&lt, &t) != 0) return "bez-daty";
-#else
-    if (!localtime_r(&t, &lt)) return "bez-daty";
-#endif
+    // Seconds since 1970 of the UTC date: days from the civil calendar
+    // (Howard Hinnant's algorithm), no dependence on the local zone.
+    long long yy = y - (mo <= 2);
+    long long era = (yy >= 0 ? yy : yy - 399) / 400;
+    long long yoe = yy - era * 400;
+    long long doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    long long days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    auto t = std::chrono::system_clock::time_point(std::chrono::seconds(days * 86400 + h * 3600 + mi * 60 + s));
+    CivilTime lt = localTime(t);
     auto two = [](int v) { return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)}; };
-    return two(lt.tm_mday) + "." + two(lt.tm_mon + 1) + "." + two(((lt.tm_year + 1900) % 100 + 100) % 100);
+    return two(lt.day) + "." + two(lt.month) + "." + two((lt.year % 100 + 100) % 100);
 }
 
 bool forbiddenInName(char32_t c) {

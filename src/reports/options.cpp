@@ -1,13 +1,12 @@
 #include "reports/options.h"
 
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
 
 #include "model/json_io.h"
-#include "model/profile.h"
 #include "platform/files.h"
+#include "weather/run_weather.h"
 
 namespace vt {
 
@@ -145,29 +144,6 @@ bool decodeInto(const Json& j, options& o) {
     return true;
 }
 
-std::string formatG(double x) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", x);
-    return buf;
-}
-
-// The manual weather check on the three texts: temperature, local pressure,
-// head wind, each within its row of the parameter table.
-Status manualWeatherTexts(const std::vector<std::string>& texts) {
-    if (texts.size() != 3) return fail("Uzupełnij temperaturę, ciśnienie i wiatr");
-    static const struct {
-        const char* key;
-        const char* label;
-    } rows[] = {{"temp", "Temperatura °C"}, {"pressure", "Ciśnienie lokalne hPa"}, {"wind", "Wiatr m/s"}};
-    for (size_t i = 0; i < 3; ++i) {
-        const Param* p = findParam(rows[i].key);
-        auto v = val(texts[i]);
-        if (!v || std::isnan(*v) || *v < p->min || *v > p->max)
-            return fail(std::string(rows[i].label) + ": podaj liczbę od " + formatG(p->min) + " do " + formatG(p->max));
-    }
-    return {};
-}
-
 Status validate(options& o) {
     if (o.Version == 1) {
         if (o.Weather.size() != 4) return fail("Nieprawidłowe dane pogody");
@@ -176,7 +152,9 @@ Status validate(options& o) {
     } else if (o.Version != 2) {
         return fail(kConfigMsg);
     }
-    if (auto s = manualWeatherTexts(o.Weather); !s) return s;
+    // Only the check is wanted: the values land in a scratch profile.
+    Json scratch = Json::object();
+    if (auto s = manualWeather(scratch, o.Weather, WallTime{}); !s) return s;
     for (const auto& line : o.Shop)
         if (line.size() > 160 || line.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
             return fail("Niepoprawne dane warsztatu");

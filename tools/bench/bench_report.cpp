@@ -1,0 +1,136 @@
+// Report benchmark: layout + PDF of a comparison report (SERIA against MOD of
+// one car, shop lines, contact line, vehicle photo), the figure the budget is
+// about (5 ms); then the same with both logos enabled, which adds a decode,
+// a composite and a JPEG encode per logo; and the SVG for comparison.
+// usage: bench_report [ROUNDS] [OUT]   (OUT.pdf and OUT.svg keep the last report)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "reports/image_info.h"
+#include "reports/layout.h"
+#include "reports/options.h"
+#include "reports/pdf.h"
+#include "reports/svg.h"
+
+using namespace vt;
+
+// A turbo-diesel curve on the analysis's 50 rpm grid, scaled for the tuned run.
+static Json run(int id, const char* label, double gain) {
+    Json curve = Json::array();
+    double peakHp = 0, hpRpm = 0, peakNm = 0, nmRpm = 0;
+    for (int rpm = 1500; rpm <= 4800; rpm += 50) {
+        double nm = rpm < 2100 ? 0.72 + 0.28 * std::sin((rpm - 1500) / 600.0 * 1.5707963)
+                               : 1 - 0.5 * std::pow((rpm - 2100) / 2700.0, 1.7);
+        nm = gain * 285 * nm + 2.0 * std::sin(rpm / 97.0);
+        double hp = nm * rpm / 7023.5;
+        curve.push_back({{"rpm", rpm}, {"nm", nm}, {"hp", hp}});
+        if (hp > peakHp) peakHp = hp, hpRpm = rpm;
+        if (nm > peakNm) peakNm = nm, nmRpm = rpm;
+    }
+    return {{"id", id},
+            {"vehicle_id", 4},
+            {"created", "2025-03-05 14:07:09"},
+            {"label", label},
+            {"demo", false},
+            {"profile",
+             {{"name", "Volkswagen Golf IV 1.9 TDI"}, {"engine", "1.9 TDI 110 KM (AHF)"}, {"year", "2001"},
+              {"weather_source", "Ręczne"}, {"temp", 12.5}, {"pressure", 1011}}},
+            {"result", {{"curve", curve}, {"peak_hp", peakHp}, {"hp_rpm", hpRpm}, {"peak_nm", peakNm}, {"nm_rpm", nmRpm}}}};
+}
+
+// A picture with some structure, so the JPEG coder has real work.
+static Image picture(int w, int h) {
+    Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto* p = &img.rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 255 / w);
+            p[1] = static_cast<std::uint8_t>(y * 255 / h);
+            p[2] = static_cast<std::uint8_t>((x ^ y) & 255);
+            p[3] = 255;
+        }
+    return img;
+}
+
+struct Figures {
+    double median, best;
+};
+
+static Figures measure(int rounds, const std::function<void()>& fn) {
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        fn();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.front()};
+}
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    std::string out = argc > 2 ? argv[2] : "";
+    Json rec = run(12, "MOD", 1.18);
+    rec["report_reference"] = run(9, "BASE", 1.0);
+    rec["report_contact"] = "Warsztat Kowalski • ul. Polna 7, Łódź • tel. 600 100 200";
+    options style;
+    style.Shop = {"WARSZTAT KOWALSKI", "tel. 600 100 200", "biuro@kowalski.pl", "www.kowalski.pl"};
+    rec["style"] = styleRecord(style);
+    auto photo = encodeJpeg(picture(640, 360), 82);
+    if (!photo) return 1;
+    rec["report_photo"] = Json::binary(*photo);
+
+    std::size_t ops = 0, bytes = 0;
+    bool failed = false;
+    auto layoutOnly = measure(rounds, [&] {
+        auto r = reportLayout(rec);
+        if (!r) failed = true;
+        else ops = r->size();
+    });
+    auto layoutPdf = measure(rounds, [&] {
+        auto r = reportLayout(rec);
+        if (!r) failed = true;
+        else bytes = pdfDocument(*r).size();
+    });
+    auto layoutSvg = measure(rounds, [&] {
+        auto r = reportLayout(rec);
+        if (!r) failed = true;
+        else svgDocument(*r);
+    });
+
+    Json branded = rec;
+    auto logo = encodeJpeg(picture(800, 300), 90);
+    auto mark = encodeJpeg(picture(1200, 1200), 90);
+    if (!logo || !mark) return 1;
+    style.Logos[0] = {true, 80, 100, *logo};
+    style.Logos[1] = {true, 65, 20, *mark};
+    branded["style"] = styleRecord(style);
+    auto brandedPdf = measure(std::max(1, rounds / 10), [&] {
+        auto r = reportLayout(branded);
+        if (!r) failed = true;
+        else pdfDocument(*r);
+    });
+    if (failed) {
+        std::fprintf(stderr, "layout failed\n");
+        return 1;
+    }
+
+    std::printf("comparison report, %zu ops, PDF %zu bytes, %d rounds\n", ops, bytes, rounds);
+    std::printf("  layout            median %7.3f ms  best %7.3f ms\n", layoutOnly.median, layoutOnly.best);
+    std::printf("  layout + PDF      median %7.3f ms  best %7.3f ms   (budget 5 ms)\n", layoutPdf.median, layoutPdf.best);
+    std::printf("  layout + SVG      median %7.3f ms  best %7.3f ms\n", layoutSvg.median, layoutSvg.best);
+    std::printf("  with both logos (800x300, 1200x1200 JPEG): layout + PDF median %7.3f ms  best %7.3f ms\n",
+                brandedPdf.median, brandedPdf.best);
+    if (!out.empty()) {
+        if (auto s = writePDF(out + ".pdf", rec); !s) std::fprintf(stderr, "%s\n", s.error().message.c_str());
+        if (auto s = writeSVG(out + ".svg", rec); !s) std::fprintf(stderr, "%s\n", s.error().message.c_str());
+    }
+    return 0;
+}

@@ -312,6 +312,30 @@ TEST_F(ExportTest, SvgOfOneRunOrOfItsComparison) {
     EXPECT_FALSE(base.contains("style"));
 }
 
+TEST_F(ExportTest, CurrentRunExportsAloneOrWithAPairingReference) {
+    Json base = runRecord(9, "BASE"), mod = runRecord(12, "MOD"), other = runRecord(5, "BASE");
+    base["vehicle_id"] = 4;
+    mod["vehicle_id"] = 4;
+    other["vehicle_id"] = 8;
+    ReportExport ex;
+    auto none = ex.startCurrent(Json(), Json(), in, ctx, ui);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().message, "Wybierz pomiar");
+    // A reference of another car does not pair: refused before any thread starts.
+    auto bad = ex.startCurrent(mod, other, in, ctx, ui);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message, "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar");
+    EXPECT_FALSE(ex.running());
+
+    ASSERT_TRUE(ex.startCurrent(mod, base, in, ctx, ui));
+    runToEnd(ex);
+    Json pair = mod;
+    pair["report_reference"] = base;
+    EXPECT_TRUE(std::filesystem::is_regular_file(target(pair, ".png"))) << reportStem(pair);
+    EXPECT_TRUE(std::filesystem::is_regular_file(target(pair, ".pdf")));
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ExportTest, FolderIsOpenedThroughTheSystemWithoutAShell) {
     // A name a shell would act on; the opener must receive it as one
     // argument, unchanged.

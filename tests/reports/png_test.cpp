@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/raster.h"
 #include "reports/image_info.h"
+#include "reports/layout.h"
 #include "reports/png_encode.h"
 #include "reports/png_render.h"
 #include "support/testutil.h"
@@ -259,6 +260,67 @@ TEST_F(RenderTest, ReplacesAnExistingFileAndFailsCleanlyWithoutAFolder) {
     EXPECT_FALSE(s.error().message.empty());
     EXPECT_FALSE(exists(missing));
     EXPECT_EQ(strayTemps(dir.path()), 0);
+}
+
+TEST_F(RenderTest, LaidOutReportHasCurvesGridAndTextsWhereTheOpsSay) {
+    Json curve = Json::array();
+    for (int rpm = 2000; rpm <= 6000; rpm += 50) {
+        double x = (rpm - 2000) / 4000.0, nm = 250 + 80 * x - 120 * x * x;
+        curve.push_back({{"rpm", rpm}, {"nm", nm}, {"hp", nm * rpm / 7023.5}});
+    }
+    Json rec = {{"id", 7},
+                {"label", "BASE"},
+                {"created", "2025-03-05 14:07:09"},
+                {"profile", {{"name", "Škoda Octavia 2.0 TDI"}}},
+                {"result", {{"curve", curve}, {"peak_hp", 150}, {"hp_rpm", 4100}, {"peak_nm", 290}, {"nm_rpm", 3300}}}};
+    auto ops = reportLayout(rec);
+    ASSERT_TRUE(ops) << ops.error().message;
+    ASSERT_TRUE(renderPNG(*ops, 842, 595, target()));
+    Image img = readPng(target());
+    ASSERT_EQ(img.width, 1684);
+
+    auto near = [&](Rgb c, std::uint32_t ref) {
+        int r = ref & 0xFF, g = (ref >> 8) & 0xFF, b = (ref >> 16) & 0xFF;
+        return std::abs(c.r - r) < 40 && std::abs(c.g - g) < 40 && std::abs(c.b - b) < 40;
+    };
+    // Midpoints of curve and grid segments carry the op's colour (later ops,
+    // such as label boxes, may cover a few of them).
+    int curveHits = 0, curveChecks = 0, gridHits = 0, gridChecks = 0, texts = 0, inked = 0;
+    for (const auto& op : *ops) {
+        if (op.kind == "path" && op.pts.size() > 2) {
+            for (std::size_t i = 1; i < op.pts.size(); ++i) {
+                int x = reportPixel((op.pts[i - 1].x + op.pts[i].x) / 2), y = reportPixel((op.pts[i - 1].y + op.pts[i].y) / 2);
+                ++curveChecks;
+                if (near(at(img, x, y), reportColorRef(op.color))) ++curveHits;
+            }
+        } else if (op.kind == "path" && op.color == "#d2d2d2") {
+            int x = reportPixel((op.pts[0].x + op.pts[1].x) / 2 + 3), y = reportPixel((op.pts[0].y + op.pts[1].y) / 2 + 3);
+            if (op.pts[0].x == op.pts[1].x) y = reportPixel(op.pts[0].y + 20), x = reportPixel(op.pts[0].x);
+            if (op.pts[0].y == op.pts[1].y) x = reportPixel(op.pts[0].x + 20), y = reportPixel(op.pts[0].y);
+            ++gridChecks;
+            if (near(at(img, x, y), 0xd2d2d2)) ++gridHits;
+        } else if (op.kind == "text" && !op.text.empty()) {
+            // Ink in the band above the baseline, as wide as a narrow font
+            // would make the text.
+            ++texts;
+            int x0 = reportPixel(op.x), y0 = reportPixel(op.y), h = reportPixel(op.size);
+            int w = std::max(4, static_cast<int>(op.text.size()) * h / 3);
+            int ink = 0;
+            for (int y = std::max(0, y0 - h); y <= y0 && y < img.height; ++y)
+                for (int x = x0; x < std::min(img.width, x0 + w); ++x)
+                    if (!isWhite(at(img, x, y))) ++ink;
+            if (ink >= 5) ++inked;
+        }
+    }
+    ASSERT_GT(curveChecks, 100);
+    EXPECT_GE(curveHits * 10, curveChecks * 9) << curveHits << " of " << curveChecks;
+    ASSERT_GE(gridChecks, 10);
+    EXPECT_GE(gridHits * 10, gridChecks * 8) << gridHits << " of " << gridChecks;
+    ASSERT_GT(texts, 20);
+    EXPECT_EQ(inked, texts);
+    // Outside the page's ops nothing is drawn: the top-left margin is white.
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_TRUE(isWhite(at(img, x, y)));
 }
 
 }  // namespace

@@ -12,13 +12,15 @@ std::string catalogCar::description() const {
 }
 
 std::string catalogSearchText(const catalogCar& c) {
-    std::string text = c.title() + " " + c.Generation + " " + c.Body + " " + c.Fuel + " " + c.Transmission + " " + c.Drive +
-                       " " + catShortest(c.HP) + " " + catShortest(c.NM);
-    std::string norm = normalizedCatalog(text);
     std::string out;
-    out.reserve(norm.size() + 2);
+    out.reserve(c.Make.size() + c.Model.size() + c.Engine.size() + c.Generation.size() + c.Body.size() + c.Fuel.size() +
+                c.Transmission.size() + c.Drive.size() + 48);
     out += ' ';
-    out += norm;
+    CatalogNormalizer norm(out);
+    for (const std::string* piece : {&c.Make, &c.Model, &c.Engine, &c.Generation, &c.Body, &c.Fuel, &c.Transmission, &c.Drive})
+        norm.feed(*piece);
+    norm.feed(catShortest(c.HP));
+    norm.feed(catShortest(c.NM));
     out += ' ';
     return out;
 }

@@ -1,6 +1,8 @@
 #include "catalog/catalog_read.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "catalog/catalog_text.h"
 #include "catalog/csv_reader.h"
@@ -73,24 +75,33 @@ Result<Catalog> readCatalog(std::string_view bytes) {
         if (at[c] < 0) return fail(std::string("Brak kolumny ") + kNames[c]);
 
     Catalog cars;
+    // One allocation for the list instead of moving 150,000 variants around
+    // while it grows; a line holds at most one variant.
+    std::size_t lines = 0;
+    for (const char* q = bytes.data(); (q = static_cast<const char*>(std::memchr(q, '\n', bytes.data() + bytes.size() - q)));
+         ++q)
+        ++lines;
+    cars.reserve(std::min(lines + 1, kCatalogMaxRecords));
     for (;;) {
         auto more = csv.next(fields);
         if (!more) return std::unexpected(more.error());
         if (!*more) break;
-        auto cell = [&](int c) { return at[c] >= 0 && at[c] < static_cast<int>(fields.size()) ? trimCatalog(fields[at[c]]) : std::string(); };
+        auto cell = [&](int c) {
+            return at[c] >= 0 && at[c] < static_cast<int>(fields.size()) ? trimCatalogView(fields[at[c]]) : std::string_view();
+        };
         catalogCar car;
-        car.Make = cell(kMake);
-        car.Model = cell(kModel);
+        car.Make.assign(cell(kMake));
+        car.Model.assign(cell(kModel));
         if (car.Make.empty() || car.Model.empty()) continue;
         if (cars.size() == kCatalogMaxRecords) return fail("Katalog przekracza limit rekordów");
-        car.Generation = cell(kGeneration);
-        car.Start = cell(kStart);
-        car.End = cell(kEnd);
-        car.Body = cell(kBody);
-        car.Engine = cell(kEngine);
-        car.Fuel = cell(kFuel);
-        car.Transmission = cell(kTransmission);
-        car.Drive = cell(kDrive);
+        car.Generation.assign(cell(kGeneration));
+        car.Start.assign(cell(kStart));
+        car.End.assign(cell(kEnd));
+        car.Body.assign(cell(kBody));
+        car.Engine.assign(cell(kEngine));
+        car.Fuel.assign(cell(kFuel));
+        car.Transmission.assign(cell(kTransmission));
+        car.Drive.assign(cell(kDrive));
         car.Mass = catNumber(cell(kMass), 6000);
         if (car.Mass < 300) car.Mass = 0;
         car.HP = catNumber(cell(kHP), 3000);

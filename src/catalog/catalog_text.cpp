@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace vt {
 
@@ -138,7 +139,18 @@ std::string lowerText(std::string_view s) {
     return out;
 }
 
-std::string trimCatalog(std::string_view s) {
+std::string trimCatalog(std::string_view s) { return std::string(trimCatalogView(s)); }
+
+std::string_view trimCatalogView(std::string_view s) {
+    auto asciiBlank = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    // Most cells are plain ASCII with nothing or blanks around them.
+    if (s.empty() || (static_cast<unsigned char>(s.front()) < 0x80 && static_cast<unsigned char>(s.back()) < 0x80)) {
+        std::size_t b = 0, e = s.size();
+        while (b < e && asciiBlank(static_cast<unsigned char>(s[b]))) ++b;
+        while (e > b && asciiBlank(static_cast<unsigned char>(s[e - 1]))) --e;
+        if (b == e || (static_cast<unsigned char>(s[b]) < 0x80 && static_cast<unsigned char>(s[e - 1]) < 0x80))
+            return s.substr(b, e - b);
+    }
     std::size_t b = 0, e = s.size();
     while (b < e) {
         std::size_t i = b;
@@ -154,7 +166,7 @@ std::string trimCatalog(std::string_view s) {
         if (i != e || !isSpaceCp(cp)) break;
         e = start;
     }
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
 
 double catNumber(std::string_view text, double max) {
@@ -172,25 +184,49 @@ double catNumber(std::string_view text, double max) {
     return v;
 }
 
-std::string normalizedCatalog(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
+void CatalogNormalizer::feed(std::string_view text) {
+    // Room for the worst case, written through a pointer: a blank and
+    // "volkswagen" for two input bytes is the most any input grows.
+    const std::size_t base = out_.size();
+    out_.resize(base + text.size() * 6 + 2);
+    char* p = out_.data() + base;
     bool inWord = false;
-    auto emitWordChar = [&](char32_t cp) {
-        if (!inWord && !out.empty()) out += ' ';
-        inWord = true;
-        encode(out, cp);
+    auto emit = [&](char32_t cp) {
+        if (!inWord && started_) *p++ = ' ';
+        started_ = inWord = true;
+        if (cp < 0x80) {
+            *p++ = static_cast<char>(cp);
+        } else {
+            std::string tmp;
+            encode(tmp, cp);
+            for (char k : tmp) *p++ = k;
+        }
     };
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = lowerCp(decode(text, i));
-        if (cp == 'v' && i < text.size()) {
-            std::size_t j = i;
-            if (lowerCp(decode(text, j)) == 'w') {
-                for (char c : std::string_view("volkswagen")) emitWordChar(static_cast<char32_t>(c));
-                i = j;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            // ASCII, the bulk of every catalog, without decoding.
+            if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+            if (c == 'v' && i + 1 < n && (text[i + 1] == 'w' || text[i + 1] == 'W')) {
+                if (!inWord && started_) *p++ = ' ';
+                started_ = inWord = true;
+                std::memcpy(p, "volkswagen", 10);
+                p += 10;
+                i += 2;
                 continue;
             }
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+                if (!inWord && started_) *p++ = ' ';
+                started_ = inWord = true;
+                *p++ = static_cast<char>(c);
+            } else {
+                inWord = false;
+            }
+            ++i;
+            continue;
         }
+        char32_t cp = lowerCp(decode(text, i));
         switch (cp) {
             case 0x142: cp = 'l'; break;  // ł
             case 0xF3: cp = 'o'; break;   // ó
@@ -203,12 +239,16 @@ std::string normalizedCatalog(std::string_view text) {
             case 0x144: cp = 'n'; break;  // ń
             default: break;
         }
-        if (isLetterCp(cp) || isDigitCp(cp)) {
-            emitWordChar(cp);
-        } else {
-            inWord = false;
-        }
+        if (isLetterCp(cp) || isDigitCp(cp)) emit(cp);
+        else inWord = false;
     }
+    out_.resize(static_cast<std::size_t>(p - out_.data()));
+}
+
+std::string normalizedCatalog(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    CatalogNormalizer(out).feed(text);
     return out;
 }
 
@@ -232,6 +272,13 @@ std::string catFixed(double x, int decimals) {
 
 std::string catShortest(double x) {
     if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : (x > 0 ? "+Inf" : "-Inf");
+    if (x == std::floor(x) && std::abs(x) < 1e6) {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
+        // -0 prints as "-0", as %g does.
+        if (x == 0 && std::signbit(x)) return "-0";
+        return std::string(buf, r.ptr);
+    }
     char sci[64];
     auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific);
     std::string s(sci, r.ptr);

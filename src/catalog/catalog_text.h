@@ -12,6 +12,7 @@ namespace vt {
 std::string lowerText(std::string_view s);
 // White space removed from both ends (ASCII blanks, NEL, no-break space).
 std::string trimCatalog(std::string_view s);
+std::string_view trimCatalogView(std::string_view s);
 
 // A cell as a number: trimmed, decimal comma accepted; 0 when it does not
 // parse, is not finite, is 0 or less, or is above max.
@@ -20,6 +21,19 @@ double catNumber(std::string_view text, double max);
 // Lower case, the Polish letters and "vw" spelled out, split into words of
 // letters and digits joined by single blanks.
 std::string normalizedCatalog(std::string_view text);
+
+// normalizedCatalog of texts joined by blanks, appended piece by piece to
+// out without building the joined text: a blank between pieces separates
+// words anyway, so normalising each and joining the words is the same.
+class CatalogNormalizer {
+public:
+    explicit CatalogNormalizer(std::string& out) : out_(out) {}
+    void feed(std::string_view text);
+
+private:
+    std::string& out_;
+    bool started_ = false;
+};
 
 // "AWD", "FWD", "RWD", or "" when the text says nothing clear.
 std::string catalogDrive(std::string_view text);

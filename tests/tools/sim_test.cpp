@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <set>
 #include <string>
 
+#include "capture/gps.h"
 #include "cli/registry.h"
+#include "platform/clock.h"
 #include "model/json_io.h"
 #include "model/profile.h"
 #include "platform/files.h"
@@ -392,4 +395,46 @@ TEST(VehicleSim, TheAnalysisRecoversTheTrueEngine) {
         EXPECT_NEAR(vt::num(p, "nm") / sim.trueTorqueNm(r), 1, 0.01) << r;
     }
     EXPECT_NEAR(vt::num(*result, "peak_hp") / truePeak, 1, 0.005);
+}
+
+// capturedRaw stands in for a capture in tests that have no receiver; it has
+// to be what the real state machine stores from the same stream.
+TEST(VehicleSim, CapturedRawIsWhatTheCaptureStores) {
+    for (bool coast : {true, false}) {
+        for (double rate : {5.0, 10.0, 25.0}) {
+            vt::sim::Drive d;
+            d.rateHz = rate;
+            d.coast = coast;
+            d.idleSeconds = 8;
+            vt::sim::Gnss g;
+            g.noiseSigma = 0.03;
+            g.seed = 11;
+            VehicleSim sim({}, d, g);
+            vt::Samples stored;
+            vt::CaptureHooks hooks;
+            hooks.calculate = [](const vt::Samples&, const Json&, bool) -> vt::Result<Json> { return vt::fail("-"); };
+            hooks.applyRunWeather = [](Json&, const vt::Samples&) {};
+            hooks.analyze = [](const vt::Samples&, const Json&, bool) -> vt::Result<Json> {
+                return Json{{"curve", Json::array()}};
+            };
+            hooks.save = [&](const Json&, const vt::Samples& raw, const Json&, const std::string&,
+                             bool) -> vt::Result<std::int64_t> {
+                stored = raw;
+                return 1;
+            };
+            vt::ManualClock clock;
+            vt::gps capture(hooks, clock.fn());
+            capture.link = "online";
+            ASSERT_TRUE(capture.arm(sim.profile(), "sim"));
+            for (const Sample& s : sim.samples()) {
+                clock.advance(std::chrono::milliseconds(static_cast<int>(1000 / rate)));
+                capture.sample(s);
+            }
+            ASSERT_EQ(capture.capture, "done") << capture.message;
+            vt::Samples expected = sim.capturedRaw();
+            ASSERT_EQ(stored.size(), expected.size()) << rate << " coast " << coast;
+            for (size_t i = 0; i < stored.size(); ++i)
+                ASSERT_EQ(vt::sampleToJson(stored[i]), vt::sampleToJson(expected[i])) << i;
+        }
+    }
 }

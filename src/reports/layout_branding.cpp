@@ -2,6 +2,8 @@
 // banner logo and the watermark.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 #include "reports/layout.h"
 #include "reports/layout_text.h"
@@ -16,6 +18,49 @@ std::vector<std::uint8_t> binaryOf(const Json& v) {
     if (v.is_string())
         if (auto b = base64Decode(v.get_ref<const std::string&>())) return {b->begin(), b->end()};
     return {};
+}
+
+// The composited logo JPEGs of the last reports. Decoding, reducing and
+// re-encoding a large logo costs tens of milliseconds, and a workshop exports
+// report after report with the same two logos; the entry is found by the
+// logo's bytes themselves, so a changed logo can never hit a stale picture.
+struct LogoCache {
+    struct Entry {
+        std::vector<std::uint8_t> data;
+        int opacity;
+        std::vector<std::uint8_t> jpeg;
+    };
+    std::mutex mu;
+    std::vector<Entry> entries;  // newest last, at most two (banner and watermark)
+
+    std::optional<std::vector<std::uint8_t>> find(const std::vector<std::uint8_t>& data, int opacity) {
+        std::lock_guard<std::mutex> lock(mu);
+        for (const auto& e : entries)
+            if (e.opacity == opacity && e.data == data) return e.jpeg;
+        return std::nullopt;
+    }
+    void put(const std::vector<std::uint8_t>& data, int opacity, const std::vector<std::uint8_t>& jpeg) {
+        std::lock_guard<std::mutex> lock(mu);
+        if (entries.size() >= 2) entries.erase(entries.begin());
+        entries.push_back({data, opacity, jpeg});
+    }
+};
+
+LogoCache& logoCache() {
+    static LogoCache cache;
+    return cache;
+}
+
+// The logo as it is printed: decoded, composited over white and encoded as
+// JPEG at quality 95; none when it cannot be read.
+std::optional<std::vector<std::uint8_t>> printedLogo(const std::vector<std::uint8_t>& data, const logoSetting& setting) {
+    if (auto hit = logoCache().find(data, setting.Opacity)) return hit;
+    auto img = decodeLogo(bytesView(data));
+    if (!img) return std::nullopt;  // a logo that cannot be read is left out, never an error
+    auto jpeg = encodeJpeg(composite(*img, setting, 0xffffff), 95);
+    if (!jpeg) return std::nullopt;
+    logoCache().put(data, setting.Opacity, *jpeg);
+    return std::move(*jpeg);
 }
 
 }  // namespace
@@ -109,8 +154,6 @@ void reportPage::branding(const Json& record, int stage) {
     if (!isTrue(logo, "Enabled")) return;
     std::vector<std::uint8_t> data = binaryOf(get(logo, "Data"));
     if (data.empty()) return;
-    auto img = decodeLogo(bytesView(data));
-    if (!img) return;  // a logo that cannot be read is left out, never an error
     logoSetting setting;
     // Clamped before the conversion: a style record built by hand may carry
     // anything, and an out-of-range double does not convert to int.
@@ -120,7 +163,7 @@ void reportPage::branding(const Json& record, int stage) {
     };
     setting.Size = percent("Size");
     setting.Opacity = percent("Opacity");
-    auto jpeg = encodeJpeg(composite(*img, setting, 0xffffff), 95);
+    auto jpeg = printedLogo(data, setting);
     if (!jpeg) return;
     double g = setting.Size / 100.0;
     if (stage == 0) {

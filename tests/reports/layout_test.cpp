@@ -298,6 +298,36 @@ TEST(ReportLayout, BrandingRules) {
     EXPECT_EQ((*ops)[2].kind, "path");
 }
 
+TEST(ReportLayout, ChangedLogoIsNeverAStalePicture) {
+    // The printed logos are kept between reports; a logo of the same size in
+    // another colour, or another opacity, must still come out as itself.
+    auto watermarkRed = [](const vt::reportOps& ops) {
+        for (const auto& op : ops)
+            if (op.kind == "photo") {
+                auto img = vt::decodeImage(vt::bytesView(op.image));
+                return img ? static_cast<int>(img->rgba[0]) - static_cast<int>(img->rgba[2]) : -999;
+            }
+        return -999;
+    };
+    Json record = singleRun();
+    vt::options o;
+    o.Logos[1].Enabled = true;
+    o.Logos[1].Opacity = 100;
+    std::vector<int> seen;
+    for (auto [rgb, opacity] : std::vector<std::pair<std::uint32_t, int>>{{0xff0000, 100}, {0x0000ff, 100}, {0x0000ff, 0}, {0xff0000, 100}}) {
+        o.Logos[1].Data = vt::test::pngOf(50, 50, rgb);
+        o.Logos[1].Opacity = opacity;
+        record["style"] = vt::styleRecord(o);
+        auto ops = vt::reportLayout(record);
+        ASSERT_TRUE(ops);
+        seen.push_back(watermarkRed(*ops));
+    }
+    EXPECT_GT(seen[0], 200);             // red
+    EXPECT_LT(seen[1], -200);            // blue
+    EXPECT_NEAR(seen[2], 0, 4);          // invisible: white
+    EXPECT_EQ(seen[3], seen[0]);
+}
+
 TEST(ReportLayout, DemoRecordAndWeatherTexts) {
     struct Case {
         Json profile;

@@ -112,7 +112,14 @@ int main(int argc, char** argv) {
     style.Logos[0] = {true, 80, 100, *logo};
     style.Logos[1] = {true, 65, 20, *mark};
     branded["style"] = styleRecord(style);
-    auto brandedPdf = measure(std::max(1, rounds / 10), [&] {
+    // The first report with these logos decodes and re-encodes them; later
+    // ones find the printed logos in the layout's cache.
+    auto brandedCold = measure(1, [&] {
+        auto r = reportLayout(branded);
+        if (!r) failed = true;
+        else pdfDocument(*r);
+    });
+    auto brandedPdf = measure(rounds, [&] {
         auto r = reportLayout(branded);
         if (!r) failed = true;
         else pdfDocument(*r);
@@ -126,8 +133,8 @@ int main(int argc, char** argv) {
     std::printf("  layout            median %7.3f ms  best %7.3f ms\n", layoutOnly.median, layoutOnly.best);
     std::printf("  layout + PDF      median %7.3f ms  best %7.3f ms   (budget 5 ms)\n", layoutPdf.median, layoutPdf.best);
     std::printf("  layout + SVG      median %7.3f ms  best %7.3f ms\n", layoutSvg.median, layoutSvg.best);
-    std::printf("  with both logos (800x300, 1200x1200 JPEG): layout + PDF median %7.3f ms  best %7.3f ms\n",
-                brandedPdf.median, brandedPdf.best);
+    std::printf("  with both logos (800x300, 1200x1200 JPEG): first report %7.3f ms, later ones median %7.3f ms  best %7.3f ms\n",
+                brandedCold.median, brandedPdf.median, brandedPdf.best);
     if (!out.empty()) {
         if (auto s = writePDF(out + ".pdf", rec); !s) std::fprintf(stderr, "%s\n", s.error().message.c_str());
         if (auto s = writeSVG(out + ".svg", rec); !s) std::fprintf(stderr, "%s\n", s.error().message.c_str());

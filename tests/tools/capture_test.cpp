@@ -116,5 +116,38 @@ TEST(CliReplay, BadArguments) {
     EXPECT_EQ(cli({"replay", "--profile", f.dir.str() + "/none.json", f.stream}).code, 1);
 }
 
+TEST(CliRecord, RefusesBadPortsAndRates) {
+#ifdef _WIN32
+    const std::string missing = "COM250";
+#else
+    const std::string missing = "/dev/veltrack-no-such-port";
+#endif
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* error;  // nullptr: the system's own text
+    };
+    const Case cases[] = {
+        {{"record", "--port", "ttyUSB0"}, 1, "Nieprawidłowy port"},
+        {{"record", "--port", missing, "--baud", "4799"}, 1, "Nieprawidłowy baudrate"},
+        {{"record", "--port", missing, "--baud", "921601"}, 1, "Nieprawidłowy baudrate"},
+        {{"record", "--port", missing}, 1, nullptr},
+        {{"record", "--baud", "115200"}, 2, ""},
+        {{"record", "--port", missing, "--baud", "fast"}, 2, ""},
+        {{"record", "--port", missing, "--label", "X"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        auto r = cli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args[2];
+        if (c.code != 1) continue;
+        auto j = parseJson(r.out);
+        ASSERT_TRUE(j) << r.out;
+        if (c.error)
+            EXPECT_EQ((*j)["error"], c.error);
+        else
+            EXPECT_FALSE(str(*j, "error").empty());
+    }
+}
+
 }  // namespace
 }  // namespace vt

@@ -1,0 +1,157 @@
+// veltrack-cli record --port PORT [--baud B] [--hz H] [--profile P.json] [--label MOD|BASE] [--data DIR]
+//
+// The capture live from a receiver, through the same connect, reader task,
+// countdown and periodic driver the window runs: a status line whenever it
+// changes, then the outcome as one JSON record.
+#include <charconv>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "app/app_state.h"
+#include "capture/capture_hooks.h"
+#include "capture/driver.h"
+#include "capture/global_lock.h"
+#include "capture/gps.h"
+#include "cli/registry.h"
+#include "model/json_io.h"
+#include "platform/files.h"
+#include "rava/diagnostics.h"
+#include "store/database.h"
+
+namespace vt::cli {
+
+namespace {
+
+int usageError(const std::string& why) {
+    err(why);
+    err("użycie: veltrack-cli record --port PORT [--baud B] [--hz 5|10|20|25] [--profile P.json] [--label MOD|BASE] "
+        "[--data DIR]");
+    return 2;
+}
+
+bool parseInt(const std::string& v, int& out) {
+    auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+    return r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder() {
+        std::random_device rd;
+        std::error_code ec;
+        auto base = std::filesystem::temp_directory_path(ec);
+        for (int i = 0; i < 100 && path.empty(); ++i) {
+            auto p = base / ("veltrack-record-" + std::to_string(rd()));
+            if (std::filesystem::create_directory(p, ec)) path = p;
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
+int record(const Args& args) {
+    std::string port, profilePath, label = "MOD", dataDir;
+    int baud = 115200, hz = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i + 1 >= args.size()) return usageError("brak wartości opcji: " + a);
+        const std::string& v = args[++i];
+        if (a == "--port") {
+            port = v;
+        } else if (a == "--baud") {
+            // The range itself is the port's to refuse, with its own words.
+            if (!parseInt(v, baud)) return usageError("--baud: podaj liczbę całkowitą");
+        } else if (a == "--hz") {
+            if (!parseInt(v, hz)) return usageError("--hz: 5, 10, 20 lub 25");
+        } else if (a == "--profile") {
+            profilePath = v;
+        } else if (a == "--label") {
+            if (v != "MOD" && v != "BASE") return usageError("--label: MOD albo BASE");
+            label = v;
+        } else if (a == "--data") {
+            dataDir = v;
+        } else {
+            return usageError("nieznany argument: " + a);
+        }
+    }
+    if (port.empty()) return usageError("podaj --port");
+
+    Json params;
+    if (!profilePath.empty()) {
+        auto text = readFile(profilePath);
+        if (!text) return failJson(text.error().message);
+        auto parsed = parseJson(*text);
+        if (!parsed) return failJson(profilePath + ": " + parsed.error().message);
+        params = std::move(*parsed);
+    }
+    ScratchFolder scratch;
+    if (dataDir.empty()) {
+        if (scratch.path.empty()) return failJson("nie można utworzyć folderu tymczasowego");
+        dataDir = utf8(scratch.path);
+    } else if (auto st = makeDirs(dataDir); !st) {
+        return failJson(st.error().message);
+    }
+    DbStore store;
+    if (auto loaded = loadDatabase(store, utf8(fsPath(dataDir) / kDatabaseFile)); !loaded)
+        return failJson(loaded.error().message);
+    AppState app;
+    app.dataDir = dataDir;
+
+    gps g(captureHooks(store));
+    CaptureDriver drv(g, app, store);
+    {
+        std::lock_guard<std::mutex> lock(globalLock());
+        if (auto st = g.connect(port, baud, hz); !st) return failJson(st.error().message);
+        if (!profilePath.empty()) {
+            if (auto st = drv.startCountdown(params, label, std::chrono::steady_clock::now()); !st)
+                return failJson(st.error().message);
+        }
+    }
+
+    std::string shown;
+    Json outcome;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::lock_guard<std::mutex> lock(globalLock());
+        drv.tickLocked(std::chrono::steady_clock::now());
+        const Json& st = drv.lastStatus;
+        std::string capture = str(st, "capture");
+        std::string line = (drv.countdownRunning() ? "countdown" : capture) + " raw=" +
+                           std::to_string(static_cast<long long>(num(st, "raw_count"))) + " | " +
+                           diagnostic(st, g.recent);
+        if (line != shown) {
+            shown = line;
+            out(line);
+        }
+        // Idle after the countdown: the arming was refused (the status line
+        // says why) or the capture was dropped.
+        bool ended = g.link != "online" || (!profilePath.empty() && !drv.countdownRunning() &&
+                                            (capture == "done" || capture == "failed" || capture == "idle"));
+        if (!ended) continue;
+        bool done = capture == "done";
+        outcome = Json{{"capture", g.capture},
+                       {"error", g.message.empty() && capture == "idle" ? drv.statusLine : g.message},
+                       {"raw_count", g.raw.size()},
+                       {"result", done ? g.result : Json()},
+                       {"run_id", done && g.runId > 0 ? Json(g.runId) : Json()}};
+        g.close();
+        break;
+    }
+    auto text = toJson(outcome);
+    if (!text) return failJson(text.error().message);
+    out(*text);
+    return str(outcome, "capture") == "done" ? 0 : 1;
+}
+
+Register reg("record",
+             "--port PORT [--baud B] [--hz H] [--profile P.json] [--label MOD|BASE] [--data DIR]: pomiar na żywo z "
+             "odbiornika GNSS",
+             record);
+
+}  // namespace
+
+}  // namespace vt::cli

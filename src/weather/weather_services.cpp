@@ -95,7 +95,7 @@ Result<weatherSnapshot> fetchJson(const std::string& url, const std::string& use
     if (resp->status != 200) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%s HTTP %d", service, resp->status);
-        return fail(buf, resp->status);
+        return fail(buf, resp->status == 429 ? 429 : 0);
     }
     return decode(resp->body);
 }

@@ -8,7 +8,10 @@ namespace vt {
 
 Status spawnDetached(const std::string& exe, const std::vector<std::string>& args) {
     std::string cmd = quoteWindowsArg(exe);
-    for (const auto& a : args) cmd += " " + quoteWindowsArg(a);
+    for (const auto& a : args) {
+        cmd += ' ';
+        cmd += quoteWindowsArg(a);
+    }
     std::wstring wcmd = wide(cmd);
     STARTUPINFOW si{};
     si.cb = sizeof si;

@@ -2,8 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vt {
@@ -65,57 +68,113 @@ static int pickFilter(std::uint8_t* const cp[5], std::size_t n) {
     return best;
 }
 
+// Filters rows [y0, y1) of img into dst, one filter byte and rowLen bytes
+// per row.
+static void filterRows(const Image& img, std::size_t y0, std::size_t y1, std::uint8_t* dst) {
+    const std::size_t w = static_cast<std::size_t>(img.width), rowLen = w * 3;
+    std::vector<std::uint8_t> rows[2] = {std::vector<std::uint8_t>(rowLen), std::vector<std::uint8_t>(rowLen)};
+    std::vector<std::uint8_t> cand[5];
+    std::uint8_t* cp[5];
+    for (int f = 0; f < 5; ++f) {
+        cand[f].resize(rowLen);
+        cp[f] = cand[f].data();
+    }
+    auto rgb = [&](std::size_t y, std::uint8_t* out) {
+        const std::uint8_t* src = img.rgba.data() + y * w * 4;
+        for (std::size_t x = 0; x < w; ++x) {
+            out[3 * x] = src[4 * x];
+            out[3 * x + 1] = src[4 * x + 1];
+            out[3 * x + 2] = src[4 * x + 2];
+        }
+    };
+    if (y0 > 0) rgb(y0 - 1, rows[(y0 - 1) & 1].data());
+    for (std::size_t y = y0; y < y1; ++y) {
+        std::uint8_t* cur = rows[y & 1].data();
+        rgb(y, cur);
+        const std::uint8_t* prev = y ? rows[(y - 1) & 1].data() : nullptr;
+        std::uint8_t* out = dst + (y - y0) * (rowLen + 1);
+        // A row equal to the one above (most of a report page: white margins,
+        // the plot between grid lines) filters to zeros under Up, which no
+        // other filter beats; skipping the trial filters halves the time.
+        if (prev && std::memcmp(cur, prev, rowLen) == 0) {
+            out[0] = 2;
+            std::memset(out + 1, 0, rowLen);
+            continue;
+        }
+        filterRow(cur, prev, rowLen, cp);
+        int best = pickFilter(cp, rowLen);
+        out[0] = static_cast<std::uint8_t>(best);
+        std::memcpy(out + 1, cp[best], rowLen);
+    }
+}
+
+// The image is cut into a fixed number of bands of rows, filtered and
+// deflated on a thread each, and the raw deflate streams are joined the way
+// pigz joins them: every band but the last ends on a byte boundary (a sync
+// flush) and starts with the 32 KiB before it as its dictionary, so the
+// joined stream is one valid zlib stream that compresses almost as well as
+// a single pass. The band count is fixed, never taken from the machine, so
+// the same picture gives the same bytes everywhere.
+static constexpr std::size_t kBands = 4;
+
 Result<std::string> encodePNG(const Image& img) {
     if (img.width < 1 || img.height < 1 ||
         img.rgba.size() != static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 4)
         return fail("png: nieprawidłowy obraz");
     const std::size_t w = static_cast<std::size_t>(img.width), h = static_cast<std::size_t>(img.height);
-    const std::size_t rowLen = w * 3;
+    const std::size_t rowLen = w * 3, stride = rowLen + 1;
+    const std::size_t bands = std::min(kBands, h);
 
-    z_stream zs{};
-    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return fail("png: deflateInit");
-    std::string idat;
-    idat.resize(deflateBound(&zs, static_cast<uLong>((rowLen + 1) * h)));
-    zs.next_out = reinterpret_cast<Bytef*>(idat.data());
-    zs.avail_out = static_cast<uInt>(idat.size());
+    std::vector<std::uint8_t> filtered(stride * h);
+    std::vector<std::string> parts(bands);
+    std::vector<int> ok(bands, 0);
+    auto band = [&](std::size_t i) {
+        std::size_t y0 = h * i / bands, y1 = h * (i + 1) / bands;
+        filterRows(img, y0, y1, filtered.data() + y0 * stride);
+    };
+    auto squeeze = [&](std::size_t i) {
+        std::size_t b0 = h * i / bands * stride, b1 = h * (i + 1) / bands * stride;
+        z_stream zs{};
+        if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+        if (b0 > 0) {
+            std::size_t d = std::min<std::size_t>(b0, 32768);
+            deflateSetDictionary(&zs, filtered.data() + b0 - d, static_cast<uInt>(d));
+        }
+        std::string& out = parts[i];
+        out.resize(deflateBound(&zs, static_cast<uLong>(b1 - b0)) + 16);
+        zs.next_in = filtered.data() + b0;
+        zs.avail_in = static_cast<uInt>(b1 - b0);
+        zs.next_out = reinterpret_cast<Bytef*>(out.data());
+        zs.avail_out = static_cast<uInt>(out.size());
+        bool last = i + 1 == bands;
+        int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+        ok[i] = (last ? rc == Z_STREAM_END : rc == Z_OK) && zs.avail_in == 0;
+        out.resize(zs.total_out);
+        deflateEnd(&zs);
+    };
+    auto inParallel = [&](const auto& fn) {
+        std::vector<std::thread> threads;
+        std::size_t i = 1;
+        // A system out of threads gets the same bytes, just later.
+        try {
+            for (; i < bands; ++i) threads.emplace_back(fn, i);
+        } catch (const std::system_error&) {
+            for (; i < bands; ++i) fn(i);
+        }
+        fn(0);
+        for (auto& t : threads) t.join();
+    };
+    // Filtering is finished everywhere before any band reads its dictionary
+    // from the band above.
+    inParallel(band);
+    inParallel(squeeze);
+    for (int v : ok)
+        if (!v) return fail("png: deflate");
 
-    std::vector<std::uint8_t> rows[2] = {std::vector<std::uint8_t>(rowLen), std::vector<std::uint8_t>(rowLen)};
-    std::vector<std::uint8_t> cand[5];
-    std::uint8_t* cp[5];
-    for (int f = 0; f < 5; ++f) {
-        cand[f].resize(rowLen + 1);
-        cand[f][0] = static_cast<std::uint8_t>(f);
-        cp[f] = cand[f].data() + 1;
-    }
-    for (std::size_t y = 0; y < h; ++y) {
-        std::uint8_t* cur = rows[y & 1].data();
-        const std::uint8_t* src = img.rgba.data() + y * w * 4;
-        for (std::size_t x = 0; x < w; ++x) {
-            cur[3 * x] = src[4 * x];
-            cur[3 * x + 1] = src[4 * x + 1];
-            cur[3 * x + 2] = src[4 * x + 2];
-        }
-        const std::uint8_t* prev = y ? rows[(y - 1) & 1].data() : nullptr;
-        int best = 2;
-        // A row equal to the one above (most of a report page: white margins,
-        // the plot between grid lines) filters to zeros under Up, which no
-        // other filter beats; skipping the trial filters halves the time.
-        if (prev && std::memcmp(cur, prev, rowLen) == 0) {
-            std::memset(cp[2], 0, rowLen);
-        } else {
-            filterRow(cur, prev, rowLen, cp);
-            best = pickFilter(cp, rowLen);
-        }
-        zs.next_in = cand[best].data();
-        zs.avail_in = static_cast<uInt>(rowLen + 1);
-        int rc = deflate(&zs, y + 1 == h ? Z_FINISH : Z_NO_FLUSH);
-        if (rc == Z_STREAM_ERROR || (y + 1 == h && rc != Z_STREAM_END) || zs.avail_in != 0) {
-            deflateEnd(&zs);
-            return fail("png: deflate");
-        }
-    }
-    idat.resize(zs.total_out);
-    deflateEnd(&zs);
+    std::string idat("\x78\x9c", 2);  // zlib header: deflate, 32 KiB window, default level
+    for (const auto& p : parts) idat += p;
+    uLong adler = adler32(adler32(0, Z_NULL, 0), filtered.data(), static_cast<uInt>(filtered.size()));
+    put32(idat, static_cast<std::uint32_t>(adler));
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     std::string ihdr;

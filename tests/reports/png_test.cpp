@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -110,25 +111,62 @@ TEST(ReportPixels, DibImageSwapsBlueAndRedAndIsOpaque) {
     EXPECT_EQ(img.rgba, (std::vector<std::uint8_t>{3, 2, 1, 255, 30, 20, 10, 255}));
 }
 
-TEST(PngEncode, RoundTripsThroughADecoder) {
-    Image img;
-    img.width = 7;
-    img.height = 5;
-    for (int i = 0; i < 35; ++i) {
-        img.rgba.push_back(static_cast<std::uint8_t>(i * 7));
-        img.rgba.push_back(static_cast<std::uint8_t>(255 - i));
-        img.rgba.push_back(static_cast<std::uint8_t>(i * i));
-        img.rgba.push_back(255);
+// Walks the chunks with their CRCs and inflates the IDAT data with zlib,
+// which checks the Adler-32 trailer that lenient decoders skip.
+std::string strictInflate(const std::string& png) {
+    std::string idat;
+    std::size_t i = 8;
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 3]));
+    };
+    while (i + 12 <= png.size()) {
+        std::uint32_t n = be32(i);
+        std::string type = png.substr(i + 4, 4);
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + i + 4), n + 4);
+        EXPECT_EQ(crc, be32(i + 8 + n)) << type;
+        if (type == "IDAT") idat += png.substr(i + 8, n);
+        i += 12 + n;
     }
-    auto png = encodePNG(img);
-    ASSERT_TRUE(png);
-    auto back = decodeImage(*png);
-    ASSERT_TRUE(back) << back.error().message;
-    EXPECT_EQ(back->width, 7);
-    EXPECT_EQ(back->height, 5);
-    EXPECT_EQ(back->rgba, img.rgba);
-    // Truecolour without alpha: colour type 2 in IHDR.
-    EXPECT_EQ(static_cast<unsigned char>((*png)[25]), 2);
+    EXPECT_EQ(i, png.size());
+    std::string raw(1 << 20, '\0');
+    uLongf len = raw.size();
+    int rc = uncompress(reinterpret_cast<Bytef*>(raw.data()), &len, reinterpret_cast<const Bytef*>(idat.data()),
+                        static_cast<uLong>(idat.size()));
+    EXPECT_EQ(rc, Z_OK);
+    raw.resize(rc == Z_OK ? len : 0);
+    return raw;
+}
+
+TEST(PngEncode, RoundTripsAndIsAValidZlibStream) {
+    // Taller than the encoder's band count, with rows that repeat and rows
+    // that do not, so every filter path and every band join is used.
+    for (auto [w, h] : {std::pair{7, 5}, {1, 1}, {3, 2}, {64, 61}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Image img;
+        img.width = w;
+        img.height = h;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                bool flat = y % 5 == 2;
+                img.rgba.push_back(static_cast<std::uint8_t>(flat ? 200 : x * 7 + y));
+                img.rgba.push_back(static_cast<std::uint8_t>(flat ? 200 : 255 - x * y));
+                img.rgba.push_back(static_cast<std::uint8_t>(flat ? 10 : (x * x) ^ y));
+                img.rgba.push_back(255);
+            }
+        auto png = encodePNG(img);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(strictInflate(*png).size(), static_cast<std::size_t>(h) * (3 * w + 1));
+        auto back = decodeImage(*png);
+        ASSERT_TRUE(back) << back.error().message;
+        EXPECT_EQ(back->width, w);
+        EXPECT_EQ(back->height, h);
+        EXPECT_EQ(back->rgba, img.rgba);
+        // Truecolour without alpha: colour type 2 in IHDR.
+        EXPECT_EQ(static_cast<unsigned char>((*png)[25]), 2);
+    }
 }
 
 class RenderTest : public ::testing::Test {

@@ -45,6 +45,31 @@ Status CaptureDriver::startCountdown(const Result<Json>& params, const std::stri
     return {};
 }
 
+void CaptureDriver::stopOrCancel() {
+    if (countdown.running()) {
+        countdown.clear();
+        pendingParams = Json();
+        goDeadline = MonoTime{};
+        say("Anulowano odliczanie");
+        return;
+    }
+    if (g_.capture == "recording" && isTrue(g_.profile, "auto_end")) {
+        // Without its detected end an automatic pull has no usable range.
+        g_.capture = "idle";
+        g_.raw.clear();
+        g_.curve = Json::array();
+        say("Anulowano pomiar automatyczny");
+        return;
+    }
+    goDeadline = MonoTime{};
+    if (g_.capture == "recording" || g_.capture == "coasting") {
+        g_.finish();
+        return;
+    }
+    g_.capture = "idle";
+    say("Anulowano pomiar");
+}
+
 void CaptureDriver::launchTick(MonoTime now) {
     if (!countdown.running() || !display(countdown.deadline, now).reached) return;
     countdown.clear();

@@ -79,6 +79,11 @@ public:
     // The same with the lock already held by the caller.
     void tickLocked(MonoTime now);
 
+    // The "Anuluj / stop" command: cancels a countdown, discards an
+    // automatic-end recording, stores a manual-end recording or a coast-down
+    // as recorded so far, and otherwise returns the capture to idle.
+    void stopOrCancel();
+
     void launchTick(MonoTime now);
     void workspaceTick(MonoTime now);
 

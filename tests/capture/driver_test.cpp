@@ -267,6 +267,50 @@ TEST(DriverTick, PhaseLinesInCrashLog) {
     EXPECT_EQ(lines, 5u);
 }
 
+TEST(DriverStop, CancelsOrStores) {
+    {
+        DriverRig d;
+        ASSERT_TRUE(d.drv.startCountdown(baseParams(), "MOD", d.rig.clk.now()));
+        d.drv.stopOrCancel();
+        EXPECT_EQ(d.drv.statusLine, "Anulowano odliczanie");
+        EXPECT_FALSE(d.drv.countdown.running());
+        d.idle(4s);
+        EXPECT_EQ(d.rig.g.capture, "idle");
+    }
+    {
+        // Manual end: what was recorded is analysed and stored.
+        DriverRig d;
+        d.armNow();
+        d.drive(0, 8, pull);
+        ASSERT_EQ(d.rig.g.capture, "recording");
+        d.drv.stopOrCancel();
+        EXPECT_EQ(d.rig.g.capture, "done");
+        EXPECT_EQ(d.store.db.runs.size(), 1u);
+    }
+    {
+        DriverRig d;
+        Json p = baseParams();
+        p["auto_end"] = true;
+        ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
+        d.idle(3s);
+        d.drive(0, 8, pull);
+        ASSERT_EQ(d.rig.g.capture, "recording");
+        d.drv.stopOrCancel();
+        EXPECT_EQ(d.rig.g.capture, "idle");
+        EXPECT_TRUE(d.rig.g.raw.empty());
+        EXPECT_TRUE(d.rig.g.curve.empty());
+        EXPECT_EQ(d.drv.statusLine, "Anulowano pomiar automatyczny");
+        EXPECT_TRUE(d.store.db.runs.empty());
+    }
+    {
+        DriverRig d;
+        d.armNow();
+        d.drv.stopOrCancel();
+        EXPECT_EQ(d.rig.g.capture, "idle");
+        EXPECT_EQ(d.drv.statusLine, "Anulowano pomiar");
+    }
+}
+
 TEST(SaveRecovery, SkipsAndErrors) {
     test::TempDir dir;
     Samples raw{test::ubx(1, 2)};

@@ -64,6 +64,14 @@ void listen(const vt::SerialPtr& port, Shared& sh, const gnss_sim::Options& o) {
     }
 }
 
+// The next epoch's time on the schedule, not on when this one went out, so
+// sleeping late does not add up into a slow clock; after a long hold-up
+// (a stall, a suspended process) the schedule starts again from now.
+double pace(double due, double now, double step) {
+    double base = now - due < 1.0 ? due : now;
+    return base + step;
+}
+
 vt::sim::VehicleSim makeDrive(const gnss_sim::Options& o, int hz, std::int64_t startMs, std::uint64_t seed,
                               double lat, double lon) {
     vt::sim::Drive d;
@@ -187,8 +195,7 @@ int main(int argc, char** argv) {
             have = true;
             // The sim leaves out dropped epochs; the clock still steps on.
             streamMs = std::llround(s.t * 1000) + 1000 / hz;
-            due = now + 1.0 / hz;
-            if (next < drive->samples().size()) due = now + (drive->samples()[next].t - s.t);
+            due = pace(due, now, next < drive->samples().size() ? drive->samples()[next].t - s.t : 1.0 / hz);
             if (next == drive->samples().size()) {
                 lat = s.lat;
                 lon = s.lon;
@@ -211,7 +218,7 @@ int main(int argc, char** argv) {
             s.setValid(rnd.uniform() >= o.invalid);
             s.fix = s.valid ? 3 : 2;
             streamMs += 1000 / hz;
-            due = now + 1.0 / hz;
+            due = pace(due, now, 1.0 / hz);
             have = rnd.uniform() >= o.drop;
         }
         last = s;

@@ -82,7 +82,7 @@ void ReportExport::task(Json copy, std::string reportsFolder, std::string dataDi
     if (wake) wake();
 }
 
-Status ReportExport::start(const Json& record, const ReportInputs& in, const ExportContext& ctx, const ReportUi& ui) {
+Status ReportExport::exportPreparedReport(const Json& record, const ReportInputs& in, const ExportContext& ctx, const ReportUi& ui) {
     if (!record.is_object()) return fail("Wybierz pomiar");
     if (running_) return fail("Eksport raportu już trwa");
     auto folder = ensureReports(ctx);
@@ -109,15 +109,15 @@ Status ReportExport::start(const Json& record, const ReportInputs& in, const Exp
     return {};
 }
 
-Status ReportExport::startCurrent(const Json& current, const Json& reference, const ReportInputs& in,
+Status ReportExport::exportReport(const Json& current, const Json& reference, const ReportInputs& in,
                                   const ExportContext& ctx, const ReportUi& ui) {
     if (!current.is_object()) return fail("Wybierz pomiar");
     auto rec = currentReportSource(current, reference);
     if (!rec) return std::unexpected(rec.error());
-    return start(*rec, in, ctx, ui);
+    return exportPreparedReport(*rec, in, ctx, ui);
 }
 
-bool ReportExport::finish(std::mutex& lock, const ExportContext& ctx, const ReportUi& ui) {
+bool ReportExport::finishReportExport(std::mutex& lock, const ExportContext& ctx, const ReportUi& ui) {
     std::optional<ReportResult> r;
     {
         std::lock_guard<std::mutex> g(qm_);

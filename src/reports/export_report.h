@@ -3,9 +3,10 @@
 // written as PDF on a background thread while the window stays responsive;
 // plus the synchronous "Raport SVG" of one archived run.
 //
-// The window owns one ReportExport. start() runs on the window's thread and
-// returns at once; the task hands its result back through a queue with room
-// for one, and the window's timer calls finish() to collect it. The task
+// The window owns one ReportExport. exportPreparedReport runs on the
+// window's thread and returns at once; the task hands its result back
+// through a queue with room for one, and the window's timer calls
+// finishReportExport to collect it. The task
 // works only on its own deep copy of the record and on files.
 #include <condition_variable>
 #include <functional>
@@ -73,16 +74,15 @@ public:
     ReportExport(const ReportExport&) = delete;
     ReportExport& operator=(const ReportExport&) = delete;
 
-    // exportPreparedReport: record null means no run. Returns at once.
-    Status start(const Json& record, const ReportInputs& in, const ExportContext& ctx, const ReportUi& ui);
-    // exportReport: the record of the measurement page's current run and
-    // its reference (null when absent), then start().
-    Status startCurrent(const Json& current, const Json& reference, const ReportInputs& in,
+    // Record null means no run. Returns at once.
+    Status exportPreparedReport(const Json& record, const ReportInputs& in, const ExportContext& ctx, const ReportUi& ui);
+    // The measurement page's current run and its reference (null when
+    // absent) through currentReportSource, then exportPreparedReport.
+    Status exportReport(const Json& current, const Json& reference, const ReportInputs& in,
                         const ExportContext& ctx, const ReportUi& ui);
-    // finishReportExport: collects a finished export without waiting; false
-    // when none was queued. lock is the global lock, held only around
-    // ui.refreshLocked.
-    bool finish(std::mutex& lock, const ExportContext& ctx, const ReportUi& ui);
+    // Collects a finished export without waiting; false when none was
+    // queued. lock is the global lock, held only around ui.refreshLocked.
+    bool finishReportExport(std::mutex& lock, const ExportContext& ctx, const ReportUi& ui);
 
     bool running() const { return running_; }
     // Blocks until the task has queued its result (tools and tests; the

@@ -65,7 +65,7 @@ protected:
     // Runs an export to its end and collects it the way the window's timer does.
     void runToEnd(ReportExport& ex) {
         ex.wait();
-        ASSERT_TRUE(ex.finish(lock, ctx, ui));
+        ASSERT_TRUE(ex.finishReportExport(lock, ctx, ui));
         EXPECT_FALSE(ex.running());
     }
 };
@@ -74,7 +74,7 @@ TEST_F(ExportTest, WritesPngAndPdfAndOpensTheFolder) {
     test::writeFile(diagnostic(), "old failure\n");
     Json rec = runRecord(12, "BASE");
     ReportExport ex;
-    ASSERT_TRUE(ex.start(rec, in, ctx, ui));
+    ASSERT_TRUE(ex.exportPreparedReport(rec, in, ctx, ui));
     EXPECT_TRUE(ex.running());
     EXPECT_EQ(status.front(), "Generowanie raportu PDF i PNG…");
     EXPECT_FALSE(std::filesystem::exists(diagnostic()));
@@ -92,7 +92,7 @@ TEST_F(ExportTest, WritesPngAndPdfAndOpensTheFolder) {
     EXPECT_NE(pdf.find("tel. 600 100 200"), std::string::npos);
     EXPECT_NE(pdf.find("Warsztat Kowalski) Tj"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(diagnostic()));
-    EXPECT_FALSE(ex.finish(lock, ctx, ui));  // nothing more queued
+    EXPECT_FALSE(ex.finishReportExport(lock, ctx, ui));  // nothing more queued
 }
 
 TEST_F(ExportTest, SecondStartWhileRunningIsRefused) {
@@ -106,20 +106,20 @@ TEST_F(ExportTest, SecondStartWhileRunningIsRefused) {
     };
     ReportExport ex(steps);
     Json rec = runRecord(12, "BASE");
-    ASSERT_TRUE(ex.start(rec, in, ctx, ui));
-    auto second = ex.start(rec, in, ctx, ui);
+    ASSERT_TRUE(ex.exportPreparedReport(rec, in, ctx, ui));
+    auto second = ex.exportPreparedReport(rec, in, ctx, ui);
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().message, "Eksport raportu już trwa");
-    EXPECT_FALSE(ex.finish(lock, ctx, ui));  // still drawing: nothing to collect, still running
+    EXPECT_FALSE(ex.finishReportExport(lock, ctx, ui));  // still drawing: nothing to collect, still running
     EXPECT_TRUE(ex.running());
     release.set_value();
     runToEnd(ex);
     // Collected: the next export may start.
-    ASSERT_TRUE(ex.start(rec, in, ctx, ui));
+    ASSERT_TRUE(ex.exportPreparedReport(rec, in, ctx, ui));
     runToEnd(ex);
     EXPECT_TRUE(errors.empty());
 
-    auto none = ex.start(Json(), in, ctx, ui);
+    auto none = ex.exportPreparedReport(Json(), in, ctx, ui);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message, "Wybierz pomiar");
 }
@@ -137,7 +137,7 @@ TEST_F(ExportTest, TaskWorksOnADeepCopy) {
     ReportExport ex(steps);
     Json rec = runRecord(12, "BASE");
     const Json before = rec;
-    ASSERT_TRUE(ex.start(rec, in, ctx, ui));
+    ASSERT_TRUE(ex.exportPreparedReport(rec, in, ctx, ui));
     // The database changes the run while the task is still waiting.
     rec["profile"]["name"] = "Zmieniony";
     rec["result"]["curve"].clear();
@@ -186,7 +186,7 @@ TEST_F(ExportTest, FailuresAndAbortsLeaveADiagnostic) {
         ReportExport ex(steps);
         Json rec = runRecord(12, "BASE");
         rec["result"]["curve"] = Json::array({{{"rpm", 3000}, {"hp", 100}, {"nm", 200}}});
-        ASSERT_TRUE(ex.start(rec, in, ctx, ui));
+        ASSERT_TRUE(ex.exportPreparedReport(rec, in, ctx, ui));
         runToEnd(ex);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0], c.message);
@@ -204,7 +204,7 @@ TEST_F(ExportTest, PngFailureLeavesNoPdfAndPdfFailureKeepsThePng) {
     std::filesystem::create_directory(target(rec, ".png"));
     {
         ReportExport ex;
-        ASSERT_TRUE(ex.start(rec, in, ctx, ui));
+        ASSERT_TRUE(ex.exportPreparedReport(rec, in, ctx, ui));
         runToEnd(ex);
     }
     ASSERT_EQ(errors.size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(ExportTest, PngFailureLeavesNoPdfAndPdfFailureKeepsThePng) {
     errors.clear();
     {
         ReportExport ex;
-        ASSERT_TRUE(ex.start(rec, in, ctx, ui));
+        ASSERT_TRUE(ex.exportPreparedReport(rec, in, ctx, ui));
         runToEnd(ex);
     }
     ASSERT_EQ(errors.size(), 1u);
@@ -243,7 +243,7 @@ TEST_F(ExportTest, RefreshRunsUnderTheLockAndNothingElseDoes) {
         return {};
     };
     ReportExport ex;
-    ASSERT_TRUE(ex.start(runRecord(12, "BASE"), in, ctx, ui));
+    ASSERT_TRUE(ex.exportPreparedReport(runRecord(12, "BASE"), in, ctx, ui));
     runToEnd(ex);
     EXPECT_EQ(heldDuringRefresh, 1);
     EXPECT_EQ(heldDuringOpen, 0);
@@ -252,7 +252,7 @@ TEST_F(ExportTest, RefreshRunsUnderTheLockAndNothingElseDoes) {
 TEST_F(ExportTest, UncheckedOpenOptionNamesTheFolderInTheStatus) {
     ctx.openAfterExport = false;
     ReportExport ex;
-    ASSERT_TRUE(ex.start(runRecord(12, "BASE"), in, ctx, ui));
+    ASSERT_TRUE(ex.exportPreparedReport(runRecord(12, "BASE"), in, ctx, ui));
     runToEnd(ex);
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(status.back(), "Zapisano PDF i PNG • " + ctx.reportsFolder);
@@ -318,16 +318,16 @@ TEST_F(ExportTest, CurrentRunExportsAloneOrWithAPairingReference) {
     mod["vehicle_id"] = 4;
     other["vehicle_id"] = 8;
     ReportExport ex;
-    auto none = ex.startCurrent(Json(), Json(), in, ctx, ui);
+    auto none = ex.exportReport(Json(), Json(), in, ctx, ui);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message, "Wybierz pomiar");
     // A reference of another car does not pair: refused before any thread starts.
-    auto bad = ex.startCurrent(mod, other, in, ctx, ui);
+    auto bad = ex.exportReport(mod, other, in, ctx, ui);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().message, "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar");
     EXPECT_FALSE(ex.running());
 
-    ASSERT_TRUE(ex.startCurrent(mod, base, in, ctx, ui));
+    ASSERT_TRUE(ex.exportReport(mod, base, in, ctx, ui));
     runToEnd(ex);
     Json pair = mod;
     pair["report_reference"] = base;

@@ -198,6 +198,32 @@ TEST(Calculate, GapLimitAtTenHz) {
     EXPECT_GT(num((*two)["curve"][0], "rpm"), 120 * (14 + 2 * 5.2));
 }
 
+TEST(Calculate, GapLimitBounds) {
+    // 25 Hz: 2.5 × 0.04 s is below the 0.12 s floor, so a 0.11 s step keeps
+    // the stretch whole and three missing epochs (0.16 s) split it.
+    Json prof = testProfile();
+    Samples two = basePull(), three = basePull();
+    two.erase(two.begin() + 140);
+    for (size_t i = 140; i < two.size(); ++i) two[i].setT(two[i].t + 0.03);
+    three.erase(three.begin() + 140, three.begin() + 143);
+    auto whole = calculate(two, prof, false);
+    ASSERT_TRUE(whole) << whole.error().message;
+    EXPECT_EQ(num((*whole)["coverage"]), 100);
+    auto split = calculate(three, prof, false);
+    ASSERT_TRUE(split) << split.error().message;
+    EXPECT_LT(num((*split)["coverage"]), 60);
+
+    // Mostly 1 Hz: the limit is capped at 0.56 s, so the 1 Hz samples stay
+    // apart and the short 25 Hz burst is the stretch (too short for a point);
+    // without the cap they would form a 1 Hz stretch.
+    Samples mixed = pull(1, 14, 2, 39);
+    Samples burst = pull(25, 40, 2, 0.8, 100);
+    mixed.insert(mixed.end(), burst.begin(), burst.end());
+    auto r = calculate(mixed, prof, false);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "Brak poprawnego przyspieszenia w zakresie RPM");
+}
+
 TEST(Calculate, InvalidSampleSplitsAndIsCounted) {
     Samples s = basePull();
     s[120].setValid(false);  // t = 4.8 s: the later part is longer

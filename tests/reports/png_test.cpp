@@ -244,6 +244,45 @@ TEST_F(RenderTest, BoxesLinesAndTextLandOnTheirPixels) {
     EXPECT_EQ(strayTemps(dir.path()), 0);
 }
 
+TEST_F(RenderTest, PenWidthsAndFontHeightsFollowThePixelRule) {
+    struct Pen {
+        double w;
+        int px;
+    } pens[] = {{0.55, 1}, {0.75, 2}, {0.8, 2}, {1.1, 2}, {1.4, 3}, {2.5, 5}};
+    reportOps ops = {box(0, 0, 842, 595, "#ffffff")};
+    for (std::size_t i = 0; i < std::size(pens); ++i) {
+        double y = 40 + 30.0 * i;
+        ops.push_back(path({{100, y}, {400, y}}, pens[i].w, "#000000"));
+    }
+    // Capital letters: their ink height is the cap height, about 0.7 of the
+    // em, so a 25 px font (12.5 pt) and a 19 px one (9.5 pt) differ visibly.
+    ops.push_back(text(500, 100, 12.5, false, "HHHH", "#000000"));
+    ops.push_back(text(500, 200, 9.5, false, "HHHH", "#000000"));
+    ASSERT_TRUE(renderPNG(ops, 842, 595, target()));
+    Image img = readPng(target());
+    for (std::size_t i = 0; i < std::size(pens); ++i) {
+        int y0 = reportPixel(40 + 30.0 * i), rows = 0;
+        for (int y = y0 - 10; y <= y0 + 10; ++y)
+            if (isDark(at(img, 500, y))) ++rows;
+        EXPECT_EQ(rows, pens[i].px) << pens[i].w;
+    }
+    auto inkRows = [&](int baseline) {
+        int top = baseline, bottom = 0;
+        for (int y = baseline - 40; y <= baseline + 10; ++y)
+            for (int x = 1000; x < 1150; ++x)
+                if (isDark(at(img, x, y))) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom - top + 1;
+    };
+    int big = inkRows(200), small = inkRows(400);
+    EXPECT_GE(big, 16);
+    EXPECT_LE(big, 20);
+    EXPECT_GE(small, 12);
+    EXPECT_LE(small, 15);
+}
+
 TEST_F(RenderTest, TextWithNulAndBrokenUtf8DoesNotBlankLaterOps) {
     std::string bad = std::string("A\0B", 3) + "\xff\xfe" + "C";
     reportOps ops = {box(0, 0, 842, 595, "#ffffff"), text(10, 20, 10, false, bad), box(100, 100, 10, 10, "#000000")};

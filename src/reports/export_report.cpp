@@ -1,6 +1,7 @@
 #include "reports/export_report.h"
 
 #include <exception>
+#include <system_error>
 
 #include "platform/files.h"
 #include "reports/layout_sources.h"
@@ -105,7 +106,14 @@ Status ReportExport::exportPreparedReport(const Json& record, const ReportInputs
     running_ = true;
     if (ui.busy) ui.busy(true);
     if (ctx.status) ctx.status("Generowanie raportu PDF i PNG…");
-    worker_ = std::thread(&ReportExport::task, this, std::move(copy), *folder, ctx.dataDir, std::move(target), ui.wake);
+    try {
+        worker_ = std::thread(&ReportExport::task, this, std::move(copy), *folder, ctx.dataDir, std::move(target), ui.wake);
+    } catch (const std::system_error& e) {
+        // No thread, no result to wait for: back to idle at once.
+        running_ = false;
+        if (ui.busy) ui.busy(false);
+        return fail(std::string("Błąd eksportu raportu: ") + e.what());
+    }
     return {};
 }
 

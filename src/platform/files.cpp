@@ -28,6 +28,18 @@ static Result<std::string> readImpl(const std::string& path, std::size_t limit) 
     std::ifstream f(p, std::ios::binary);
     if (!f) return fail("open " + path + ": " + systemErrorText(errno));
     std::string data;
+    // Read straight into a string of the file's size: a growing string would
+    // copy a big file several times and, for a moment, hold it twice. The
+    // loop below still picks up whatever the file grew by meanwhile.
+    std::error_code sizeEc;
+    auto size = std::filesystem::file_size(p, sizeEc);
+    if (!sizeEc && size < limit) {
+        // resize_and_overwrite: no zero-fill of pages the read fills anyway.
+        data.resize_and_overwrite(static_cast<std::size_t>(size), [&](char* buf, std::size_t n) {
+            f.read(buf, static_cast<std::streamsize>(n));
+            return static_cast<std::size_t>(f.gcount());
+        });
+    }
     char buf[1 << 16];
     while (f) {
         f.read(buf, sizeof buf);

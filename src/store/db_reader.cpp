@@ -2,10 +2,14 @@
 // token list and no intermediate tree for the raw samples: each sample
 // object becomes a vt::Sample as its keys go by. Everything else (vehicle
 // cards, profiles, results) is small and becomes vt::Json.
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "store/db_format.h"
 
@@ -32,7 +36,7 @@ private:
     int depth_ = 0;
     std::string error_;
     std::string key_;      // scratch for keys with escapes
-    Samples scratch_;      // reused while a raw list is read, then copied exactly sized
+    std::size_t lastRaw_ = 0;  // length of the previous raw list: the next is likely the same
 
     bool fail(const char* what) {
         if (error_.empty())
@@ -222,31 +226,69 @@ private:
     // Numbers ---------------------------------------------------------------
 
     // Scans one number by the JSON grammar; isInt when it has neither a
-    // fraction nor an exponent.
-    bool scanNumber(const char*& s, bool& isInt) {
+    // fraction nor an exponent. On the way it gathers what the fast path
+    // needs: with at most 15 significant digits and a power of ten up to 22
+    // both operands are exact doubles, so one multiplication or division is
+    // correctly rounded and gives the same double as a full parser (Clinger).
+    bool scanNumber(const char*& s, bool& isInt, bool& fast, double& value) {
+        static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         s = p_;
         isInt = true;
-        if (at('-')) ++p_;
+        bool neg = false;
+        if (at('-')) {
+            neg = true;
+            ++p_;
+        }
+        std::uint64_t m = 0;
+        int digits = 0, frac = 0;
+        auto digit = [&](char c) {
+            if (m != 0 || c != '0') {
+                if (++digits <= 15) m = m * 10 + static_cast<unsigned>(c - '0');
+            }
+        };
         if (!(p_ < end_ && *p_ >= '0' && *p_ <= '9')) return fail("nieprawidłowa liczba");
         if (*p_ == '0') {
             ++p_;
         } else {
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') digit(*p_++);
         }
         if (at('.')) {
             isInt = false;
             ++p_;
             if (!(p_ < end_ && *p_ >= '0' && *p_ <= '9')) return fail("nieprawidłowa liczba");
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
+                digit(*p_++);
+                ++frac;
+            }
         }
+        long exp = 0;
         if (at('e') || at('E')) {
             isInt = false;
             ++p_;
-            if (at('+') || at('-')) ++p_;
+            bool eneg = false;
+            if (at('+') || at('-')) eneg = *p_++ == '-';
             if (!(p_ < end_ && *p_ >= '0' && *p_ <= '9')) return fail("nieprawidłowa liczba");
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
+                if (exp < 100000) exp = exp * 10 + (*p_ - '0');
+                ++p_;
+            }
+            if (eneg) exp = -exp;
+        }
+        long e10 = exp - frac;
+        fast = digits <= 15 && e10 >= -22 && e10 <= 22;
+        if (fast) {
+            double d = static_cast<double>(m);
+            d = e10 < 0 ? d / kPow10[-e10] : d * kPow10[e10];
+            value = neg ? -d : d;
         }
         return true;
+    }
+
+    bool scanNumber(const char*& s, bool& isInt) {
+        bool fast;
+        double v;
+        return scanNumber(s, isInt, fast, v);
     }
 
     bool toDouble(const char* s, double& out) {
@@ -294,27 +336,19 @@ private:
 
     bool number(double& out) {
         const char* s;
-        bool isInt;
-        if (!scanNumber(s, isInt)) return false;
-        std::size_t len = static_cast<std::size_t>(p_ - s);
-        if (isInt && len <= 15) {
-            // Up to 15 digits are exact in a double; skip the general parser.
-            const char* q = s;
-            bool neg = *q == '-';
-            if (neg) ++q;
-            std::int64_t v = 0;
-            for (; q < p_; ++q) v = v * 10 + (*q - '0');
-            out = static_cast<double>(neg ? -v : v);
-            return true;
-        }
-        return toDouble(s, out);
+        bool isInt, fast;
+        if (!scanNumber(s, isInt, fast, out)) return false;
+        return fast || toDouble(s, out);
     }
 
     bool number(Json& out) {
         const char* s;
-        bool isInt;
-        if (!scanNumber(s, isInt)) return false;
-        if (isInt) {
+        bool isInt, fast;
+        double d = 0;
+        if (!scanNumber(s, isInt, fast, d)) return false;
+        // "-0" stays the double -0: the writer gives it back as "-0", and an
+        // integer 0 would make the next write differ from this one.
+        if (isInt && !(p_ - s == 2 && *s == '-')) {
             std::int64_t i;
             auto r = std::from_chars(s, p_, i);
             if (r.ec == std::errc() && r.ptr == p_) {
@@ -330,8 +364,7 @@ private:
                 }
             }
         }
-        double d;
-        if (!toDouble(s, d)) return false;
+        if (!fast && !toDouble(s, d)) return false;
         out = d;
         return true;
     }
@@ -470,36 +503,50 @@ private:
     enum SampleKey { kOther, kNum, kValid, kSource, kPhase };
 
     static SampleKey sampleKey(std::string_view k, double Sample::*& member, Sample::Field& bit) {
-        struct Entry {
-            std::string_view name;
-            double Sample::*member;
-            Sample::Field bit;
+        auto num = [&](double Sample::*m, Sample::Field b) {
+            member = m;
+            bit = b;
+            return kNum;
         };
-        static const Entry table[] = {
-            {"t", &Sample::t, Sample::kT},           {"v", &Sample::v, Sample::kV},
-            {"fix", &Sample::fix, Sample::kFix},     {"sv", &Sample::sv, Sample::kSv},
-            {"sacc", &Sample::sacc, Sample::kSacc},  {"lat", &Sample::lat, Sample::kLat},
-            {"lon", &Sample::lon, Sample::kLon},     {"heading", &Sample::heading, Sample::kHeading},
-            {"headacc", &Sample::headacc, Sample::kHeadacc}, {"alt", &Sample::alt, Sample::kAlt},
-            {"vacc", &Sample::vacc, Sample::kVacc},
-        };
-        for (const Entry& e : table)
-            if (e.name == k) {
-                member = e.member;
-                bit = e.bit;
-                return kNum;
-            }
-        if (k == "valid") {
-            bit = Sample::kValid;
-            return kValid;
-        }
-        if (k == "source") {
-            bit = Sample::kSource;
-            return kSource;
-        }
-        if (k == "phase") {
-            bit = Sample::kPhase;
-            return kPhase;
+        // By length first: the keys of a sample go by millions of times.
+        switch (k.size()) {
+            case 1:
+                if (k[0] == 't') return num(&Sample::t, Sample::kT);
+                if (k[0] == 'v') return num(&Sample::v, Sample::kV);
+                break;
+            case 2:
+                if (k == "sv") return num(&Sample::sv, Sample::kSv);
+                break;
+            case 3:
+                if (k == "fix") return num(&Sample::fix, Sample::kFix);
+                if (k == "lat") return num(&Sample::lat, Sample::kLat);
+                if (k == "lon") return num(&Sample::lon, Sample::kLon);
+                if (k == "alt") return num(&Sample::alt, Sample::kAlt);
+                break;
+            case 4:
+                if (k == "sacc") return num(&Sample::sacc, Sample::kSacc);
+                if (k == "vacc") return num(&Sample::vacc, Sample::kVacc);
+                break;
+            case 5:
+                if (k == "valid") {
+                    bit = Sample::kValid;
+                    return kValid;
+                }
+                if (k == "phase") {
+                    bit = Sample::kPhase;
+                    return kPhase;
+                }
+                break;
+            case 6:
+                if (k == "source") {
+                    bit = Sample::kSource;
+                    return kSource;
+                }
+                break;
+            case 7:
+                if (k == "heading") return num(&Sample::heading, Sample::kHeading);
+                if (k == "headacc") return num(&Sample::headacc, Sample::kHeadacc);
+                break;
         }
         return kOther;
     }
@@ -590,7 +637,9 @@ private:
         const char* start = p_;
         if (!enter()) return false;
         ++p_;
-        scratch_.clear();
+        // Runs of one database are alike in length: reserving the previous
+        // length avoids both regrowth and the slack a doubling vector keeps.
+        r.raw.reserve(lastRaw_);
         ws();
         if (at(']')) {
             ++p_;
@@ -603,15 +652,16 @@ private:
                 // Not a list of records: keep the whole list as it is.
                 --depth_;
                 p_ = start;
-                scratch_.clear();
+                r.raw.clear();
+                r.raw.shrink_to_fit();
                 Json v;
                 if (!value(v)) return false;
                 r.fields["raw"] = std::move(v);
                 r.rawTyped = false;
                 return true;
             }
-            scratch_.emplace_back();
-            if (!sample(scratch_.back())) return false;
+            r.raw.emplace_back();
+            if (!sample(r.raw.back())) return false;
             ws();
             if (at(',')) {
                 ++p_;
@@ -624,11 +674,8 @@ private:
             }
             return fail("oczekiwano ',' lub ']'");
         }
-        // Exactly sized: a doubling vector would waste up to half of the
-        // biggest part of the database.
-        r.raw.reserve(scratch_.size());
-        for (Sample& s : scratch_) r.raw.push_back(std::move(s));
-        scratch_.clear();
+        if (r.raw.capacity() > r.raw.size() + r.raw.size() / 8) r.raw.shrink_to_fit();
+        lastRaw_ = r.raw.size();
         return true;
     }
 
@@ -726,7 +773,114 @@ private:
 
 public:
     bool top(ParsedDatabase* out, std::int64_t& next);
+
+    // One run element spanning [b, e) of the same text.
+    bool runAt(const char* b, const char* e, Run& r) {
+        p_ = b;
+        end_ = e;
+        depth_ = 0;
+        if (!run(r)) return false;
+        ws();
+        if (p_ != e) return fail("oczekiwano ',' lub ']'");
+        return true;
+    }
+
+    // The element spans of a "runs" list starting at p_ ('['), found by
+    // bracket matching alone; false when the list is not a plain sequence of
+    // records (the sequential reader then finds and names the fault).
+    bool runSpans(std::vector<std::pair<const char*, const char*>>& spans) const;
+    const char* pos() const { return p_; }
+    void seek(const char* p) { p_ = p; }
+    bool parallelRuns(ParsedDatabase& out);
 };
+
+bool Reader::runSpans(std::vector<std::pair<const char*, const char*>>& spans) const {
+    const char* q = p_;
+    const char* end = end_;
+    auto skipWs = [&] {
+        while (q < end && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
+    };
+    if (q >= end || *q != '[') return false;
+    ++q;
+    skipWs();
+    if (q < end && *q == ']') return true;
+    for (;;) {
+        skipWs();
+        if (q >= end || *q != '{') return false;
+        const char* b = q;
+        int depth = 0;
+        for (;;) {
+            if (q >= end) return false;
+            char c = *q++;
+            if (c == '"') {
+                for (;;) {
+                    const void* hit = std::memchr(q, '"', static_cast<std::size_t>(end - q));
+                    if (!hit) return false;
+                    const char* h = static_cast<const char*>(hit);
+                    // An escaped quote has an odd run of backslashes before it.
+                    const char* k = h;
+                    while (k > q && k[-1] == '\\') --k;
+                    q = h + 1;
+                    if (((h - k) & 1) == 0) break;
+                }
+            } else if (c == '{' || c == '[') {
+                if (++depth > kMaxDepth) return false;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0) break;
+            }
+        }
+        spans.emplace_back(b, q);
+        skipWs();
+        if (q < end && *q == ',') {
+            ++q;
+            continue;
+        }
+        return q < end && *q == ']';
+    }
+}
+
+bool Reader::parallelRuns(ParsedDatabase& out) {
+    std::vector<std::pair<const char*, const char*>> spans;
+    if (!runSpans(spans)) return false;
+    std::size_t n = spans.size();
+    std::size_t bytes = n ? static_cast<std::size_t>(spans.back().second - spans.front().first) : 0;
+    unsigned hw = std::thread::hardware_concurrency();
+    std::size_t threads = std::min<std::size_t>({hw ? hw : 1, 8, n / 4});
+    // Small lists are not worth a thread.
+    if (threads < 2 || bytes < (8u << 20)) return false;
+    out.db.runs.clear();
+    out.db.runs.resize(n);
+    std::vector<Error> errors(n);
+    std::vector<char> failed(n, 0);
+    std::atomic<std::size_t> nextIndex{0};
+    auto work = [&] {
+        Reader r(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)));
+        for (;;) {
+            std::size_t i = nextIndex.fetch_add(1);
+            if (i >= n) return;
+            if (!r.runAt(spans[i].first, spans[i].second, out.db.runs[i])) {
+                failed[i] = 1;
+                errors[i] = r.error();
+                r.error_.clear();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (std::size_t i = 0; i < n; ++i)
+        if (failed[i]) {
+            // The first fault in text order, as the sequential reader reports it.
+            error_ = errors[i].message;
+            return true;
+        }
+    // Past the closing bracket of the list.
+    p_ = spans.back().second;
+    ws();
+    ++p_;
+    return true;
+}
 
 bool Reader::top(ParsedDatabase* out, std::int64_t& next) {
     ws();
@@ -768,7 +922,10 @@ bool Reader::top(ParsedDatabase* out, std::int64_t& next) {
                         return null || value(out->db.vehicles.back());
                     });
                     if (!ok) return false;
+                } else if (out && at('[') && parallelRuns(*out)) {
+                    if (!error_.empty()) return false;
                 } else {
+                    if (out) out->db.runs.clear();
                     bool ok = list("runs", [&](bool null) {
                         if (!out) return null || skip();
                         out->db.runs.emplace_back();

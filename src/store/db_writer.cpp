@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "model/json_io.h"
 #include "store/db_format.h"
 
@@ -59,10 +63,75 @@ Status appendDatabase(std::string& out, const std::vector<Json>& vehicles, const
     return {};
 }
 
+namespace {
+
+// Runs [b, e) with the commas that lead them in the whole list.
+Status appendRuns(std::string& out, const std::vector<Run>& runs, std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+        if (i) out += ',';
+        if (auto s = appendRun(out, runs[i]); !s) return s;
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<std::string> databaseText(const Database& db, std::size_t reserve) {
     std::string out;
+    std::size_t n = db.runs.size();
+    std::size_t samples = 0;
+    for (const Run& r : db.runs) samples += r.raw.size();
+    unsigned hw = std::thread::hardware_concurrency();
+    std::size_t threads = std::min<std::size_t>({hw ? hw : 1, 8, n / 8});
+    if (threads < 2 || samples < 100000) {
+        out.reserve(reserve);
+        if (auto s = appendDatabase(out, db.vehicles, db.runs, db.next); !s) return std::unexpected(s.error());
+        return out;
+    }
+    // A big database is serialised in blocks on several threads, then joined
+    // into the one text that is written. Blocks are cut by sample count, the
+    // bulk of the work, and a few per thread so a slow one does not hold
+    // up the rest.
+    std::size_t blocks = threads * 4;
+    std::vector<std::size_t> cut{0};
+    std::size_t acc = 0, per = samples / blocks + 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        acc += db.runs[i].raw.size() + 1;
+        if (acc >= per * cut.size() && cut.size() < blocks) cut.push_back(i + 1);
+    }
+    if (cut.back() != n) cut.push_back(n);
+    std::size_t parts = cut.size() - 1;
+    std::vector<std::string> text(parts);
+    std::vector<Status> status(parts);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (;;) {
+            std::size_t k = next.fetch_add(1);
+            if (k >= parts) return;
+            text[k].reserve(reserve / parts + 4096);
+            status[k] = appendRuns(text[k], db.runs, cut[k], cut[k + 1]);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (const Status& s : status)
+        if (!s) return std::unexpected(s.error());
     out.reserve(reserve);
-    if (auto s = appendDatabase(out, db.vehicles, db.runs, db.next); !s) return std::unexpected(s.error());
+    out += "{\"vehicles\":[";
+    for (std::size_t i = 0; i < db.vehicles.size(); ++i) {
+        if (i) out += ',';
+        if (auto s = appendJson(out, db.vehicles[i]); !s) return std::unexpected(s.error());
+    }
+    out += "],\"runs\":[";
+    for (std::string& t : text) {
+        out += t;
+        std::string().swap(t);  // give the block back at once
+    }
+    out += "],\"next\":";
+    out += std::to_string(db.next);
+    out += '}';
     return out;
 }
 

@@ -68,6 +68,27 @@ TEST(DbFormat, RoundTripIsByteExact) {
     EXPECT_NE(first->find("\\u2028"), std::string::npos);
 }
 
+TEST(DbFormat, WhatWasWrittenReadsBackToTheSameText) {
+    // Each of these once changed between a first and a second write.
+    const char* texts[] = {
+        R"({"runs":[{"a":-0,"b":-0.0,"c":[-0e5],"raw":[{"t":-0,"x":-0}]}],"next":2})",
+        R"({"runs":[{"a":1e21,"b":1E-7,"c":123456789012345678,"d":0.1e1,"raw":[{"v":1e400}]}],"next":2})",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        auto first = parseDatabase(t, 1);
+        if (!first) continue;  // out of range is an error, not a change
+        auto w1 = databaseText(first->db);
+        ASSERT_TRUE(w1);
+        auto second = parseDatabase(*w1, 1);
+        ASSERT_TRUE(second) << second.error().message;
+        EXPECT_EQ(*databaseText(second->db), *w1);
+    }
+    auto p = parseDatabase(texts[0], 1);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*databaseText(p->db), R"({"vehicles":[],"runs":[{"a":-0,"b":-0,"c":[-0],"raw":[{"t":-0,"x":-0}]}],"next":2})");
+}
+
 TEST(DbFormat, NonFiniteNumbersAreRefused) {
     const double bad[] = {std::nan(""), std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity()};

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "cli/registry.h"
+#include "store/database.h"
+#include "support/testutil.h"
+
+namespace vt {
+namespace {
+
+vt::cli::Command dbCheck() {
+    for (const auto& c : vt::cli::commands())
+        if (std::string(c.name) == "db check") return c.fn;
+    return nullptr;
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome runCheck(const vt::cli::Args& args) {
+    auto fn = dbCheck();
+    EXPECT_NE(fn, nullptr);
+    if (!fn) return {-1, "", ""};
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = fn(args);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    return {status, out, err};
+}
+
+TEST(DbCheckCommand, SummarisesAValidDatabase) {
+    test::TempDir dir;
+    test::writeFile(dir.path() / kDatabaseFile,
+                    R"({"vehicles":[{"id":1,"name":"A"}],"runs":[{"id":2,"raw":[{"t":0}]},{"id":3}],"next":4})");
+    auto r = runCheck({dir.str()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "{\"next\":4,\"runs\":2,\"vehicles\":1}\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(DbCheckCommand, AMissingFileIsTheEmptyDatabase) {
+    test::TempDir dir;
+    auto r = runCheck({dir.str()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "{\"next\":1,\"runs\":0,\"vehicles\":0}\n");
+}
+
+TEST(DbCheckCommand, ABrokenFileFailsWithItsErrorOnStderr) {
+    test::TempDir dir;
+    const char* broken[] = {R"({"vehicles":[],"runs":[{"id":1,)", R"({"runs":"x"})", R"({"next":2.5})"};
+    for (const char* b : broken) {
+        test::writeFile(dir.path() / kDatabaseFile, b);
+        auto r = runCheck({dir.str()});
+        EXPECT_EQ(r.status, 1) << b;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("nieprawidłow"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(runCheck({}).status, 2);
+}
+
+}  // namespace
+}  // namespace vt

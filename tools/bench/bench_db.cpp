@@ -1,0 +1,301 @@
+// Benchmark of the run database at its budgeted size: 1,000 runs of 700 raw
+// samples (about 150 MB). Prints figures; asserts nothing.
+//
+//   bench_db [FOLDER]        generate FOLDER/database.json if missing, then
+//                            measure load, store, peak memory of a separate
+//                            load run, and python3 json.load of the same file
+//   bench_db gen FILE [RUNS] [SAMPLES]   only write a database
+//   bench_db load FILE       one load; prints seconds and peak memory (kB)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
+
+#include "model/json_io.h"
+#include "platform/files.h"
+#include "store/database.h"
+#include "store/db_format.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Values rounded the way the receiver delivers them, so the numbers in the
+// file have the lengths real ones have.
+double q(double x, double step) { return std::round(x / step) * step; }
+
+vt::Json profileRecord(int i) {
+    return vt::Json{
+        {"id", 1 + i % 40},        {"name", "Volkswagen Golf VII 2.0 TDI"},
+        {"year", "2016"},          {"engine", "CRBC 150 KM"},
+        {"plate", "WX 12345"},     {"customer", "Jan Kowalski"},
+        {"stock_hp", 150},         {"stock_nm", 340},
+        {"notes", "Stage 1, intercooler, DPF"},
+        {"mass", 1480 + i % 50},   {"mass_source", "Ważona (deklaracja użytkownika)"},
+        {"mass_weighed", true},    {"mass_weighed_value", 1475},
+        {"cda", 0.62},             {"crr", 0.012},
+        {"rot", 4.5},              {"eff", 85},
+        {"gear_kmh", 41.3},        {"rpm_start", 1500},
+        {"rpm_end", 4800},         {"smooth", 0.8},
+        {"slope", 0},              {"temp", 11.4},
+        {"pressure", 1013.2},      {"humidity", 71},
+        {"wind", 2.1},             {"wind_dir", 240},
+        {"drive", "FWD"},          {"coast", true},
+        {"auto_end", true},        {"weather_source", "MET Norway"},
+        {"altitude", 112.4},       {"heading", 87.5},
+    };
+}
+
+vt::Json resultRecord(int i) {
+    vt::Json curve = vt::Json::array();
+    for (int k = 0; k < 66; ++k) {
+        double rpm = 1500 + 50 * k;
+        double hp = 60 + 95 * std::sin(k / 66.0 * 2.6) + i % 7 * 0.13;
+        curve.push_back(vt::Json{{"t", q(k * 0.152, 0.001)},
+                                 {"rpm", rpm},
+                                 {"kmh", q(rpm / 3000 * 41.3, 0.01)},
+                                 {"a", q(2.1 - k * 0.02, 0.0001)},
+                                 {"wheel_hp", q(hp * 0.85, 0.01)},
+                                 {"hp", q(hp, 0.01)},
+                                 {"nm", q(hp * 7023.5 / rpm, 0.01)},
+                                 {"load_source", k < 40 ? "coast" : "model"}});
+    }
+    return vt::Json{{"curve", curve},
+                    {"peak_hp", 154.37},
+                    {"hp_rpm", 3950},
+                    {"peak_nm", 352.8},
+                    {"nm_rpm", 2250},
+                    {"wheel_hp", 131.21},
+                    {"hz", 25},
+                    {"coverage", 0.97},
+                    {"coast_coverage", 0.81},
+                    {"coast_samples", 150},
+                    {"samples", 700},
+                    {"warnings", vt::Json::array({"Wiatr powyżej 3 m/s", "Brak pomiaru ciśnienia"})}};
+}
+
+vt::Samples rawSamples(int n, std::mt19937& gen) {
+    std::normal_distribution<double> noise(0, 1);
+    vt::Samples raw;
+    raw.reserve(static_cast<std::size_t>(n));
+    double lat = 52.2297712, lon = 21.0122287, v = 12;
+    int coastFrom = n - n * 3 / 14;  // 150 of 700
+    for (int k = 0; k < n; ++k) {
+        vt::Sample s;
+        s.setT(q(345600.0 + k * 0.04, 0.001));
+        v += k < coastFrom ? 0.05 : -0.03;
+        s.setV(q(v + noise(gen) * 0.02, 0.001));
+        s.setValid(true);
+        s.fix = 3;
+        s.set(vt::Sample::kFix);
+        s.sv = 12 + k % 6;
+        s.set(vt::Sample::kSv);
+        s.sacc = q(0.08 + std::fabs(noise(gen)) * 0.02, 0.001);
+        s.set(vt::Sample::kSacc);
+        lat += 0.0000031;
+        lon += 0.0000052;
+        s.lat = q(lat, 1e-7);
+        s.set(vt::Sample::kLat);
+        s.lon = q(lon, 1e-7);
+        s.set(vt::Sample::kLon);
+        s.heading = q(87.5 + noise(gen) * 0.3, 1e-5);
+        s.set(vt::Sample::kHeading);
+        s.headacc = q(0.4 + std::fabs(noise(gen)) * 0.1, 1e-5);
+        s.set(vt::Sample::kHeadacc);
+        s.alt = q(112.4 + k * 0.001, 0.001);
+        s.set(vt::Sample::kAlt);
+        s.vacc = q(0.6 + std::fabs(noise(gen)) * 0.1, 0.001);
+        s.set(vt::Sample::kVacc);
+        s.setSource("UBX");
+        if (k >= coastFrom) s.setPhase("coast");
+        raw.push_back(std::move(s));
+    }
+    return raw;
+}
+
+int generate(const std::string& path, int runs, int samples) {
+    std::mt19937 gen(42);
+    vt::Database db;
+    for (int v = 0; v < 40; ++v) {
+        vt::Json card = profileRecord(v);
+        card["id"] = v + 1;
+        card["favorite"] = v % 5 == 0;
+        db.vehicles.push_back(card);
+    }
+    for (int i = 0; i < runs; ++i) {
+        vt::Run r;
+        r.fields = {{"id", 41 + i},
+                    {"vehicle_id", 1 + i % 40},
+                    {"created", "2024-03-07 18:05:09"},
+                    {"label", i % 2 ? "MOD" : "BASE"},
+                    {"demo", false},
+                    {"profile", profileRecord(i)},
+                    {"result", resultRecord(i)}};
+        r.raw = rawSamples(samples, gen);
+        db.runs.push_back(std::move(r));
+    }
+    db.next = 41 + runs;
+    auto text = vt::databaseText(db);
+    if (!text) {
+        std::fprintf(stderr, "%s\n", text.error().message.c_str());
+        return 1;
+    }
+    if (auto s = vt::writeFileAtomic(path, *text); !s) {
+        std::fprintf(stderr, "%s\n", s.error().message.c_str());
+        return 1;
+    }
+    std::printf("wrote %s: %.1f MB, %d runs x %d samples\n", path.c_str(), text->size() / 1e6, runs, samples);
+    return 0;
+}
+
+long peakKB() {
+#if defined(_WIN32)
+    return -1;
+#else
+    // VmHWM: the resident high-water mark, what the budget is about.
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) {
+                std::fclose(f);
+                return std::atol(line + 6);
+            }
+        std::fclose(f);
+    }
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+#endif
+}
+
+int phases(const std::string& path) {
+    for (int rep = 0; rep < 3; ++rep) {
+        auto t0 = Clock::now();
+        auto text = vt::readFile(path);
+        auto t1 = Clock::now();
+        if (!text) return 1;
+        auto db = vt::parseDatabase(*text, 1);
+        auto t2 = Clock::now();
+        auto n = vt::checkDatabase(*text, 0);
+        auto t3 = Clock::now();
+        if (!db || !n) return 1;
+        std::printf("read %.3f s, parse %.3f s, check only %.3f s\n", seconds(t0, t1), seconds(t1, t2), seconds(t2, t3));
+    }
+    return 0;
+}
+
+int loadOnce(const std::string& path) {
+    vt::DbStore st;
+    auto t0 = Clock::now();
+    std::string bytes;
+    auto r = vt::loadDatabase(st, path, &bytes);
+    auto t1 = Clock::now();
+    if (!r) {
+        std::fprintf(stderr, "%s\n", r.error().message.c_str());
+        return 1;
+    }
+    std::printf("%.4f %ld %zu %zu\n", seconds(t0, t1), peakKB(), st.db.runs.size(), bytes.size());
+    return 0;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int full(const std::string& folder, const char* self) {
+    std::filesystem::create_directories(vt::fsPath(folder));
+    std::string path = vt::utf8(vt::fsPath(folder) / vt::kDatabaseFile);
+    if (!vt::exists(path) && generate(path, 1000, 700) != 0) return 1;
+    double size = static_cast<double>(std::filesystem::file_size(vt::fsPath(path)));
+    std::printf("file: %s, %.1f MB\n", path.c_str(), size / 1e6);
+
+    // Peak memory of a load in a fresh process: nothing else in it.
+    std::string cmd = std::string("\"") + self + "\" load \"" + path + "\"";
+    double childLoad = 0;
+    long childPeak = -1;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        if (std::fscanf(p, "%lf %ld", &childLoad, &childPeak) != 2) childPeak = -1;
+        pclose(p);
+    }
+
+    std::vector<double> loads, serials, writes;
+    vt::DbStore st;
+    for (int rep = 0; rep < 3; ++rep) {
+        vt::DbStore fresh;
+        auto t0 = Clock::now();
+        auto r = vt::loadDatabase(fresh, path);
+        auto t1 = Clock::now();
+        if (!r) {
+            std::fprintf(stderr, "%s\n", r.error().message.c_str());
+            return 1;
+        }
+        loads.push_back(seconds(t0, t1));
+        st = std::move(fresh);
+    }
+    for (int rep = 0; rep < 3; ++rep) {
+        auto t0 = Clock::now();
+        auto text = vt::databaseText(st.db, st.sizeHint + st.sizeHint / 8);
+        auto t1 = Clock::now();
+        serials.push_back(seconds(t0, t1));
+        auto t2 = Clock::now();
+        if (auto s = vt::store(st); !s) {
+            std::fprintf(stderr, "%s\n", s.error().message.c_str());
+            return 1;
+        }
+        auto t3 = Clock::now();
+        writes.push_back(seconds(t2, t3));
+    }
+
+    double py = -1;
+    {
+        std::string pycmd = "python3 -c 'import json,sys; json.load(open(sys.argv[1]))' \"" + path + "\"";
+        std::vector<double> runs;
+        for (int rep = 0; rep < 2; ++rep) {
+            auto t0 = Clock::now();
+            int rc = std::system(pycmd.c_str());
+            auto t1 = Clock::now();
+            if (rc != 0) break;
+            runs.push_back(seconds(t0, t1));
+        }
+        if (!runs.empty()) py = median(runs);
+    }
+
+    double load = median(loads);
+    std::printf("load (read + parse), median of 3:      %.3f s   (budget 1.0 s)\n", load);
+    std::printf("load in a fresh process:               %.3f s\n", childLoad);
+    std::printf("store (serialise, write, flush, rename): %.3f s   (budget 1.0 s)\n", median(writes));
+    std::printf("  of which serialise alone:            %.3f s\n", median(serials));
+    if (childPeak > 0)
+        std::printf("peak memory of a load run:             %.1f MB = %.2f x file   (budget 2.5 x)\n", childPeak / 1024.0,
+                    childPeak * 1024.0 / size);
+    if (py > 0)
+        std::printf("python3 json.load, same file:          %.3f s   -> load is %.2f of it (budget 0.33)\n", py,
+                    load / py);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "gen" && argc >= 3)
+        return generate(argv[2], argc > 3 ? std::atoi(argv[3]) : 1000, argc > 4 ? std::atoi(argv[4]) : 700);
+    if (mode == "load" && argc >= 3) return loadOnce(argv[2]);
+    if (mode == "phases" && argc >= 3) return phases(argv[2]);
+    std::string folder = argc > 1 ? argv[1] : vt::utf8(std::filesystem::temp_directory_path() / "veltrack-bench-db");
+    return full(folder, argv[0]);
+}

@@ -1,0 +1,32 @@
+// db check DIR: reads DIR/database.json the way start-up does and prints
+// what it holds, so a user's file can be checked without starting the program.
+#include "cli/commands.h"
+#include "cli/registry.h"
+#include "model/json_io.h"
+#include "platform/files.h"
+#include "store/database.h"
+
+namespace {
+
+int dbCheck(const vt::cli::Args& args) {
+    if (args.size() != 1) {
+        vt::cli::err("użycie: veltrack-cli db check KATALOG");
+        return 2;
+    }
+    vt::DbStore st;
+    std::string path = vt::utf8(vt::fsPath(args[0]) / vt::kDatabaseFile);
+    if (auto r = vt::loadDatabase(st, path); !r) {
+        vt::cli::err(r.error().message);
+        return 1;
+    }
+    vt::Json summary = {{"next", st.db.next},
+                        {"runs", static_cast<std::int64_t>(st.db.runs.size())},
+                        {"vehicles", static_cast<std::int64_t>(st.db.vehicles.size())}};
+    auto text = vt::toJson(summary);
+    vt::cli::out(text ? *text : std::string("{}"));
+    return 0;
+}
+
+vt::cli::Register reg("db check", "DIR: sprawdza DIR/database.json tak jak start programu", dbCheck);
+
+}  // namespace

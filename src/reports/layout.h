@@ -53,7 +53,7 @@ labelBox reportPeakLabelBox(int left, int top, int right, int bottom, int x, int
 // Caption of a run's kind: "SERIA", "MOD", "TEST", "STAGE 1", "—".
 std::string reportRunLabel(const Json& run);
 // Words joined by single spaces, cut to n code points with "..." when longer.
-// (The model calls it `short`, which C++ keeps for itself.)
+// (`short` would be the natural name, but C++ keeps that word for itself.)
 std::string shortText(std::string_view text, std::size_t n);
 // One decimal with a decimal comma: 152.34 -> "152,3".
 std::string dec(double value);

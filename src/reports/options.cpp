@@ -206,6 +206,8 @@ Status readOptionsFile(const std::string& path, options& dest) {
     return readOptionsText(*data, dest);
 }
 
+std::string optionsPath(const std::string& dataFolder) { return utf8(fsPath(dataFolder) / fsPath(kOptionsFile)); }
+
 std::string optionsJson(const options& o) {
     std::string out = "{\"Version\":" + std::to_string(o.Version) + ",\"Manual\":" + (o.Manual ? "true" : "false");
     out += ",\"Weather\":";

@@ -52,6 +52,9 @@ Status readOptions(std::istream& in, options& dest);
 // readOptions of a file; a missing file fails with code kNotFound.
 Status readOptionsFile(const std::string& path, options& dest);
 
+// "personalizacja.json" in the given data folder.
+std::string optionsPath(const std::string& dataFolder);
+
 // The file's JSON text: fields in their declared order, no white space.
 std::string optionsJson(const options& o);
 

@@ -67,7 +67,7 @@ TEST(Options, SaveAndReadBackWithLogos) {
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
     vt::options back;
-    ASSERT_TRUE(vt::readOptionsFile(vt::utf8(dir.path() / vt::kOptionsFile), back));
+    ASSERT_TRUE(vt::readOptionsFile(vt::optionsPath(dir.str()), back));
     EXPECT_EQ(back, o);
 
     // Saving again replaces the file whole.

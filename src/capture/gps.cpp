@@ -111,6 +111,9 @@ void gps::sample(const Sample& s) {
         if (busy()) fail("Zmiana protokołu GPS");
         latest.reset();
     }
+    // A time that is not a number would be a latest sample no later sample
+    // can follow: the link would look alive and take nothing.
+    if (!std::isfinite(t)) return;
     if (latest && !(t > latest->t)) return;
     latest = s;
     lastArrival = clock();

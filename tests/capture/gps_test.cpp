@@ -48,13 +48,17 @@ TEST(GpsArm, RefusalsAndProfile) {
 TEST(GpsSample, DuplicateEpochIsIgnoredEntirely) {
     CaptureRig rig;
     rig.g.performance.start(false);
+    // A sample without a usable time cannot become the one all others follow.
+    rig.g.sample(ubx(std::nan(""), 20));
     rig.g.sample(ubx(5.0, 10));
     rig.g.sample(ubx(5.0, 20));
     rig.g.sample(ubx(4.9, 20));
-    EXPECT_EQ(rig.g.performance.raw.size(), 1u);
+    rig.g.sample(ubx(5.04, 30));
+    EXPECT_EQ(rig.g.performance.raw.size(), 2u);
     EXPECT_TRUE(rig.g.performance.running);
-    EXPECT_EQ(rig.g.recent.size(), 1u);
-    EXPECT_EQ(rig.g.latest->v, 10);
+    EXPECT_EQ(rig.g.recent.size(), 2u);
+    EXPECT_EQ(rig.g.recent[0].v, 10);
+    EXPECT_EQ(rig.g.latest->v, 30);
 }
 
 TEST(GpsTrigger, NeedsReadyAndMoreThanQuarterG) {

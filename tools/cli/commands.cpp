@@ -10,6 +10,7 @@
 
 #include "cli/registry.h"
 #include "model/json_io.h"
+#include "platform/args.h"
 
 namespace vt::cli {
 
@@ -43,12 +44,13 @@ int run(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+    std::vector<std::string> argl = commandLine(argc, argv);
+    if (argl.size() < 2 || argl[1] == "--help" || argl[1] == "-h") {
         usage();
-        return argc < 2 ? 2 : 0;
+        return argl.size() < 2 ? 2 : 0;
     }
-    std::string name = argv[1];
-    Args args(argv + 2, argv + argc);
+    std::string name = argl[1];
+    Args args(argl.begin() + 2, argl.end());
     // Two-word commands ("db check") are registered under both words.
     for (const auto& c : commands()) {
         std::string cname = c.name;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "model/profile.h"
@@ -80,19 +81,30 @@ int main() {
                 (*check)["curve_before_rpm_filter"].size(), (*check)["curve"].size(),
                 vt::num((*check)["coast_coverage"]));
 
+    // Wall time is what the budget means; processor time beside it tells a
+    // busy machine (wall ≫ processor) from a slow computation.
     const int reps = 301;
     std::vector<double> a, c;
+    std::clock_t cpuA = 0, cpuC = 0;
     for (int r = 0; r < reps; ++r) {
+        std::clock_t k0 = std::clock();
         auto t0 = Clock::now();
         auto res = vt::analyze(raw, *prof, true);
         auto t1 = Clock::now();
+        std::clock_t k1 = std::clock();
         auto pre = vt::calculate(pull, *prof, false);
         auto t2 = Clock::now();
+        std::clock_t k2 = std::clock();
         if (!res || !pre) return 1;
         a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         c.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        cpuA += k1 - k0;
+        cpuC += k2 - k1;
     }
-    std::printf("analyze (final):     median %.3f ms  (budget 2 ms)\n", medianMs(a));
-    std::printf("calculate (preview): median %.3f ms  (budget 1 ms)\n", medianMs(c));
+    auto cpuMs = [&](std::clock_t k) { return 1000.0 * static_cast<double>(k) / CLOCKS_PER_SEC / reps; };
+    std::printf("analyze (final):     median %.3f ms, mean processor time %.3f ms  (budget 2 ms)\n", medianMs(a),
+                cpuMs(cpuA));
+    std::printf("calculate (preview): median %.3f ms, mean processor time %.3f ms  (budget 1 ms)\n", medianMs(c),
+                cpuMs(cpuC));
     return 0;
 }

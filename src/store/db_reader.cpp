@@ -3,6 +3,7 @@
 // object becomes a vt::Sample as its keys go by. Everything else (vehicle
 // cards, profiles, results) is small and becomes vt::Json.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -774,12 +775,13 @@ private:
 public:
     bool top(ParsedDatabase* out, std::int64_t& next);
 
-    // One run element spanning [b, e) of the same text.
-    bool runAt(const char* b, const char* e, Run& r) {
+    // One run element spanning [b, e) of the same text; built into *r, or
+    // only checked when r is null.
+    bool runAt(const char* b, const char* e, Run* r) {
         p_ = b;
         end_ = e;
         depth_ = 0;
-        if (!run(r)) return false;
+        if (!(r ? run(*r) : skip())) return false;
         ws();
         if (p_ != e) return fail("oczekiwano ',' lub ']'");
         return true;
@@ -791,7 +793,7 @@ public:
     bool runSpans(std::vector<std::pair<const char*, const char*>>& spans) const;
     const char* pos() const { return p_; }
     void seek(const char* p) { p_ = p; }
-    bool parallelRuns(ParsedDatabase& out);
+    bool parallelRuns(ParsedDatabase* out);
 };
 
 bool Reader::runSpans(std::vector<std::pair<const char*, const char*>>& spans) const {
@@ -809,24 +811,27 @@ bool Reader::runSpans(std::vector<std::pair<const char*, const char*>>& spans) c
         if (q >= end || *q != '{') return false;
         const char* b = q;
         int depth = 0;
+        // The one serial pass over the whole list: a table look-up per byte
+        // and an inline loop over strings, which are short (keys, "UBX").
+        static const auto kind = [] {
+            std::array<unsigned char, 256> t{};
+            t['"'] = 1;
+            t['{'] = t['['] = 2;
+            t['}'] = t[']'] = 3;
+            return t;
+        }();
         for (;;) {
             if (q >= end) return false;
-            char c = *q++;
-            if (c == '"') {
-                for (;;) {
-                    const void* hit = std::memchr(q, '"', static_cast<std::size_t>(end - q));
-                    if (!hit) return false;
-                    const char* h = static_cast<const char*>(hit);
-                    // An escaped quote has an odd run of backslashes before it.
-                    const char* k = h;
-                    while (k > q && k[-1] == '\\') --k;
-                    q = h + 1;
-                    if (((h - k) & 1) == 0) break;
-                }
-            } else if (c == '{' || c == '[') {
+            unsigned char k = kind[static_cast<unsigned char>(*q++)];
+            if (k == 0) continue;
+            if (k == 1) {
+                while (q < end && *q != '"') q += *q == '\\' ? 2 : 1;
+                if (q >= end) return false;
+                ++q;
+            } else if (k == 2) {
                 if (++depth > kMaxDepth) return false;
-            } else if (c == '}' || c == ']') {
-                if (--depth == 0) break;
+            } else if (--depth == 0) {
+                break;
             }
         }
         spans.emplace_back(b, q);
@@ -839,7 +844,7 @@ bool Reader::runSpans(std::vector<std::pair<const char*, const char*>>& spans) c
     }
 }
 
-bool Reader::parallelRuns(ParsedDatabase& out) {
+bool Reader::parallelRuns(ParsedDatabase* out) {
     std::vector<std::pair<const char*, const char*>> spans;
     if (!runSpans(spans)) return false;
     std::size_t n = spans.size();
@@ -848,8 +853,10 @@ bool Reader::parallelRuns(ParsedDatabase& out) {
     std::size_t threads = std::min<std::size_t>({hw ? hw : 1, 8, n / 4});
     // Small lists are not worth a thread.
     if (threads < 2 || bytes < (8u << 20)) return false;
-    out.db.runs.clear();
-    out.db.runs.resize(n);
+    if (out) {
+        out->db.runs.clear();
+        out->db.runs.resize(n);
+    }
     std::vector<Error> errors(n);
     std::vector<char> failed(n, 0);
     std::atomic<std::size_t> nextIndex{0};
@@ -858,7 +865,7 @@ bool Reader::parallelRuns(ParsedDatabase& out) {
         for (;;) {
             std::size_t i = nextIndex.fetch_add(1);
             if (i >= n) return;
-            if (!r.runAt(spans[i].first, spans[i].second, out.db.runs[i])) {
+            if (!r.runAt(spans[i].first, spans[i].second, out ? &out->db.runs[i] : nullptr)) {
                 failed[i] = 1;
                 errors[i] = r.error();
                 r.error_.clear();
@@ -922,7 +929,7 @@ bool Reader::top(ParsedDatabase* out, std::int64_t& next) {
                         return null || value(out->db.vehicles.back());
                     });
                     if (!ok) return false;
-                } else if (out && at('[') && parallelRuns(*out)) {
+                } else if (at('[') && parallelRuns(out)) {
                     if (!error_.empty()) return false;
                 } else {
                     if (out) out->db.runs.clear();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "model/json_io.h"
 #include "store/db_format.h"
@@ -253,6 +256,81 @@ TEST(DbFormat, InvalidTextsAreRefusedByBothReaders) {
         }
         EXPECT_FALSE(checkDatabase(t, 1));
     }
+}
+
+// The reader's shortcut for short decimals must give the very double a full
+// parser gives, or values would drift by an ulp at every load and store.
+TEST(DbFormat, NumbersReadExactlyAsAFullParserReadsThem) {
+    std::mt19937_64 gen(7);
+    std::string text = R"({"runs":[{"n":[)";
+    std::string raw = "],\"raw\":[";
+    std::vector<std::string> literals;
+    for (int i = 0; i < 20000; ++i) {
+        int digits = 1 + static_cast<int>(gen() % 17);
+        std::string d;
+        for (int k = 0; k < digits; ++k) d += static_cast<char>('0' + gen() % 10);
+        while (d.size() > 1 && d[0] == '0') d.erase(0, 1);
+        std::size_t point = gen() % (d.size() + 1);
+        std::string lit = (gen() % 2 ? "-" : "") + (point == 0 ? "0" : d.substr(0, point));
+        if (point < d.size()) lit += "." + d.substr(point);
+        if (gen() % 4 == 0) lit += "e" + std::to_string(static_cast<int>(gen() % 50) - 25);
+        literals.push_back(lit);
+        text += (i ? "," : "") + lit;
+        raw += std::string(i ? "," : "") + "{\"t\":" + lit + "}";
+    }
+    text += raw + "]}]}";
+    auto p = parseDatabase(text, 1);
+    ASSERT_TRUE(p) << p.error().message;
+    const Json& n = p->db.runs[0].fields["n"];
+    ASSERT_EQ(n.size(), literals.size());
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+        double want = 0;
+        std::from_chars(literals[i].data(), literals[i].data() + literals[i].size(), want);
+        double a = num(n[i]), b = p->db.runs[0].raw[i].t;
+        EXPECT_EQ(std::memcmp(&a, &want, sizeof a) == 0 || (a == 0 && want == 0), true) << literals[i];
+        EXPECT_EQ(std::memcmp(&b, &want, sizeof b) == 0 || (b == 0 && want == 0), true) << literals[i];
+    }
+}
+
+// A big list of runs is read on several threads; it must give what the
+// one-thread check gives, faults included, with the same message.
+TEST(DbFormat, ManyRunsReadOnThreadsAsInOrder) {
+    Database db;
+    for (int i = 0; i < 64; ++i) {
+        vt::Run r = sampleRun();
+        r.fields["id"] = i + 1;
+        for (int k = 0; k < 2100; ++k) r.raw.push_back(r.raw[k % 2]);
+        db.runs.push_back(r);
+    }
+    db.next = 65;
+    auto text = databaseText(db);
+    ASSERT_TRUE(text);
+    ASSERT_GT(text->size(), 9u << 20);
+    auto p = parseDatabase(*text, 1);
+    ASSERT_TRUE(p) << p.error().message;
+    ASSERT_EQ(p->db.runs.size(), 64u);
+    EXPECT_EQ(p->db.runs[63].id(), 64);
+    EXPECT_EQ(p->db.runs[10].raw.size(), 2102u);
+    EXPECT_EQ(*databaseText(p->db), *text);
+    // Two faults in different runs: the first in the text is the one named.
+    std::string broken = *text;
+    std::size_t late = broken.find("\"id\":50,");
+    std::size_t early = broken.find("\"id\":20,");
+    ASSERT_NE(late, std::string::npos);
+    broken[late + 6] = '@';
+    broken[early + 6] = '#';
+    auto bad = parseDatabase(broken, 1);
+    auto checked = checkDatabase(broken, 1);
+    ASSERT_FALSE(bad);
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(bad.error().message, checked.error().message);
+    EXPECT_NE(bad.error().message.find(std::to_string(early + 6)), std::string::npos) << bad.error().message;
+    // A fault between runs is found by the plain reader.
+    std::string noComma = *text;
+    std::size_t between = noComma.find("},{\"created\"", noComma.size() / 2);
+    noComma[between + 1] = ' ';
+    EXPECT_FALSE(parseDatabase(noComma, 1));
+    EXPECT_FALSE(checkDatabase(noComma, 1));
 }
 
 TEST(DbFormat, TinyNumbersUnderflowToZeroInsteadOfFailing) {

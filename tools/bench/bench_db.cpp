@@ -197,6 +197,18 @@ int phases(const std::string& path) {
     return 0;
 }
 
+int serialiseOnly(const std::string& path) {
+    vt::DbStore st;
+    if (!vt::loadDatabase(st, path)) return 1;
+    for (int rep = 0; rep < 3; ++rep) {
+        auto t0 = Clock::now();
+        auto text = vt::databaseText(st.db, st.sizeHint + st.sizeHint / 8);
+        auto t1 = Clock::now();
+        std::printf("serialise %.3f s\n", seconds(t0, t1));
+    }
+    return 0;
+}
+
 int loadOnce(const std::string& path) {
     vt::DbStore st;
     auto t0 = Clock::now();
@@ -296,6 +308,7 @@ int main(int argc, char** argv) {
         return generate(argv[2], argc > 3 ? std::atoi(argv[3]) : 1000, argc > 4 ? std::atoi(argv[4]) : 700);
     if (mode == "load" && argc >= 3) return loadOnce(argv[2]);
     if (mode == "phases" && argc >= 3) return phases(argv[2]);
+    if (mode == "serialise" && argc >= 3) return serialiseOnly(argv[2]);
     std::string folder = argc > 1 ? argv[1] : vt::utf8(std::filesystem::temp_directory_path() / "veltrack-bench-db");
     return full(folder, argv[0]);
 }

@@ -4,6 +4,12 @@
 #include <vector>
 
 #include "cli/commands.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
 #include "model/json_io.h"
 #include "support/testutil.h"
 #include "vehsim/stream_encode.h"
@@ -148,6 +154,27 @@ TEST(CliRecord, RefusesBadPortsAndRates) {
             EXPECT_FALSE(str(*j, "error").empty());
     }
 }
+
+#ifndef _WIN32
+TEST(CliRecord, SilentReceiverEndsWithMessage) {
+    // A pseudo-terminal nobody writes to: the port opens, nothing arrives.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    ReplayFiles f;
+    auto r = cli({"record", "--port", slave, "--profile", f.profile, "--data", f.data});
+    close(master);
+    EXPECT_EQ(r.code, 1);
+    auto lastLine = r.out.substr(r.out.rfind('{'));
+    auto j = parseJson(lastLine);
+    ASSERT_TRUE(j) << r.out;
+    EXPECT_EQ((*j)["capture"], "armed");
+    EXPECT_EQ((*j)["error"], "Odbiornik nie wysyła danych");
+    EXPECT_NE(r.out.find("countdown raw=0 | Brak próbek | " + slave), std::string::npos) << r.out;
+}
+#endif
 
 }  // namespace
 }  // namespace vt

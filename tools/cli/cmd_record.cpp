@@ -112,6 +112,10 @@ int record(const Args& args) {
         }
     }
 
+    // A receiver that sends nothing at all would keep an armed capture
+    // waiting for ever; the window shows "Brak próbek", a tool gives up.
+    constexpr auto kSilence = std::chrono::seconds(10);
+    auto connectedAt = std::chrono::steady_clock::now();
     std::string shown;
     Json outcome;
     for (;;) {
@@ -131,6 +135,14 @@ int record(const Args& args) {
         // says why) or the capture was dropped.
         bool ended = g.link != "online" || (!profilePath.empty() && !drv.countdownRunning() &&
                                             (capture == "done" || capture == "failed" || capture == "idle"));
+        auto now = std::chrono::steady_clock::now();
+        bool silent = now - (g.lastArrival ? *g.lastArrival : connectedAt) > kSilence;
+        if (!ended && silent && capture != "done" && capture != "failed") {
+            outcome = Json{{"capture", g.capture}, {"error", "Odbiornik nie wysyła danych"}, {"raw_count", g.raw.size()},
+                           {"result", nullptr}, {"run_id", nullptr}};
+            g.close();
+            break;
+        }
         if (!ended) continue;
         bool done = capture == "done";
         outcome = Json{{"capture", g.capture},

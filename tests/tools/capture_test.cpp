@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/registry.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -23,13 +24,17 @@ struct CliResult {
     std::string out;
 };
 
+// Calls the registered command itself: on Windows cli::run reads the
+// process's own command line, which is the test program's.
 CliResult cli(std::vector<std::string> args) {
-    args.insert(args.begin(), "veltrack-cli");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    cli::Command fn = nullptr;
+    for (const auto& c : cli::commands())
+        if (args[0] == c.name) fn = c.fn;
+    EXPECT_NE(fn, nullptr) << args[0];
+    if (!fn) return {-1, ""};
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int code = cli::run(static_cast<int>(argv.size()), argv.data());
+    int code = fn(cli::Args(args.begin() + 1, args.end()));
     std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     return {code, out};

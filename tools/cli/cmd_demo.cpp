@@ -219,7 +219,7 @@ void printRun(const Run& r) {
     out(fmt("  Moc na kołach: %.1f KM", num(res, "wheel_hp")));
     out(fmt("  Pokrycie RPM: %.1f%%", num(res, "coverage")));
     out(fmt("  Opory z wybiegu: %.1f%%", num(res, "coast_coverage")));
-    out("  Dane GNSS: " + str(res, "source") + fmt(" • %.1f Hz • %.0f próbek", num(res, "hz"), double(r.raw.size())));
+    out("  Dane GNSS: " + str(res, "source") + fmt(" • %.1f Hz • próbek: %.0f", num(res, "hz"), double(r.raw.size())));
     const Json& warnings = get(res, "warnings");
     std::vector<std::string> texts;
     if (warnings.is_array())

@@ -20,3 +20,6 @@ ctest --test-dir build/native --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== windows tests under Wine"
 bash scripts/wine-tests.sh build/windows
+
+echo "== serial line under Wine (COM5 <-> gnss-sim)"
+bash scripts/wine-serial-e2e.sh build/windows build/native

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -873,7 +874,12 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
         }
     };
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    // Work is handed out one piece at a time, so a thread the system refuses
+    // only means the others, this one included, do more.
+    try {
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
     for (auto& t : pool) t.join();
     for (std::size_t i = 0; i < n; ++i)

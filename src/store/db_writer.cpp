@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "model/json_io.h"
@@ -113,7 +114,12 @@ Result<std::string> databaseText(const Database& db, std::size_t reserve) {
         }
     };
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    // Work is handed out one piece at a time, so a thread the system refuses
+    // only means the others, this one included, do more.
+    try {
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
     for (auto& t : pool) t.join();
     for (const Status& s : status)

@@ -183,6 +183,8 @@ void CaptureDriver::tickLocked(MonoTime now) {
         startupStage(app_, "phase=" + phase + " samples=" + std::to_string(static_cast<long long>(num(st, "raw_count"))));
     }
 
+    diagnostics.current = diagnostic(st, g_.recent);
+    logDiagnostic(diagnostics, app_.now(), diagnostics.current);
     if (hooks.displayBefore) hooks.displayBefore(st);
 
     takeOver(st);

@@ -15,6 +15,7 @@
 #include "model/json.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
+#include "rava/diagnostics.h"
 #include "store/database.h"
 
 namespace vt {
@@ -68,6 +69,9 @@ public:
     bool awake = false;
     std::string statusLine;
     Json lastStatus;  // the snapshot of the last tick
+    // The live receiver line (diagnostics.current) and its rolling log,
+    // refreshed by every tick.
+    DiagnosticLog diagnostics;
 
     // The arm command: `params` is what the measurement form produced.
     // Refused while a countdown or a capture runs, with the form's error,

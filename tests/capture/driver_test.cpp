@@ -267,6 +267,27 @@ TEST(DriverTick, PhaseLinesInCrashLog) {
     EXPECT_EQ(lines, 5u);
 }
 
+TEST(DriverTick, DiagnosticLineAndLog) {
+    DriverRig d;
+    WallTime wall = WallTime{} + std::chrono::seconds(1797811200);
+    d.app.clock = [&] { return wall; };
+    d.rig.g.port = "COM5";
+    for (int i = 0; i < 12; ++i) {
+        d.rig.at(100 + i * 0.04, 10);
+        d.drv.tick();
+        wall += 250ms;
+    }
+    EXPECT_EQ(d.drv.diagnostics.current,
+              "GNSS gotowy | COM5 25.0 Hz | FIX 3 • SAT 12 • sAcc 0.05 m/s • maks. odstęp 40 ms • straty —");
+    // Twelve ticks in three seconds: one entry a second.
+    ASSERT_EQ(d.drv.diagnostics.lines.size(), 3u);
+    // The first tick has one sample and no interval yet.
+    EXPECT_EQ(d.drv.diagnostics.lines[0],
+              "2026-12-21T00:00:00Z GNSS gotowy | COM5 — Hz | FIX 3 • SAT 12 • sAcc 0.05 m/s • maks. odstęp — • "
+              "straty —");
+    EXPECT_EQ(d.drv.diagnostics.lines[1], "2026-12-21T00:00:01Z " + d.drv.diagnostics.current);
+}
+
 TEST(DriverStop, CancelsOrStores) {
     {
         DriverRig d;

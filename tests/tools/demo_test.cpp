@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/data_folder.h"
@@ -16,6 +17,7 @@
 #include "store/database.h"
 #include "store/kinds.h"
 #include "support/testutil.h"
+#include "vehsim/vehicle_sim.h"
 
 namespace {
 
@@ -151,8 +153,21 @@ TEST(Demo, MeasuresStockThenModifiedRunAndWritesTheirReports) {
         EXPECT_EQ(vt::str(run->result(), "source"), "UBX");
     }
     ASSERT_TRUE(vt::comparisonPair(&base, &mod));
-    // 8 % more torque everywhere: the modified run must show it.
-    EXPECT_NEAR(vt::num(mod.result(), "peak_nm") / vt::num(base.result(), "peak_nm"), 1.08, 0.02);
+    // The simulator knows the engine exactly: stock, then 8 % more torque
+    // everywhere. A run armed with parameters other than the simulated car's
+    // (or two runs swapped) lands well outside this.
+    for (const auto& [run, scale] : {std::pair{&base, 1.0}, std::pair{&mod, 1.08}}) {
+        vt::sim::Car car;
+        car.torqueScale = scale;
+        vt::sim::VehicleSim truth(car);
+        const Json& curve = vt::get(run->result(), "curve");
+        ASSERT_GT(curve.size(), 40u);
+        for (const Json& p : curve) {
+            double rpm = vt::num(p, "rpm");
+            EXPECT_NEAR(vt::num(p, "nm") / truth.trueTorqueNm(rpm), 1, 0.01) << run->label() << " " << rpm;
+            EXPECT_NEAR(vt::num(p, "hp") / truth.truePowerKM(rpm), 1, 0.01) << run->label() << " " << rpm;
+        }
+    }
 
     auto out = lines(r.out);
     expectPrintedFigures(out, base);

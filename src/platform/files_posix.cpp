@@ -12,6 +12,26 @@ namespace vt {
 
 std::string systemErrorText(int code) { return std::strerror(code); }
 
+namespace {
+
+// Writes everything, riding out short writes and signals; 0 or the errno.
+int writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
 Status writeFileAtomic(const std::string& path, std::string_view bytes, const WriteOptions& opt) {
     std::string tmp = path + opt.tempSuffix;
     auto failed = [&](const std::string& what, int e) -> Status {
@@ -20,18 +40,9 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes, const Wr
     };
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return fail("open " + tmp + ": " + systemErrorText(errno));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            return failed("write", e);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (int e = writeAll(fd, bytes)) {
+        ::close(fd);
+        return failed("write", e);
     }
     if (opt.durable && ::fsync(fd) != 0) {
         int e = errno;
@@ -66,19 +77,10 @@ Status replaceFile(const std::string& from, const std::string& to, bool durable)
 Status writeNewFile(const std::string& path, std::string_view bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return fail("open " + path + ": " + systemErrorText(errno));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            ::unlink(path.c_str());
-            return fail("write " + path + ": " + systemErrorText(e));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (int e = writeAll(fd, bytes)) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return fail("write " + path + ": " + systemErrorText(e));
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int e = errno;

@@ -20,6 +20,24 @@ std::string systemErrorText(int code) {
     return s;
 }
 
+namespace {
+
+// WriteFile takes at most 4 GiB a call; 0 or the system error code.
+DWORD writeAll(HANDLE h, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, nullptr)) return GetLastError();
+        p += written;
+        left -= written;
+    }
+    return 0;
+}
+
+}  // namespace
+
 Status writeFileAtomic(const std::string& path, std::string_view bytes, const WriteOptions& opt) {
     std::string tmp = path + opt.tempSuffix;
     std::wstring wtmp = wide(tmp);
@@ -29,18 +47,9 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes, const Wr
     };
     HANDLE h = CreateFileW(wtmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return fail("open " + tmp + ": " + systemErrorText(static_cast<int>(GetLastError())));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-        DWORD written = 0;
-        if (!WriteFile(h, p, chunk, &written, nullptr)) {
-            DWORD e = GetLastError();
-            CloseHandle(h);
-            return failed("write", e);
-        }
-        p += written;
-        left -= written;
+    if (DWORD e = writeAll(h, bytes)) {
+        CloseHandle(h);
+        return failed("write", e);
     }
     if (opt.durable && !FlushFileBuffers(h)) {
         DWORD e = GetLastError();
@@ -67,19 +76,10 @@ Status writeNewFile(const std::string& path, std::string_view bytes) {
     std::wstring w = wide(path);
     HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return fail("open " + path + ": " + systemErrorText(static_cast<int>(GetLastError())));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
-        DWORD written = 0;
-        if (!WriteFile(h, p, chunk, &written, nullptr)) {
-            DWORD e = GetLastError();
-            CloseHandle(h);
-            DeleteFileW(w.c_str());
-            return fail("write " + path + ": " + systemErrorText(static_cast<int>(e)));
-        }
-        p += written;
-        left -= written;
+    if (DWORD e = writeAll(h, bytes)) {
+        CloseHandle(h);
+        DeleteFileW(w.c_str());
+        return fail("write " + path + ": " + systemErrorText(static_cast<int>(e)));
     }
     if (!FlushFileBuffers(h) || !CloseHandle(h)) {
         DWORD e = GetLastError();

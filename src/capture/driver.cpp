@@ -70,6 +70,13 @@ void CaptureDriver::stopOrCancel() {
     say("Anulowano pomiar");
 }
 
+Status CaptureDriver::exportDiagnosticLog() {
+    auto path = exportDiagnostics(diagnostics, app_.dataDir, app_.now());
+    if (!path) return std::unexpected(path.error());
+    say("Zapisano " + *path);
+    return {};
+}
+
 void CaptureDriver::launchTick(MonoTime now) {
     if (!countdown.running() || !display(countdown.deadline, now).reached) return;
     countdown.clear();

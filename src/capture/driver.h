@@ -88,6 +88,10 @@ public:
     // as recorded so far, and otherwise returns the capture to idle.
     void stopOrCancel();
 
+    // "Eksport diagnostyki": the log into a "GNSS-…" file of the data folder;
+    // "Zapisano " and the path in the status line, or the write error.
+    Status exportDiagnosticLog();
+
     void launchTick(MonoTime now);
     void workspaceTick(MonoTime now);
 

@@ -286,6 +286,12 @@ TEST(DriverTick, DiagnosticLineAndLog) {
               "2026-12-21T00:00:00Z GNSS gotowy | COM5 — Hz | FIX 3 • SAT 12 • sAcc 0.05 m/s • maks. odstęp — • "
               "straty —");
     EXPECT_EQ(d.drv.diagnostics.lines[1], "2026-12-21T00:00:01Z " + d.drv.diagnostics.current);
+
+    ASSERT_TRUE(d.drv.exportDiagnosticLog());
+    EXPECT_EQ(d.drv.statusLine.rfind("Zapisano " + d.dir.str(), 0), 0u) << d.drv.statusLine;
+    EXPECT_TRUE(exists(d.drv.statusLine.substr(9)));
+    d.app.dataDir = d.dir.str() + "/gone";
+    EXPECT_FALSE(d.drv.exportDiagnosticLog());
 }
 
 TEST(DriverStop, CancelsOrStores) {

@@ -9,7 +9,8 @@
 // FOLDER is laid out as the program lays out its own world: the data folder
 // is FOLDER/velTRACK_Rava_EXE (what the program uses when LOCALAPPDATA is
 // FOLDER, so velTRACK.exe started that way opens the demo's database), and
-// the reports go to FOLDER/Raporty.
+// the reports go to FOLDER/Raporty. A "personalizacja.json" in the data
+// folder puts the workshop's lines and logos on the reports.
 //
 // One invocation measures the stock car ("BASE") and then the same car with
 // a stronger engine ("MOD") on the same vehicle card, so the pair makes a
@@ -32,6 +33,7 @@
 #include "reports/csv_export.h"
 #include "reports/export_report.h"
 #include "reports/layout_sources.h"
+#include "reports/options.h"
 #include "store/database.h"
 #include "store/kinds.h"
 #include "vehsim/stream_encode.h"
@@ -173,18 +175,18 @@ struct Written {
 // The program's exports of one report: "Raport PDF + PNG" on its background
 // task, "Raport SVG", and the CSV files of the report's main run.
 Result<std::vector<Written>> writeReports(const DbStore& st, const Run& current, const Run* reference,
-                                          const std::string& dataDir, const std::string& reportsDir) {
+                                          const options& style, const std::string& dataDir,
+                                          const std::string& reportsDir) {
     Json ref = reference ? reference->fields : Json();
     auto record = currentReportSource(current.fields, ref);
     if (!record) return std::unexpected(record.error());
 
-    std::vector<std::string> statuses;
     ExportContext ctx;
     ctx.reportsFolder = reportsDir;
     ctx.dataDir = dataDir;
     ctx.openAfterExport = false;
-    ctx.status = [&](const std::string& s) { statuses.push_back(s); };
     ReportInputs in;
+    in.style = style;
 
     auto folder = ensureReports(ctx);
     if (!folder) return std::unexpected(folder.error());
@@ -248,6 +250,7 @@ int demo(const Args& args) {
                 "silnikiem (moment ×1.08), i zapisuje też raport porównania SERIA–MOD.");
             out("Folder danych: FOLDER/" + std::string(kDataFolderName) + " (baza database.json), raporty: "
                 "FOLDER/Raporty. Domyślny FOLDER: ./" + kDefaultFolder + ". Kolejne wywołanie dopisuje następną parę.");
+            out("Dane warsztatu i logo w raportach: " + std::string(kOptionsFile) + " w folderze danych, jeśli istnieje.");
             return 0;
         }
         if (args[i] == "--out") {
@@ -267,6 +270,12 @@ int demo(const Args& args) {
     // until a load has succeeded.
     if (auto loaded = loadDatabase(st, dbPath); !loaded)
         return failure("Nie można wczytać bazy " + dbPath + ": " + loaded.error().message);
+    // The workshop's lines and logos, when this data folder has them, as the
+    // program would print them; a file that is there but unreadable is an
+    // error before anything is measured, not a silently plain report.
+    options style;
+    if (auto s = readOptionsFile(optionsPath(dataDir), style); !s && s.error().code != kNotFound)
+        return failure("Nie można wczytać personalizacji raportu: " + s.error().message);
 
     sim::Car car;
     sim::Drive drive;
@@ -299,9 +308,9 @@ int demo(const Args& args) {
     const Run* base = find(st.db.runs, *baseId);
     const Run* mod = find(st.db.runs, *modId);
     if (!base || !mod) return failure("Zapisany pomiar zniknął z bazy");
-    auto baseFiles = writeReports(st, *base, nullptr, dataDir, reportsDir);
+    auto baseFiles = writeReports(st, *base, nullptr, style, dataDir, reportsDir);
     if (!baseFiles) return failure("Raport pomiaru SERIA: " + baseFiles.error().message);
-    auto pairFiles = writeReports(st, *mod, base, dataDir, reportsDir);
+    auto pairFiles = writeReports(st, *mod, base, style, dataDir, reportsDir);
     if (!pairFiles) return failure("Raport porównania: " + pairFiles.error().message);
 
     out("velTRACK demo: pomiar bez odbiornika (symulator, UBX NAV-PVT " + fmt("%.0f", kRateHz) + " Hz)");

@@ -1,5 +1,7 @@
 #include "model/json_io.h"
 
+#include "model/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -17,29 +19,6 @@ void appendU(std::string& out, unsigned code) {
     out += kHex[(code >> 8) & 15];
     out += kHex[(code >> 4) & 15];
     out += kHex[code & 15];
-}
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not valid.
-size_t utf8Len(std::string_view s, size_t i) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    size_t n = s.size() - i;
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return (n >= 2 && (b(i + 1) & 0xC0) == 0x80) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (n < 3 || (b(i + 1) & 0xC0) != 0x80 || (b(i + 2) & 0xC0) != 0x80) return 0;
-        if (c == 0xE0 && b(i + 1) < 0xA0) return 0;   // overlong
-        if (c == 0xED && b(i + 1) >= 0xA0) return 0;  // surrogates
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (n < 4 || (b(i + 1) & 0xC0) != 0x80 || (b(i + 2) & 0xC0) != 0x80 || (b(i + 3) & 0xC0) != 0x80)
-            return 0;
-        if (c == 0xF0 && b(i + 1) < 0x90) return 0;
-        if (c == 0xF4 && b(i + 1) >= 0x90) return 0;
-        return 4;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -73,7 +52,7 @@ void appendJsonString(std::string& out, std::string_view s) {
             ++i;
             continue;
         }
-        size_t n = utf8Len(s, i);
+        size_t n = utf8SequenceLength(s, i);
         if (n == 0) {
             out += "\\ufffd";
             ++i;

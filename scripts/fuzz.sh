@@ -11,6 +11,12 @@ OUT=$ROOT/build/fuzz
 mkdir -p "$OUT"
 
 CXX=${CXX:-}
+if [ -z "$CXX" ] && ! command -v clang++-16 >/dev/null 2>&1; then
+  # The fuzzing compiler is not needed by the builds or the tests, so it is
+  # installed here rather than by install-deps.sh.
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get install -y -qq clang-16 libclang-rt-16-dev >/dev/null 2>&1 || true
+fi
 if [ -z "$CXX" ]; then
   # clang 16 first: clang 14 lacks the constrained destructors libstdc++ 12
   # uses in std::variant and std::expected.

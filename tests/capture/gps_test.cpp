@@ -119,7 +119,7 @@ TEST(GpsTrigger, PreTriggerHistoryLength) {
         int steady;  // samples at 14 m/s before the rise
         std::size_t expect;
     };
-    for (Case c : {Case{250, 100}, Case{30, 0}}) {
+    for (Case c : {Case{250, 100}, Case{30, 40}}) {
         CaptureRig rig;
         ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
         std::size_t fed = 0;
@@ -131,7 +131,10 @@ TEST(GpsTrigger, PreTriggerHistoryLength) {
         }
         ASSERT_EQ(rig.g.capture, "recording");
         // With fewer than 100 samples seen, all of them start the run.
-        EXPECT_EQ(rig.g.raw.size(), c.expect ? c.expect : fed) << c.steady;
+        EXPECT_EQ(rig.g.raw.size(), c.expect) << c.steady;
+        if (c.expect < 100) {
+            EXPECT_EQ(fed, c.expect);
+        }
         EXPECT_EQ(rig.g.startTime, rig.g.raw.back().t);
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tools/cli_runner.h"
+
 #include <string>
 #include <vector>
 
@@ -24,20 +26,9 @@ struct CliResult {
     std::string out;
 };
 
-// Calls the registered command itself: on Windows cli::run reads the
-// process's own command line, which is the test program's.
 CliResult cli(std::vector<std::string> args) {
-    cli::Command fn = nullptr;
-    for (const auto& c : cli::commands())
-        if (args[0] == c.name) fn = c.fn;
-    EXPECT_NE(fn, nullptr) << args[0];
-    if (!fn) return {-1, ""};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int code = fn(cli::Args(args.begin() + 1, args.end()));
-    std::string out = testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
-    return {code, out};
+    auto run = vt::test::runCommand(args[0], cli::Args(args.begin() + 1, args.end()));
+    return {run.status, run.out};
 }
 
 struct ReplayFiles {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tools/cli_runner.h"
+
 #include "cli/registry.h"
 #include "store/database.h"
 #include "support/testutil.h"
@@ -7,30 +9,8 @@
 namespace vt {
 namespace {
 
-vt::cli::Command dbCheck() {
-    for (const auto& c : vt::cli::commands())
-        if (std::string(c.name) == "db check") return c.fn;
-    return nullptr;
-}
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome runCheck(const vt::cli::Args& args) {
-    auto fn = dbCheck();
-    EXPECT_NE(fn, nullptr);
-    if (!fn) return {-1, "", ""};
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int status = fn(args);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    return {status, out, err};
-}
+vt::test::CliRun runCheck(const vt::cli::Args& args) { return vt::test::runCommand("db check", args); }
 
 TEST(DbCheckCommand, SummarisesAValidDatabase) {
     test::TempDir dir;

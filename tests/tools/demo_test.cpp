@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tools/cli_runner.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -30,25 +32,7 @@ public:
 };
 const auto* const kRasterCaches = ::testing::AddGlobalTestEnvironment(new RasterCaches);
 
-struct Cli {
-    int status = -1;
-    std::string out, err;
-};
-
-Cli demo(const vt::cli::Args& args) {
-    Cli r;
-    for (const auto& c : vt::cli::commands())
-        if (std::string(c.name) == "demo") {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            r.status = c.fn(args);
-            r.out = testing::internal::GetCapturedStdout();
-            r.err = testing::internal::GetCapturedStderr();
-            return r;
-        }
-    ADD_FAILURE() << "demo is not registered";
-    return r;
-}
+vt::test::CliRun demo(const vt::cli::Args& args) { return vt::test::runCommand("demo", args); }
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -133,7 +117,7 @@ void expectCsvFiles(const fs::path& reports, const vt::Run& run) {
 
 TEST(Demo, MeasuresStockThenModifiedRunAndWritesTheirReports) {
     vt::test::TempDir tmp;
-    Cli r = demo({"--out", tmp.str()});
+    auto r = demo({"--out", tmp.str()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
@@ -197,7 +181,7 @@ TEST(Demo, MeasuresStockThenModifiedRunAndWritesTheirReports) {
     EXPECT_EQ(named, 10u);
 
     // Again into the same folder: another pair on the same card.
-    Cli again = demo({"--out", tmp.str()});
+    auto again = demo({"--out", tmp.str()});
     ASSERT_EQ(again.status, 0) << again.err;
     vt::DbStore st2 = loadDemoDatabase(tmp.path());
     ASSERT_EQ(st2.db.runs.size(), 4u);
@@ -214,13 +198,13 @@ TEST(Demo, FailsInPolishWithoutTouchingAnUnreadableDatabase) {
     const std::string broken = "{\"vehicles\":[],\"runs\":[{\"id\":";
     vt::test::writeFile(data / vt::kDatabaseFile, broken);
 
-    Cli r = demo({"--out", tmp.str()});
+    auto r = demo({"--out", tmp.str()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Nie można wczytać bazy"), std::string::npos) << r.err;
     EXPECT_EQ(vt::test::readFile(data / vt::kDatabaseFile), broken);
     EXPECT_FALSE(fs::exists(tmp.path() / "Raporty"));
 
-    Cli bad = demo({"--out"});
+    auto bad = demo({"--out"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("--out"), std::string::npos);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tools/cli_runner.h"
+
 #include <cmath>
 #include <string>
 
@@ -37,25 +39,8 @@ Sample fullSample() {
 
 std::vector<vt::Record> parseAll(const std::string& bytes) { return vt::Parser().feed(bytes); }
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun runCli(const std::string& name, const vt::cli::Args& args) {
-    for (const auto& c : vt::cli::commands()) {
-        if (name == c.name) {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            int st = c.fn(args);
-            std::string o = testing::internal::GetCapturedStdout();
-            std::string e = testing::internal::GetCapturedStderr();
-            return {st, o, e};
-        }
-    }
-    ADD_FAILURE() << "no command " << name;
-    return {-1, "", ""};
-}
+using vt::test::CliRun;
+CliRun runCli(const std::string& name, const vt::cli::Args& args) { return vt::test::runCommand(name, args); }
 
 std::string sourceFile(const std::string& rel) {
     std::string dir = VT_SOURCE_DIR;

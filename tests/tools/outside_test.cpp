@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tools/cli_runner.h"
+
 #include <string>
 
 #include "cli/registry.h"
@@ -9,25 +11,8 @@
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun runCommand(const std::string& name, const vt::cli::Args& args) {
-    for (const auto& c : vt::cli::commands()) {
-        if (name == c.name) {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            int st = c.fn(args);
-            std::string o = testing::internal::GetCapturedStdout();
-            std::string e = testing::internal::GetCapturedStderr();
-            return {st, o, e};
-        }
-    }
-    ADD_FAILURE() << "no command " << name;
-    return {-1, "", ""};
-}
+using vt::test::CliRun;
+using vt::test::runCommand;
 
 vt::Json parsed(const std::string& out) {
     auto j = vt::parseJson(out);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tools/cli_runner.h"
+
 #include <string>
 
 #include "cli/registry.h"
@@ -23,19 +25,10 @@ struct Cli {
 };
 
 Cli runCommand(const char* name, const vt::cli::Args& args) {
-    for (const auto& c : vt::cli::commands())
-        if (std::string(c.name) == name) {
-            Cli r;
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            r.status = c.fn(args);
-            r.text = testing::internal::GetCapturedStdout();
-            testing::internal::GetCapturedStderr();
-            if (auto j = vt::parseJson(r.text)) r.out = *j;
-            return r;
-        }
-    ADD_FAILURE() << name << " is not registered";
-    return {};
+    auto run = vt::test::runCommand(name, args);
+    Cli r{run.status, run.out, Json()};
+    if (auto j = vt::parseJson(r.text)) r.out = *j;
+    return r;
 }
 
 class AnalyzeCliTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tools/cli_runner.h"
+
 #include <filesystem>
 #include <string>
 
@@ -48,17 +50,10 @@ struct Cli {
 };
 
 Cli report(const vt::cli::Args& args) {
-    for (const auto& c : vt::cli::commands())
-        if (std::string(c.name) == "report") {
-            testing::internal::CaptureStdout();
-            Cli r;
-            r.status = c.fn(args);
-            auto parsed = vt::parseJson(testing::internal::GetCapturedStdout());
-            if (parsed) r.out = *parsed;
-            return r;
-        }
-    ADD_FAILURE() << "report is not registered";
-    return {};
+    auto run = vt::test::runCommand("report", args);
+    Cli r{run.status, Json()};
+    if (auto parsed = vt::parseJson(run.out)) r.out = *parsed;
+    return r;
 }
 
 class ReportCliTest : public ::testing::Test {

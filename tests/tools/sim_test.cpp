@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tools/cli_runner.h"
+
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -28,25 +30,8 @@ double velocityDerivative(const VehicleSim& s, double t) {
     return (s.speedAt(t + h) - s.speedAt(t - h)) / (2 * h);
 }
 
-struct CliRun {
-    int status;
-    std::string out;
-};
-
-CliRun runCli(const std::string& name, const vt::cli::Args& args) {
-    for (const auto& c : vt::cli::commands()) {
-        if (name == c.name) {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            int st = c.fn(args);
-            std::string o = testing::internal::GetCapturedStdout();
-            testing::internal::GetCapturedStderr();
-            return {st, o};
-        }
-    }
-    ADD_FAILURE() << "no command " << name;
-    return {-1, ""};
-}
+using vt::test::CliRun;
+CliRun runCli(const std::string& name, const vt::cli::Args& args) { return vt::test::runCommand(name, args); }
 
 Json parsed(const std::string& text) {
     auto j = vt::parseJson(text);

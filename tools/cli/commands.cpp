@@ -10,7 +10,6 @@
 
 #include "cli/registry.h"
 #include "model/json_io.h"
-#include "platform/args.h"
 
 namespace vt::cli {
 
@@ -39,12 +38,11 @@ static void usage() {
     std::fputs(text.c_str(), stdout);
 }
 
-int run(int argc, char** argv) {
+int run(const std::vector<std::string>& argl) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    std::vector<std::string> argl = commandLine(argc, argv);
     if (argl.size() < 2 || argl[1] == "--help" || argl[1] == "-h") {
         usage();
         return argl.size() < 2 ? 2 : 0;

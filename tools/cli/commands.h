@@ -8,7 +8,9 @@ using Args = std::vector<std::string>;
 // One subcommand: receives the arguments after its name, returns the exit status.
 using Command = int (*)(const Args& args);
 
-int run(int argc, char** argv);
+// Runs the command line (program name first). The program passes its real
+// command line (vt::commandLine, UTF-8 on Windows too); tests pass their own.
+int run(const std::vector<std::string>& argl);
 
 // Writes s with a line feed to standard output / standard error.
 void out(const std::string& s);

@@ -1,8 +1,5 @@
 // veltrack-cli: the command-line front end of the core.
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "cli/commands.h"
+#include "platform/args.h"
 
-int main(int argc, char** argv) { return vt::cli::run(argc, argv); }
+int main(int argc, char** argv) { return vt::cli::run(vt::commandLine(argc, argv)); }

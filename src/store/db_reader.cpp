@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+
+#include "model/utf8.h"
 #include "store/db_format.h"
 
 namespace vt {
@@ -75,45 +77,6 @@ private:
 
     static bool plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\' && c < 0x80; }
 
-    static std::size_t utf8Len(const char* s, const char* end) {
-        auto b = [&](int k) { return static_cast<unsigned char>(s[k]); };
-        unsigned char c = b(0);
-        std::ptrdiff_t n = end - s;
-        auto cont = [&](int k) { return k < n && (b(k) & 0xC0) == 0x80; };
-        if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-        if (c >= 0xE0 && c <= 0xEF) {
-            if (!cont(1) || !cont(2)) return 0;
-            if (c == 0xE0 && b(1) < 0xA0) return 0;
-            if (c == 0xED && b(1) >= 0xA0) return 0;
-            return 3;
-        }
-        if (c >= 0xF0 && c <= 0xF4) {
-            if (!cont(1) || !cont(2) || !cont(3)) return 0;
-            if (c == 0xF0 && b(1) < 0x90) return 0;
-            if (c == 0xF4 && b(1) >= 0x90) return 0;
-            return 4;
-        }
-        return 0;
-    }
-
-    static void putUtf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     bool hex4(unsigned& v) {
         if (end_ - p_ < 4) return fail("niepełna sekwencja \\u");
         v = 0;
@@ -145,7 +108,7 @@ private:
             }
             if (c < 0x20) return fail("znak sterujący w tekście");
             if (c >= 0x80) {
-                std::size_t n = utf8Len(p_, end_);
+                std::size_t n = utf8SequenceLength(std::string_view(p_, static_cast<std::size_t>(end_ - p_)), 0);
                 if (n == 0) {
                     if (out) *out += "\xEF\xBF\xBD";
                     ++p_;
@@ -190,7 +153,7 @@ private:
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                         cp = 0xFFFD;
                     }
-                    if (out) putUtf8(*out, cp);
+                    if (out) appendUtf8(*out, cp);
                     continue;
                 }
                 default: --p_; return fail("nieprawidłowa sekwencja ucieczki");

@@ -15,6 +15,7 @@
 #include "capture/global_lock.h"
 #include "capture/gps.h"
 #include "cli/registry.h"
+#include "cli/scratch_folder.h"
 #include "model/json_io.h"
 #include "platform/files.h"
 #include "rava/diagnostics.h"
@@ -36,22 +37,6 @@ bool parseInt(const std::string& v, int& out) {
     return r.ec == std::errc() && r.ptr == v.data() + v.size();
 }
 
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder() {
-        std::random_device rd;
-        std::error_code ec;
-        auto base = std::filesystem::temp_directory_path(ec);
-        for (int i = 0; i < 100 && path.empty(); ++i) {
-            auto p = base / ("veltrack-record-" + std::to_string(rd()));
-            if (std::filesystem::create_directory(p, ec)) path = p;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 int record(const Args& args) {
     std::string port, profilePath, label = "MOD", dataDir;
@@ -88,7 +73,7 @@ int record(const Args& args) {
         if (!parsed) return failJson(profilePath + ": " + parsed.error().message);
         params = std::move(*parsed);
     }
-    ScratchFolder scratch;
+    ScratchFolder scratch("veltrack-record-");
     if (dataDir.empty()) {
         if (scratch.path.empty()) return failJson("nie można utworzyć folderu tymczasowego");
         dataDir = utf8(scratch.path);

@@ -11,6 +11,7 @@
 #include "capture/gps.h"
 #include "capture/replay.h"
 #include "cli/registry.h"
+#include "cli/scratch_folder.h"
 #include "model/json_io.h"
 #include "platform/files.h"
 #include "store/database.h"
@@ -28,22 +29,6 @@ int usageError(const std::string& why) {
 }
 
 // A private folder for a replay without --data, gone when the replay ends.
-struct ScratchFolder {
-    std::filesystem::path path;
-    ScratchFolder() {
-        std::random_device rd;
-        std::error_code ec;
-        auto base = std::filesystem::temp_directory_path(ec);
-        for (int i = 0; i < 100 && path.empty(); ++i) {
-            auto p = base / ("veltrack-replay-" + std::to_string(rd()));
-            if (std::filesystem::create_directory(p, ec)) path = p;
-        }
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 int replay(const Args& args) {
     std::string profilePath, label = "MOD", dataDir, streamPath;
@@ -82,7 +67,7 @@ int replay(const Args& args) {
     auto bytes = readFile(streamPath);
     if (!bytes) return failJson(bytes.error().message);
 
-    ScratchFolder scratch;
+    ScratchFolder scratch("veltrack-replay-");
     if (dataDir.empty()) {
         if (scratch.path.empty()) return failJson("nie można utworzyć folderu tymczasowego");
         dataDir = utf8(scratch.path);

@@ -69,24 +69,44 @@ void appendJsonString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-Status appendJsonNumber(std::string& out, double x) {
-    if (std::isnan(x)) return fail("json: unsupported value: NaN");
-    if (std::isinf(x)) return fail(x > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf");
-    char buf[64];
+namespace {
+
+// Writes x at p (room for 32 bytes) and returns the end, or nullptr for a
+// NaN or an infinity, which JSON cannot carry.
+char* formatNumber(char* p, double x) {
+    if (!std::isfinite(x)) return nullptr;
     double a = std::fabs(x);
-    std::to_chars_result r;
+    // Whole numbers are most of what a database holds (times in ms steps are
+    // not, but counts, ids, fix types and rounded values are); the integer
+    // conversion is several times cheaper than the shortest-double search.
+    // -0 keeps its sign, as the shortest form does.
+    if (a < 1e15 && x == std::trunc(x) && !(x == 0 && std::signbit(x)))
+        return std::to_chars(p, p + 32, static_cast<long long>(x)).ptr;
     if (a != 0 && (a < 1e-6 || a >= 1e21)) {
-        r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+        char* e = std::to_chars(p, p + 32, x, std::chars_format::scientific).ptr;
         // 1e-07 -> 1e-7: the exponent needs no leading zero.
-        size_t n = static_cast<size_t>(r.ptr - buf);
-        if (n >= 4 && buf[n - 4] == 'e' && buf[n - 3] == '-' && buf[n - 2] == '0') {
-            buf[n - 2] = buf[n - 1];
-            r.ptr--;
+        std::size_t n = static_cast<std::size_t>(e - p);
+        if (n >= 4 && p[n - 4] == 'e' && p[n - 3] == '-' && p[n - 2] == '0') {
+            p[n - 2] = p[n - 1];
+            --e;
         }
-    } else {
-        r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+        return e;
     }
-    out.append(buf, r.ptr);
+    return std::to_chars(p, p + 32, x, std::chars_format::fixed).ptr;
+}
+
+std::unexpected<Error> unsupported(double x) {
+    if (std::isnan(x)) return fail("json: unsupported value: NaN");
+    return fail(x > 0 ? "json: unsupported value: +Inf" : "json: unsupported value: -Inf");
+}
+
+}  // namespace
+
+Status appendJsonNumber(std::string& out, double x) {
+    char buf[32];
+    char* e = formatNumber(buf, x);
+    if (!e) return unsupported(x);
+    out.append(buf, e);
     return {};
 }
 
@@ -138,48 +158,82 @@ Status appendJson(std::string& out, const Json& v) {
     return {};
 }
 
+namespace {
+
+// A string that needs no escaping and fits the sample buffer.
+bool plainShort(const std::string& v) {
+    if (v.size() > 48) return false;
+    for (unsigned char c : v)
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\' || c == '<' || c == '>' || c == '&') return false;
+    return true;
+}
+
+}  // namespace
+
 Status appendSample(std::string& out, const Sample& s) {
-    if (s.extra.is_object() && !s.extra.empty()) return appendJson(out, sampleToJson(s));
-    // Fixed key order: alt fix headacc heading lat lon phase sacc source sv t v vacc valid.
-    out += '{';
+    // Samples are the bulk of the database, so the common case is built in
+    // a stack buffer and appended once; anything unusual (kept-aside keys,
+    // strings that need escaping) goes through the generic writer.
+    if ((s.extra.is_object() && !s.extra.empty()) || (s.has(Sample::kPhase) && !plainShort(s.phase)) ||
+        (s.has(Sample::kSource) && !plainShort(s.source)))
+        return appendJson(out, sampleToJson(s));
+    char buf[768];
+    char* p = buf;
+    *p++ = '{';
     bool first = true;
-    auto key = [&](const char* k) {
-        if (!first) out += ',';
+    auto key = [&](std::string_view k) {
+        if (!first) *p++ = ',';
         first = false;
-        out += '"';
-        out += k;
-        out += "\":";
+        *p++ = '"';
+        std::memcpy(p, k.data(), k.size());
+        p += k.size();
+        *p++ = '"';
+        *p++ = ':';
     };
-    auto number = [&](Sample::Field f, const char* k, double x) -> Status {
-        if (!s.has(f)) return {};
+    double bad = 0;
+    bool ok = true;
+    auto number = [&](Sample::Field f, std::string_view k, double x) {
+        if (!ok || !s.has(f)) return;
         key(k);
-        return appendJsonNumber(out, x);
+        char* e = formatNumber(p, x);
+        if (!e) {
+            ok = false;
+            bad = x;
+            return;
+        }
+        p = e;
     };
-    Status st;
-    if (!(st = number(Sample::kAlt, "alt", s.alt))) return st;
-    if (!(st = number(Sample::kFix, "fix", s.fix))) return st;
-    if (!(st = number(Sample::kHeadacc, "headacc", s.headacc))) return st;
-    if (!(st = number(Sample::kHeading, "heading", s.heading))) return st;
-    if (!(st = number(Sample::kLat, "lat", s.lat))) return st;
-    if (!(st = number(Sample::kLon, "lon", s.lon))) return st;
-    if (s.has(Sample::kPhase)) {
-        key("phase");
-        appendJsonString(out, s.phase);
-    }
-    if (!(st = number(Sample::kSacc, "sacc", s.sacc))) return st;
-    if (s.has(Sample::kSource)) {
-        key("source");
-        appendJsonString(out, s.source);
-    }
-    if (!(st = number(Sample::kSv, "sv", s.sv))) return st;
-    if (!(st = number(Sample::kT, "t", s.t))) return st;
-    if (!(st = number(Sample::kV, "v", s.v))) return st;
-    if (!(st = number(Sample::kVacc, "vacc", s.vacc))) return st;
+    auto text = [&](std::string_view k, const std::string& v) {
+        key(k);
+        *p++ = '"';
+        std::memcpy(p, v.data(), v.size());
+        p += v.size();
+        *p++ = '"';
+    };
+    // Fixed key order: alt fix headacc heading lat lon phase sacc source sv t v vacc valid.
+    number(Sample::kAlt, "alt", s.alt);
+    number(Sample::kFix, "fix", s.fix);
+    number(Sample::kHeadacc, "headacc", s.headacc);
+    number(Sample::kHeading, "heading", s.heading);
+    number(Sample::kLat, "lat", s.lat);
+    number(Sample::kLon, "lon", s.lon);
+    if (s.has(Sample::kPhase)) text("phase", s.phase);
+    number(Sample::kSacc, "sacc", s.sacc);
+    if (s.has(Sample::kSource)) text("source", s.source);
+    number(Sample::kSv, "sv", s.sv);
+    number(Sample::kT, "t", s.t);
+    number(Sample::kV, "v", s.v);
+    number(Sample::kVacc, "vacc", s.vacc);
+    if (!ok) return unsupported(bad);
     if (s.has(Sample::kValid)) {
         key("valid");
-        out += s.valid ? "true" : "false";
+        const char* b = s.valid ? "true" : "false";
+        std::size_t n = s.valid ? 4 : 5;
+        std::memcpy(p, b, n);
+        p += n;
     }
-    out += '}';
+    *p++ = '}';
+    out.append(buf, p);
     return {};
 }
 

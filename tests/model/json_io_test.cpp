@@ -8,10 +8,14 @@
 using vt::Json;
 
 TEST(JsonWriter, CompactSortedAndShortestNumbers) {
-    Json j{{"b", 1}, {"a", Json::array({1.5, 2.0, -0.0, 1e21, 1e-7, 0.1, 123456789.0, 1e20})}, {"A", nullptr}};
+    Json j{{"b", 1},
+           {"a", Json::array({1.5, 2.0, -0.0, 1e21, 1e-7, 0.1, 123456789.0, 1e20, -999999999999999.0, 1e15, -3.0})},
+           {"A", nullptr}};
     auto s = vt::toJson(j);
     ASSERT_TRUE(s);
-    EXPECT_EQ(*s, R"({"A":null,"a":[1.5,2,-0,1e+21,1e-7,0.1,123456789,100000000000000000000],"b":1})");
+    EXPECT_EQ(*s,
+              R"({"A":null,"a":[1.5,2,-0,1e+21,1e-7,0.1,123456789,100000000000000000000,-999999999999999,)"
+              R"(1000000000000000,-3],"b":1})");
 }
 
 TEST(JsonWriter, NumbersReadBackExactly) {

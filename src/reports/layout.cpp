@@ -107,6 +107,7 @@ void curveLines(Builder& b, const reportScale& s, const Entry& e) {
             cur.clear();
         };
         for (const Json& p : *e.curve) {
+            if (!p.is_object()) continue;
             double r = num(p, "rpm");
             // A gap in the data is drawn as a gap, not bridged by a straight line.
             if (!first && r - prev > 150) flush();
@@ -139,6 +140,7 @@ void peakLabels(Builder& b, const reportScale& s, const std::vector<Entry>& entr
             const Json* peak = nullptr;
             double best = 0;
             for (const Json& p : *e.curve) {
+                if (!p.is_object()) continue;
                 double v = num(p, ser.key);
                 if (!peak || v > best) {
                     peak = &p;
@@ -227,7 +229,10 @@ reportScale bounds(const Json& a, const Json& b) {
     bool any = false;
     for (const Json* c : {&a, &b}) {
         if (!c->is_array()) continue;
+        // Only records are points, as the curve check counts them; anything
+        // else would read as a point at 0 rpm and stretch the scale to it.
         for (const Json& p : *c) {
+            if (!p.is_object()) continue;
             double r = num(p, "rpm");
             if (!any || r < rpmMin) rpmMin = r;
             if (!any || r > rpmMax) rpmMax = r;

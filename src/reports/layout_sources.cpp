@@ -125,7 +125,8 @@ Json reportWithReference(const Json& run, const Json& other) {
 
 Result<Json> archiveExportSource(const std::vector<Json>& runs) {
     if (runs.size() == 1 && rr::present(runs[0])) return without(runs[0], "report_reference");
-    if (runs.size() == 2 && rr::present(runs[0]) && rr::present(runs[1])) {
+    if (runs.size() == 2) {
+        // A missing run pairs with nothing, so it takes the pair message.
         if (auto p = rr::displayPair(runs[0], runs[1])) return reportWithReference(*p->second, *p->first);
         return fail("Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar");
     }

@@ -422,6 +422,21 @@ TEST(ReportLayout, RefusesCurvesItCannotDraw) {
     EXPECT_TRUE(vt::reportLayout(rec));
 }
 
+TEST(ReportLayout, NonRecordCurveElementsAreNoPoints) {
+    // The curve check counts only records as points; the page must agree,
+    // or a stray number would draw a point at 0 rpm and widen the scale.
+    Json clean = singleRun();
+    Json odd = clean;
+    Json c = Json::array({7, "x"});
+    for (const auto& p : modCurve()) {
+        c.push_back(p);
+        c.push_back(nullptr);
+    }
+    odd["result"]["curve"] = c;
+    EXPECT_EQ(layoutDump(odd), layoutDump(clean));
+    EXPECT_EQ(vt::bounds(c, Json()), vt::bounds(modCurve(), Json()));
+}
+
 TEST(ReportLayout, HostileNamesStayOneBoundedLine) {
     std::string emoji = "\xF0\x9F\x9A\x97";  // U+1F697
     Json p{{"name", "  <b>Kowalski & Syn</b> (\"GT\")\t\n\x01" + emoji + std::string(100, 'x')}};
@@ -656,6 +671,8 @@ TEST(ReportSources, SelectionRules) {
         const char* msg;
     } bad[] = {
         {{mod, otherCar}, "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar"},
+        // Two selected, one of them gone: still two runs that make no pair.
+        {{mod, Json()}, "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar"},
         {{stock, stock}, "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar"},
         {{}, "Zaznacz jeden pomiar lub dwa: SERIA i MOD"},
         {{Json()}, "Zaznacz jeden pomiar lub dwa: SERIA i MOD"},

@@ -8,6 +8,9 @@ namespace vt {
 bool supportedRate(int hz) { return hz == 5 || hz == 10 || hz == 20 || hz == 25; }
 
 std::vector<std::string> configPackets(int hz) {
+    // A rate that is no rate has no measurement period: nothing to send,
+    // rather than a division by zero or a negative period read as 65 s.
+    if (hz <= 0) return {};
     auto ms = static_cast<std::uint16_t>(1000 / hz);
     std::string valsetHeader;
     putU1(valsetHeader, 0x00);  // version

@@ -29,7 +29,8 @@ bool supportedRate(int hz);
 
 // The five UBX frames that set NAV-PVT output at hz, in sending order:
 // CFG-VALSET rate, CFG-VALSET message output, CFG-RATE, CFG-MSG, MON-VER
-// poll. hz is taken as given (callers check supportedRate first).
+// poll. hz is taken as given (callers check supportedRate first); a rate
+// of 0 or below yields no frames.
 std::vector<std::string> configPackets(int hz);
 
 // Writes the five frames in order; "Nieobsługiwane Hz" for another rate

@@ -71,6 +71,9 @@ TEST(ConfigPackets, FramesAreByteExact) {
     EXPECT_EQ(hex(vt::configPackets(5)[2]), "B5 62 06 08 06 00 C8 00 01 00 01 00 DE 6A");
     EXPECT_EQ(hex(vt::configPackets(25)[2].substr(6, 6)), "28 00 01 00 01 00");
     EXPECT_EQ(hex(vt::configPackets(20)[0].substr(14, 2)), "32 00");
+
+    // No period exists for these: no frames, and no division by zero.
+    for (int hz : {0, -5}) EXPECT_TRUE(vt::configPackets(hz).empty()) << hz;
 }
 
 TEST(ConfigPackets, ConfigureWritesAllFiveOrStopsAtTheFirstError) {

@@ -36,15 +36,20 @@ Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* byt
 Status store(DbStore& st) {
     if (!st.loaded || st.path.empty())
         return fail("Baza pomiarów nie została wczytana — zapis wstrzymany, aby nie nadpisać pliku");
-    auto text = databaseText(st.db, st.sizeHint + st.sizeHint / 8 + 4096);
-    if (!text) return std::unexpected(text.error());
-    WriteOptions opt;
-    // A power cut must leave the old or the new database, never a torn one;
-    // a failed write leaves no .tmp behind.
-    opt.durable = true;
-    opt.removeTempOnFailure = true;
-    if (auto s = writeFileAtomic(st.path, *text, opt); !s) return s;
-    st.sizeHint = text->size();
+    // A power cut must leave the old or the new database, never a torn one:
+    // the text goes to the .tmp file, which is flushed to disk before it is
+    // renamed (write-through on Windows) over database.json. A failed write
+    // leaves no .tmp behind (StreamFile removes it unless it was closed).
+    if (auto s = checkStorable(st.db); !s) return s;
+    std::string tmp = st.path + ".tmp";
+    auto file = StreamFile::create(tmp);
+    if (!file) return std::unexpected(file.error());
+    if (auto s = writeDatabase(st.db, *file); !s) return s;
+    if (auto s = file->syncClose(); !s) return s;
+    if (auto s = replaceFile(tmp, st.path, true); !s) {
+        (void)removeFile(tmp);
+        return s;
+    }
     return {};
 }
 

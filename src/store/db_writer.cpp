@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "model/json_io.h"
+#include "platform/files.h"
 #include "store/db_format.h"
 
 namespace vt {
@@ -139,6 +143,125 @@ Result<std::string> databaseText(const Database& db, std::size_t reserve) {
     out += std::to_string(db.next);
     out += '}';
     return out;
+}
+
+namespace {
+
+// The serialiser's refusal, found without writing: the streamed file must
+// not even begin when a value cannot be stored.
+Status checkFinite(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::number_float: {
+            double x = v.get<double>();
+            std::string sink;
+            if (!std::isfinite(x)) return appendJsonNumber(sink, x);
+            return {};
+        }
+        case Json::value_t::array:
+        case Json::value_t::object:
+            for (const Json& e : v)
+                if (auto s = checkFinite(e); !s) return s;
+            return {};
+        default: return {};
+    }
+}
+
+Status checkFinite(const Sample& s) {
+    for (double x : {s.t, s.v, s.fix, s.sv, s.sacc, s.lat, s.lon, s.heading, s.headacc, s.alt, s.vacc})
+        if (!std::isfinite(x)) {
+            std::string sink;
+            return appendJsonNumber(sink, x);
+        }
+    return checkFinite(s.extra);
+}
+
+}  // namespace
+
+Status checkStorable(const Database& db) {
+    for (const Json& v : db.vehicles)
+        if (auto s = checkFinite(v); !s) return s;
+    for (const Run& r : db.runs) {
+        if (auto s = checkFinite(r.fields); !s) return s;
+        for (const Sample& x : r.raw)
+            if (auto s = checkFinite(x); !s) return s;
+    }
+    return {};
+}
+
+Status writeDatabase(const Database& db, StreamFile& file) {
+    if (auto s = checkStorable(db); !s) return s;
+    std::string head = "{\"vehicles\":[";
+    for (std::size_t i = 0; i < db.vehicles.size(); ++i) {
+        if (i) head += ',';
+        if (auto s = appendJson(head, db.vehicles[i]); !s) return s;
+    }
+    head += "],\"runs\":[";
+    if (auto s = file.write(head); !s) return s;
+
+    // Runs are serialised in blocks on several threads while this thread
+    // writes the finished blocks in order, so the disk is busy while the
+    // text is still being made and the final flush has little left to do.
+    std::size_t n = db.runs.size();
+    unsigned hw = std::thread::hardware_concurrency();
+    std::size_t threads = std::min<std::size_t>({hw ? hw : 1, 8, std::max<std::size_t>(n / 8, 1)});
+    std::vector<std::size_t> cut{0};
+    {
+        std::size_t samples = 0;
+        for (const Run& r : db.runs) samples += r.raw.size() + 1;
+        std::size_t blocks = std::max<std::size_t>(threads * 6, 1);
+        std::size_t per = samples / blocks + 1, acc = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            acc += db.runs[i].raw.size() + 1;
+            if (acc >= per * cut.size()) cut.push_back(i + 1);
+        }
+        if (cut.back() != n) cut.push_back(n);
+    }
+    std::size_t parts = cut.size() - 1;
+    std::vector<std::string> text(parts);
+    std::vector<Status> status(parts);
+    std::vector<char> ready(parts, 0);
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<std::size_t> nextBlock{0};
+    std::atomic<bool> stop{false};
+    auto work = [&] {
+        for (;;) {
+            std::size_t k = nextBlock.fetch_add(1);
+            if (k >= parts || stop) return;
+            std::string t;
+            Status st = appendRuns(t, db.runs, cut[k], cut[k + 1]);
+            std::lock_guard<std::mutex> l(m);
+            text[k] = std::move(t);
+            status[k] = std::move(st);
+            ready[k] = 1;
+            cv.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    if (pool.empty()) work();  // no thread to be had: do it all here
+    Status result;
+    for (std::size_t k = 0; k < parts && result; ++k) {
+        std::string block;
+        {
+            std::unique_lock<std::mutex> l(m);
+            cv.wait(l, [&] { return ready[k] != 0; });
+            if (!status[k]) {
+                result = status[k];
+                break;
+            }
+            block.swap(text[k]);
+        }
+        result = file.write(block);
+        file.startWriteback();
+    }
+    stop = true;
+    for (auto& t : pool) t.join();
+    if (!result) return result;
+    return file.write("],\"next\":" + std::to_string(db.next) + "}");
 }
 
 }  // namespace vt

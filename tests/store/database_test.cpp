@@ -6,6 +6,7 @@
 #include "model/json_io.h"
 #include "platform/files.h"
 #include "store/database.h"
+#include "store/db_format.h"
 #include "support/testutil.h"
 
 namespace vt {
@@ -167,6 +168,44 @@ TEST(Find, MatchesWholeNumberPartInListOrder) {
     ASSERT_NE(find(runs, 6), nullptr);
     EXPECT_EQ(find(runs, 6), &runs[1]);
     EXPECT_EQ(find(runs, 7), nullptr);
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// A database big enough that the writer cuts it into many blocks written
+// while others are still being made: the file must be exactly the text the
+// single-string writer makes, and a NaN in the last run's samples must stop
+// the write before the first byte.
+TEST(DatabaseStream, ManyBlocksWriteTheSameTextAndRefuseANaNUpFront) {
+    test::TempDir dir;
+    DbStore st;
+    std::string path = utf8(dir.path() / kDatabaseFile);
+    ASSERT_TRUE(loadDatabase(st, path));
+    st.db.vehicles.push_back(Json{{"id", 1}, {"name", "Golf <GTI> & co"}});
+    for (int r = 0; r < 120; ++r) {
+        vt::Run run;
+        run.fields = Json{{"id", r + 2}, {"label", r % 2 ? "MOD" : "BASE"}, {"profile", {{"mass", 1400 + r}}},
+                          {"result", {{"peak_hp", 100.25 + r}}}, {"zz_unknown", {1, 2}}};
+        run.raw = someSamples(300 + r);
+        st.db.runs.push_back(std::move(run));
+    }
+    st.db.next = 200;
+    ASSERT_TRUE(store(st));
+    auto text = databaseText(st.db);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(test::readFile(fsPath(path)), *text);
+
+    std::string before = test::readFile(fsPath(path));
+    st.db.runs.back().raw.back().setV(std::nan(""));
+    auto bad = store(st);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message, "json: unsupported value: NaN");
+    EXPECT_EQ(test::readFile(fsPath(path)), before);
+    EXPECT_FALSE(exists(path + ".tmp"));
 }
 
 }  // namespace

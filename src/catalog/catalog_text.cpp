@@ -1,5 +1,7 @@
 #include "catalog/catalog_text.h"
 
+#include "model/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,31 +14,12 @@ namespace {
 // Decodes one code point at s[i]; a malformed byte stands for itself (as
 // U+FFFD would, but without changing the byte when copied through).
 char32_t decode(std::string_view s, std::size_t& i) {
+    if (utf8SequenceLength(s, i) != 0) {
+        Utf8Char c = decodeUtf8(s, i);
+        i += c.len;
+        return c.cp;
+    }
     unsigned char c = static_cast<unsigned char>(s[i]);
-    auto cont = [&](std::size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    if (c >= 0xC2 && c < 0xE0 && cont(1)) {
-        char32_t cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
-        i += 2;
-        return cp;
-    }
-    if (c >= 0xE0 && c < 0xF0 && cont(1) && cont(2)) {
-        char32_t cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-        if (cp >= 0x800) {
-            i += 3;
-            return cp;
-        }
-    }
-    if (c >= 0xF0 && c < 0xF5 && cont(1) && cont(2) && cont(3)) {
-        char32_t cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
-            i += 4;
-            return cp;
-        }
-    }
     ++i;
     return 0xDC00 | c;  // a lone surrogate value marks a raw byte
 }
@@ -44,20 +27,8 @@ char32_t decode(std::string_view s, std::size_t& i) {
 void encode(std::string& out, char32_t cp) {
     if ((cp & 0xFFFFFF00) == 0xDC00) {
         out += static_cast<char>(cp & 0xFF);
-    } else if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        appendUtf8(out, cp);
     }
 }
 

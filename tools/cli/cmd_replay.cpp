@@ -68,11 +68,10 @@ int replay(const Args& args) {
     if (!bytes) return failJson(bytes.error().message);
 
     ScratchFolder scratch("veltrack-replay-");
-    if (dataDir.empty()) {
-        if (scratch.path.empty()) return failJson("nie można utworzyć folderu tymczasowego");
-        dataDir = utf8(scratch.path);
-    } else if (auto st = makeDirs(dataDir); !st) {
-        return failJson(st.error().message);
+    if (auto folder = captureDataFolder(dataDir, scratch); !folder) {
+        return failJson(folder.error().message);
+    } else {
+        dataDir = *folder;
     }
     DbStore store;
     if (auto loaded = loadDatabase(store, utf8(fsPath(dataDir) / kDatabaseFile)); !loaded)

@@ -5,6 +5,9 @@
 #include <random>
 #include <string>
 
+#include "model/error.h"
+#include "platform/files.h"
+
 namespace vt::cli {
 
 struct ScratchFolder {
@@ -25,5 +28,16 @@ struct ScratchFolder {
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 };
+
+// The data folder a capture command stores into: --data DIR, created when
+// missing, or else the scratch folder.
+inline Result<std::string> captureDataFolder(const std::string& dataDir, const ScratchFolder& scratch) {
+    if (dataDir.empty()) {
+        if (scratch.path.empty()) return fail("nie można utworzyć folderu tymczasowego");
+        return utf8(scratch.path);
+    }
+    if (auto st = makeDirs(dataDir); !st) return std::unexpected(st.error());
+    return dataDir;
+}
 
 }  // namespace vt::cli

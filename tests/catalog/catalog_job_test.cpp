@@ -27,6 +27,13 @@ struct CatalogJobTest : ::testing::Test {
         test::writeFile(stored(), kOld);
         CatalogSettings s = saved;
         s.downloadUrl = server.base() + "/data/engines.csv";
+        // Generous: a 32 MiB answer through WinHTTP under Wine on a busy
+        // machine takes seconds; the time-limit case sets its own.
+        s.timeout = std::chrono::milliseconds(20000);
+        setCatalogSettings(s);
+    }
+    void shortTimeLimit() {
+        CatalogSettings s = catalogSettings();
         s.timeout = std::chrono::milliseconds(1000);
         setCatalogSettings(s);
     }
@@ -74,6 +81,7 @@ TEST_F(CatalogJobTest, FailuresKeepThePreviousCatalog) {
     test::HttpAnswer slow(200, kGood);
     slow.delayMs = 3000;
     server.answer("/data/engines.csv", slow);
+    shortTimeLimit();
     EXPECT_FALSE(runCatalogJob("", dir.str()));
     expectOldKept();
 }

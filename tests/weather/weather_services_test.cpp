@@ -217,7 +217,7 @@ protected:
         WeatherServices s;
         s.brightBase = server.base();
         s.metBase = server.base();
-        s.timeout = milliseconds(500);
+        s.timeout = milliseconds(1500);  // WinHTTP under Wine on a busy machine is slow to start
         setWeatherServices(s);
     }
     void TearDown() override { setWeatherServices(saved); }

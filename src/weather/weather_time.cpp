@@ -1,5 +1,7 @@
 #include "weather/weather_time.h"
 
+#include "platform/local_time.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -75,15 +77,9 @@ std::string rfc3339Utc(WallTime t) {
 }
 
 std::string localDayMonthTime(WallTime t) {
-    std::time_t tt = system_clock::to_time_t(t);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &tt);
-#else
-    localtime_r(&tt, &tm);
-#endif
+    CivilTime c = localTime(t);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d.%02d %02d:%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_hour, tm.tm_min);
+    std::snprintf(buf, sizeof buf, "%02d.%02d %02d:%02d", c.day, c.month, c.hour, c.minute);
     return buf;
 }
 

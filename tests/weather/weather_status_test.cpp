@@ -31,18 +31,7 @@ struct Scene {
         in.manualWind = "-2";
     }
     void haveSnapshot(WallTime at) { st.last = weatherSnapshot{14.4, 1015.6, 3.25, 200.0, 52.0, 21.0, at, "MET Norway"}; }
-    static std::string localStamp(WallTime t) {
-        std::time_t tt = system_clock::to_time_t(t);
-        std::tm tm{};
-#ifdef _WIN32
-        localtime_s(&tm, &tt);
-#else
-        localtime_r(&tt, &tm);
-#endif
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%02d.%02d %02d:%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_hour, tm.tm_min);
-        return buf;
-    }
+    static std::string localStamp(WallTime t) { return localDayMonthTime(t); }
 };
 
 struct WeatherTexts : ::testing::Test, Scene {};

@@ -1,5 +1,7 @@
 #include "vehsim/stream_encode.h"
 
+#include "platform/local_time.h"
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -27,27 +29,6 @@ std::uint32_t scaledU(double x, double factor) {
     return r > 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(r);
 }
 
-struct Civil {
-    int year, month, day, hour, minute, second;
-};
-
-// UTC calendar fields of whole seconds since 1970 (Howard Hinnant's algorithm).
-Civil civil(std::int64_t secs) {
-    std::int64_t days = secs >= 0 ? secs / 86400 : (secs - 86399) / 86400;
-    std::int64_t rem = secs - days * 86400;
-    std::int64_t z = days + 719468;
-    std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    std::int64_t doe = z - era * 146097;
-    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    std::int64_t y = yoe + era * 400;
-    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    std::int64_t mp = (5 * doy + 2) / 153;
-    std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d), static_cast<int>(rem / 3600),
-            static_cast<int>(rem % 3600 / 60), static_cast<int>(rem % 60)};
-}
-
 void appendCoord(std::string& out, double deg, bool latitude) {
     double a = std::fabs(deg);
     int whole = static_cast<int>(a);
@@ -71,7 +52,7 @@ std::string navPvtPayload(const Sample& s) {
     std::int64_t tow = ((ms % kWeekMs) + kWeekMs) % kWeekMs;
     std::int64_t utcMs = kWeekStartUtc * 1000 + ms - kLeapSeconds * 1000;
     std::int64_t utcSec = utcMs >= 0 ? utcMs / 1000 : (utcMs - 999) / 1000;
-    Civil c = civil(utcSec);
+    CivilTime c = civilFromSeconds(utcSec, 0);
     std::int32_t nano = static_cast<std::int32_t>((utcMs - utcSec * 1000) * 1'000'000);
 
     unsigned fix = s.has(Sample::kFix) ? static_cast<unsigned>(s.fix) : (s.valid ? 3u : 0u);
@@ -128,7 +109,7 @@ std::string rmcSentence(const Sample& s, std::string_view talker) {
     std::int64_t cs = std::llround(s.t * 100);
     std::int64_t secs = cs >= 0 ? cs / 100 : (cs - 99) / 100;
     int frac = static_cast<int>(cs - secs * 100);
-    Civil c = civil(secs);
+    CivilTime c = civilFromSeconds(secs, 0);
 
     std::string body(talker);
     body += "RMC,";

@@ -108,14 +108,7 @@ Result<Json> analyze(const Samples& raw, const Json& profile, bool final) {
 
     Json r = Json::object();
     r["curve_before_rpm_filter"] = curveToJson(c.curve);
-    r["curve"] = curveToJson(fin->grid);
-    r["algorithm"] = fin->algorithm;
-    r["coverage"] = fin->coverage;
-    r["peak_hp"] = fin->peak_hp;
-    r["hp_rpm"] = fin->hp_rpm;
-    r["peak_nm"] = fin->peak_nm;
-    r["nm_rpm"] = fin->nm_rpm;
-    r["wheel_hp"] = fin->wheel_hp;
+    putFinalCurve(r, *fin);
     r["hz"] = c.hz;
     r["warnings"] = std::move(w);
     r["source"] = c.source;

@@ -116,19 +116,21 @@ Status finalizeCurve(Json& result, const Json& profile) {
     if (list.is_array())
         for (const Json& e : list)
             if (e.is_object()) before.push_back(e);
-    Json grid = Json::array();
-    for (const CurvePoint& g : fin->grid) grid.push_back(pointToJson(g));
     if (!result.is_object()) result = Json::object();
     result["curve_before_rpm_filter"] = std::move(before);
-    result["curve"] = std::move(grid);
-    result["algorithm"] = fin->algorithm;
-    result["coverage"] = fin->coverage;
-    result["peak_hp"] = fin->peak_hp;
-    result["hp_rpm"] = fin->hp_rpm;
-    result["peak_nm"] = fin->peak_nm;
-    result["nm_rpm"] = fin->nm_rpm;
-    result["wheel_hp"] = fin->wheel_hp;
+    putFinalCurve(result, *fin);
     return {};
+}
+
+void putFinalCurve(Json& result, const FinalCurve& fin) {
+    result["curve"] = curveToJson(fin.grid);
+    result["algorithm"] = fin.algorithm;
+    result["coverage"] = fin.coverage;
+    result["peak_hp"] = fin.peak_hp;
+    result["hp_rpm"] = fin.hp_rpm;
+    result["peak_nm"] = fin.peak_nm;
+    result["nm_rpm"] = fin.nm_rpm;
+    result["wheel_hp"] = fin.wheel_hp;
 }
 
 }  // namespace vt

@@ -24,4 +24,8 @@ Result<FinalCurve> finalizePoints(const Curve& points, const Json& profile);
 // peaks are rewritten. On error the record is left as it was.
 Status finalizeCurve(Json& result, const Json& profile);
 
+// Puts the grid curve, the algorithm, the coverage and the peaks of a
+// finalisation into a result record.
+void putFinalCurve(Json& result, const FinalCurve& fin);
+
 }  // namespace vt

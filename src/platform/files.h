@@ -1,7 +1,6 @@
 #pragma once
 // Files and paths. Paths are UTF-8 strings inside the program; on Windows
 // they become UTF-16 only here, at the system boundary.
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,30 +31,6 @@ struct WriteOptions {
 
 // Writes bytes to path + ".tmp" (owner read/write only) and renames it over path.
 Status writeFileAtomic(const std::string& path, std::string_view bytes, const WriteOptions& opt = {});
-
-// A file written front to back in pieces (the temporary file of a big
-// atomic write). Owner read/write only. Dropping it without syncClose()
-// removes the file.
-class StreamFile {
-public:
-    static Result<StreamFile> create(const std::string& path);
-    StreamFile(StreamFile&& o) noexcept;
-    StreamFile& operator=(StreamFile&&) = delete;
-    ~StreamFile();
-    Status write(std::string_view bytes);
-    // Asks the system to start putting what was written so far on the disk,
-    // so the final flush has less left to wait for; only a hint.
-    void startWriteback();
-    // Flushes to disk and closes; the file stays.
-    Status syncClose();
-    const std::string& path() const { return path_; }
-
-private:
-    StreamFile() = default;
-    std::string path_;
-    std::intptr_t handle_ = -1;
-    std::uint64_t written_ = 0, hinted_ = 0;
-};
 
 // Renames from over to, replacing it; write-through on Windows when durable.
 Status replaceFile(const std::string& from, const std::string& to, bool durable);

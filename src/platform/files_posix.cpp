@@ -32,56 +32,6 @@ int writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<StreamFile> StreamFile::create(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("open " + path + ": " + systemErrorText(errno));
-    StreamFile f;
-    f.path_ = path;
-    f.handle_ = fd;
-    return f;
-}
-
-StreamFile::StreamFile(StreamFile&& o) noexcept
-    : path_(std::move(o.path_)), handle_(o.handle_), written_(o.written_), hinted_(o.hinted_) {
-    o.handle_ = -1;
-    o.path_.clear();
-}
-
-StreamFile::~StreamFile() {
-    if (handle_ >= 0) {
-        ::close(static_cast<int>(handle_));
-        ::unlink(path_.c_str());
-    }
-}
-
-Status StreamFile::write(std::string_view bytes) {
-    if (int e = writeAll(static_cast<int>(handle_), bytes)) return fail("write " + path_ + ": " + systemErrorText(e));
-    written_ += bytes.size();
-    return {};
-}
-
-void StreamFile::startWriteback() {
-#ifdef __linux__
-    if (written_ > hinted_) {
-        ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(hinted_), static_cast<off_t>(written_ - hinted_),
-                          SYNC_FILE_RANGE_WRITE);
-        hinted_ = written_;
-    }
-#endif
-}
-
-Status StreamFile::syncClose() {
-    int fd = static_cast<int>(handle_);
-    if (::fsync(fd) != 0) return fail("sync " + path_ + ": " + systemErrorText(errno));
-    handle_ = -1;
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(path_.c_str());
-        return fail("close " + path_ + ": " + systemErrorText(e));
-    }
-    return {};
-}
-
 Status writeFileAtomic(const std::string& path, std::string_view bytes, const WriteOptions& opt) {
     std::string tmp = path + opt.tempSuffix;
     auto failed = [&](const std::string& what, int e) -> Status {

@@ -38,50 +38,6 @@ DWORD writeAll(HANDLE h, std::string_view bytes) {
 
 }  // namespace
 
-Result<StreamFile> StreamFile::create(const std::string& path) {
-    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return fail("open " + path + ": " + systemErrorText(static_cast<int>(GetLastError())));
-    StreamFile f;
-    f.path_ = path;
-    f.handle_ = reinterpret_cast<std::intptr_t>(h);
-    return f;
-}
-
-StreamFile::StreamFile(StreamFile&& o) noexcept
-    : path_(std::move(o.path_)), handle_(o.handle_), written_(o.written_), hinted_(o.hinted_) {
-    o.handle_ = -1;
-    o.path_.clear();
-}
-
-StreamFile::~StreamFile() {
-    if (handle_ != -1) {
-        CloseHandle(reinterpret_cast<HANDLE>(handle_));
-        DeleteFileW(wide(path_).c_str());
-    }
-}
-
-Status StreamFile::write(std::string_view bytes) {
-    if (DWORD e = writeAll(reinterpret_cast<HANDLE>(handle_), bytes))
-        return fail("write " + path_ + ": " + systemErrorText(static_cast<int>(e)));
-    written_ += bytes.size();
-    return {};
-}
-
-// Windows starts writing back on its own; FlushFileBuffers does the rest.
-void StreamFile::startWriteback() {}
-
-Status StreamFile::syncClose() {
-    HANDLE h = reinterpret_cast<HANDLE>(handle_);
-    if (!FlushFileBuffers(h)) return fail("sync " + path_ + ": " + systemErrorText(static_cast<int>(GetLastError())));
-    handle_ = -1;
-    if (!CloseHandle(h)) {
-        DWORD e = GetLastError();
-        DeleteFileW(wide(path_).c_str());
-        return fail("close " + path_ + ": " + systemErrorText(static_cast<int>(e)));
-    }
-    return {};
-}
-
 Status writeFileAtomic(const std::string& path, std::string_view bytes, const WriteOptions& opt) {
     std::string tmp = path + opt.tempSuffix;
     std::wstring wtmp = wide(tmp);

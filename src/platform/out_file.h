@@ -26,6 +26,9 @@ public:
     Status write(std::string_view bytes);
     // Asks the system to put the data on the disk (fsync / FlushFileBuffers).
     Status sync();
+    // Asks the system to start writing back what was written so far, so a
+    // later sync() has less left to wait for; only a hint.
+    void startWriteback();
     // Closing reports the error a delayed write may only show here.
     Status close();
     bool isOpen() const { return handle_ != kNone; }
@@ -33,14 +36,19 @@ public:
 
 private:
     friend Result<OutFile> createExclusive(const std::string& path);
+    friend Result<OutFile> createTruncate(const std::string& path);
     friend Result<OutFile> openAppend(const std::string& path);
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
     std::string path_;
+    std::uint64_t written_ = 0, hinted_ = 0;
 };
 
 // Creates path; fails with code kExists when anything is there already.
 Result<OutFile> createExclusive(const std::string& path);
+// Creates path, or empties it when it exists (the temporary file of a
+// whole-file write).
+Result<OutFile> createTruncate(const std::string& path);
 // Opens path for appending, creating it when missing. Each write lands at the
 // end even with other writers (O_APPEND / FILE_APPEND_DATA).
 Result<OutFile> openAppend(const std::string& path);

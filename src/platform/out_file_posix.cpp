@@ -13,13 +13,16 @@ OutFile::~OutFile() {
     if (handle_ != kNone) ::close(static_cast<int>(handle_));
 }
 
-OutFile::OutFile(OutFile&& o) noexcept : handle_(std::exchange(o.handle_, kNone)), path_(std::move(o.path_)) {}
+OutFile::OutFile(OutFile&& o) noexcept
+    : handle_(std::exchange(o.handle_, kNone)), path_(std::move(o.path_)), written_(o.written_), hinted_(o.hinted_) {}
 
 OutFile& OutFile::operator=(OutFile&& o) noexcept {
     if (this != &o) {
         if (handle_ != kNone) ::close(static_cast<int>(handle_));
         handle_ = std::exchange(o.handle_, kNone);
         path_ = std::move(o.path_);
+        written_ = o.written_;
+        hinted_ = o.hinted_;
     }
     return *this;
 }
@@ -37,7 +40,18 @@ Status OutFile::write(std::string_view bytes) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    written_ += bytes.size();
     return {};
+}
+
+void OutFile::startWriteback() {
+#ifdef __linux__
+    if (handle_ != kNone && written_ > hinted_) {
+        ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(hinted_), static_cast<off_t>(written_ - hinted_),
+                          SYNC_FILE_RANGE_WRITE);
+        hinted_ = written_;
+    }
+#endif
 }
 
 Status OutFile::sync() {
@@ -59,6 +73,15 @@ Result<OutFile> createExclusive(const std::string& path) {
         int e = errno;
         return fail("open " + path + ": " + systemErrorText(e), e == EEXIST ? kExists : 0);
     }
+    OutFile f;
+    f.handle_ = fd;
+    f.path_ = path;
+    return f;
+}
+
+Result<OutFile> createTruncate(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail("open " + path + ": " + systemErrorText(errno));
     OutFile f;
     f.handle_ = fd;
     f.path_ = path;

@@ -14,13 +14,16 @@ OutFile::~OutFile() {
     if (handle_ != kNone) CloseHandle(asHandle(handle_));
 }
 
-OutFile::OutFile(OutFile&& o) noexcept : handle_(std::exchange(o.handle_, kNone)), path_(std::move(o.path_)) {}
+OutFile::OutFile(OutFile&& o) noexcept
+    : handle_(std::exchange(o.handle_, kNone)), path_(std::move(o.path_)), written_(o.written_), hinted_(o.hinted_) {}
 
 OutFile& OutFile::operator=(OutFile&& o) noexcept {
     if (this != &o) {
         if (handle_ != kNone) CloseHandle(asHandle(handle_));
         handle_ = std::exchange(o.handle_, kNone);
         path_ = std::move(o.path_);
+        written_ = o.written_;
+        hinted_ = o.hinted_;
     }
     return *this;
 }
@@ -38,6 +41,7 @@ Status OutFile::write(std::string_view bytes) {
         p += done;
         left -= done;
     }
+    written_ += bytes.size();
     return {};
 }
 
@@ -62,6 +66,19 @@ Result<OutFile> createExclusive(const std::string& path) {
         bool taken = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
         return fail("open " + path + ": " + systemErrorText(static_cast<int>(e)), taken ? kExists : 0);
     }
+    OutFile f;
+    f.handle_ = reinterpret_cast<std::intptr_t>(h);
+    f.path_ = path;
+    return f;
+}
+
+// Windows starts writing back on its own; sync() does the rest.
+void OutFile::startWriteback() {}
+
+Result<OutFile> createTruncate(const std::string& path) {
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return fail("open " + path + ": " + systemErrorText(static_cast<int>(GetLastError())));
     OutFile f;
     f.handle_ = reinterpret_cast<std::intptr_t>(h);
     f.path_ = path;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/out_file.h"
 #include "store/db_format.h"
 
 namespace vt {
@@ -39,14 +40,17 @@ Status store(DbStore& st) {
     // A power cut must leave the old or the new database, never a torn one:
     // the text goes to the .tmp file, which is flushed to disk before it is
     // renamed (write-through on Windows) over database.json. A failed write
-    // leaves no .tmp behind (StreamFile removes it unless it was closed).
+    // leaves no .tmp behind.
     if (auto s = checkStorable(st.db); !s) return s;
     std::string tmp = st.path + ".tmp";
-    auto file = StreamFile::create(tmp);
+    auto file = createTruncate(tmp);
     if (!file) return std::unexpected(file.error());
-    if (auto s = writeDatabase(st.db, *file); !s) return s;
-    if (auto s = file->syncClose(); !s) return s;
-    if (auto s = replaceFile(tmp, st.path, true); !s) {
+    Status s = writeDatabase(st.db, *file);
+    if (s) s = file->sync();
+    Status closed = file->close();
+    if (s && !closed) s = closed;
+    if (s) s = replaceFile(tmp, st.path, true);
+    if (!s) {
         (void)removeFile(tmp);
         return s;
     }

@@ -42,12 +42,12 @@ Status appendDatabase(std::string& out, const std::vector<Json>& vehicles, const
 Result<std::string> databaseText(const Database& db, std::size_t reserve = 0);
 Status appendRun(std::string& out, const Run& r);
 
-class StreamFile;
+class OutFile;
 // The serialiser's refusal (a NaN or an infinity anywhere), found without
 // writing anything.
 Status checkStorable(const Database& db);
-// Writes the database text into file; a value that cannot be stored (NaN,
-// infinity) is refused before the first byte.
-Status writeDatabase(const Database& db, StreamFile& file);
+// Writes the database text into file. Call checkStorable first: a value
+// that cannot be stored found half-way leaves a partial file to throw away.
+Status writeDatabase(const Database& db, OutFile& file);
 
 }  // namespace vt

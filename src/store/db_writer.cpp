@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "model/json_io.h"
-#include "platform/files.h"
+#include "platform/out_file.h"
 #include "store/db_format.h"
 
 namespace vt {
@@ -188,8 +188,7 @@ Status checkStorable(const Database& db) {
     return {};
 }
 
-Status writeDatabase(const Database& db, StreamFile& file) {
-    if (auto s = checkStorable(db); !s) return s;
+Status writeDatabase(const Database& db, OutFile& file) {
     std::string head = "{\"vehicles\":[";
     for (std::size_t i = 0; i < db.vehicles.size(); ++i) {
         if (i) head += ',';

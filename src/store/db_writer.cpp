@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -81,70 +82,6 @@ Status appendRuns(std::string& out, const std::vector<Run>& runs, std::size_t b,
 
 }  // namespace
 
-Result<std::string> databaseText(const Database& db, std::size_t reserve) {
-    std::string out;
-    std::size_t n = db.runs.size();
-    std::size_t samples = 0;
-    for (const Run& r : db.runs) samples += r.raw.size();
-    unsigned hw = std::thread::hardware_concurrency();
-    std::size_t threads = std::min<std::size_t>({hw ? hw : 1, 8, n / 8});
-    if (threads < 2 || samples < 100000) {
-        out.reserve(reserve);
-        if (auto s = appendDatabase(out, db.vehicles, db.runs, db.next); !s) return std::unexpected(s.error());
-        return out;
-    }
-    // A big database is serialised in blocks on several threads, then joined
-    // into the one text that is written. Blocks are cut by sample count, the
-    // bulk of the work, and a few per thread so a slow one does not hold
-    // up the rest.
-    std::size_t blocks = threads * 4;
-    std::vector<std::size_t> cut{0};
-    std::size_t acc = 0, per = samples / blocks + 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        acc += db.runs[i].raw.size() + 1;
-        if (acc >= per * cut.size() && cut.size() < blocks) cut.push_back(i + 1);
-    }
-    if (cut.back() != n) cut.push_back(n);
-    std::size_t parts = cut.size() - 1;
-    std::vector<std::string> text(parts);
-    std::vector<Status> status(parts);
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (;;) {
-            std::size_t k = next.fetch_add(1);
-            if (k >= parts) return;
-            text[k].reserve(reserve / parts + 4096);
-            status[k] = appendRuns(text[k], db.runs, cut[k], cut[k + 1]);
-        }
-    };
-    std::vector<std::thread> pool;
-    // Work is handed out one piece at a time, so a thread the system refuses
-    // only means the others, this one included, do more.
-    try {
-        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    } catch (const std::system_error&) {
-    }
-    work();
-    for (auto& t : pool) t.join();
-    for (const Status& s : status)
-        if (!s) return std::unexpected(s.error());
-    out.reserve(reserve);
-    out += "{\"vehicles\":[";
-    for (std::size_t i = 0; i < db.vehicles.size(); ++i) {
-        if (i) out += ',';
-        if (auto s = appendJson(out, db.vehicles[i]); !s) return std::unexpected(s.error());
-    }
-    out += "],\"runs\":[";
-    for (std::string& t : text) {
-        out += t;
-        std::string().swap(t);  // give the block back at once
-    }
-    out += "],\"next\":";
-    out += std::to_string(db.next);
-    out += '}';
-    return out;
-}
-
 namespace {
 
 // The serialiser's refusal, found without writing: the streamed file must
@@ -188,27 +125,38 @@ Status checkStorable(const Database& db) {
     return {};
 }
 
-Status writeDatabase(const Database& db, OutFile& file) {
+namespace {
+
+using Sink = std::function<Status(std::string_view)>;
+
+// The database text in order into sink. A big database is serialised in
+// blocks on several threads while this thread hands the finished blocks on
+// in order, so a file is being written while the rest of the text is still
+// being made; blockDone follows each block. A small one (the usual case,
+// written after every change) is made in one piece without any thread.
+Status streamDatabase(const Database& db, const Sink& sink, const std::function<void()>& blockDone) {
+    std::size_t samples = 0;
+    for (const Run& r : db.runs) samples += r.raw.size();
+    if (samples < 100000 || db.runs.size() < 16) {
+        std::string text;
+        if (auto s = appendDatabase(text, db.vehicles, db.runs, db.next); !s) return s;
+        return sink(text);
+    }
     std::string head = "{\"vehicles\":[";
     for (std::size_t i = 0; i < db.vehicles.size(); ++i) {
         if (i) head += ',';
         if (auto s = appendJson(head, db.vehicles[i]); !s) return s;
     }
     head += "],\"runs\":[";
-    if (auto s = file.write(head); !s) return s;
+    if (auto s = sink(head); !s) return s;
 
-    // Runs are serialised in blocks on several threads while this thread
-    // writes the finished blocks in order, so the disk is busy while the
-    // text is still being made and the final flush has little left to do.
     std::size_t n = db.runs.size();
     unsigned hw = std::thread::hardware_concurrency();
     std::size_t threads = std::min<std::size_t>({hw ? hw : 1, 8, std::max<std::size_t>(n / 8, 1)});
     std::vector<std::size_t> cut{0};
     {
-        std::size_t samples = 0;
-        for (const Run& r : db.runs) samples += r.raw.size() + 1;
         std::size_t blocks = std::max<std::size_t>(threads * 6, 1);
-        std::size_t per = samples / blocks + 1, acc = 0;
+        std::size_t per = (samples + n) / blocks + 1, acc = 0;
         for (std::size_t i = 0; i < n; ++i) {
             acc += db.runs[i].raw.size() + 1;
             if (acc >= per * cut.size()) cut.push_back(i + 1);
@@ -254,13 +202,34 @@ Status writeDatabase(const Database& db, OutFile& file) {
             }
             block.swap(text[k]);
         }
-        result = file.write(block);
-        file.startWriteback();
+        result = sink(block);
+        if (result && blockDone) blockDone();
     }
     stop = true;
     for (auto& t : pool) t.join();
     if (!result) return result;
-    return file.write("],\"next\":" + std::to_string(db.next) + "}");
+    return sink("],\"next\":" + std::to_string(db.next) + "}");
+}
+
+}  // namespace
+
+Status writeDatabase(const Database& db, OutFile& file) {
+    return streamDatabase(db, [&](std::string_view bytes) { return file.write(bytes); },
+                          [&] { file.startWriteback(); });
+}
+
+Result<std::string> databaseText(const Database& db, std::size_t reserve) {
+    std::string out;
+    out.reserve(reserve);
+    Status s = streamDatabase(
+        db,
+        [&](std::string_view bytes) -> Status {
+            out.append(bytes);
+            return {};
+        },
+        {});
+    if (!s) return std::unexpected(s.error());
+    return out;
 }
 
 }  // namespace vt

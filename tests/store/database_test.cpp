@@ -178,7 +178,7 @@ namespace {
 
 // A database big enough that the writer cuts it into many blocks written
 // while others are still being made: the file must be exactly the text the
-// single-string writer makes, and a NaN in the last run's samples must stop
+// plain one-thread writer makes, and a NaN in the last run's samples must stop
 // the write before the first byte.
 TEST(DatabaseStream, ManyBlocksWriteTheSameTextAndRefuseANaNUpFront) {
     test::TempDir dir;
@@ -190,14 +190,17 @@ TEST(DatabaseStream, ManyBlocksWriteTheSameTextAndRefuseANaNUpFront) {
         vt::Run run;
         run.fields = Json{{"id", r + 2}, {"label", r % 2 ? "MOD" : "BASE"}, {"profile", {{"mass", 1400 + r}}},
                           {"result", {{"peak_hp", 100.25 + r}}}, {"zz_unknown", {1, 2}}};
-        run.raw = someSamples(300 + r);
+        run.raw = someSamples(900 + r);
         st.db.runs.push_back(std::move(run));
     }
     st.db.next = 200;
     ASSERT_TRUE(store(st));
-    auto text = databaseText(st.db);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(test::readFile(fsPath(path)), *text);
+    std::string text;  // the plain one-thread writer
+    ASSERT_TRUE(appendDatabase(text, st.db.vehicles, st.db.runs, st.db.next));
+    EXPECT_EQ(test::readFile(fsPath(path)), text);
+    auto joined = databaseText(st.db);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(*joined, text);
 
     std::string before = test::readFile(fsPath(path));
     st.db.runs.back().raw.back().setV(std::nan(""));

@@ -57,7 +57,7 @@ void CaptureDriver::stopOrCancel() {
         // Without its detected end an automatic pull has no usable range.
         g_.capture = "idle";
         g_.raw.clear();
-        g_.curve = Json::array();
+        g_.curve.clear();
         say("Anulowano pomiar automatyczny");
         return;
     }

@@ -38,12 +38,6 @@ double slope(const Samples& raw, std::size_t b, std::size_t e) {
 
 bool inProgress(const std::string& c) { return c == "armed" || c == "recording" || c == "coasting"; }
 
-Json curveOf(const Json& result) {
-    const Json& c = get(result, "curve");
-    if (!c.is_array()) return Json::array();
-    return c;
-}
-
 }  // namespace
 
 gps::gps(CaptureHooks h, MonoClock c) : hooks(std::move(h)), clock(std::move(c)) {}
@@ -93,7 +87,7 @@ Status gps::arm(const Json& params, const std::string& runLabel) {
     capture = "armed";
     recent.clear();
     raw.clear();
-    curve = Json::array();
+    curve.clear();
     result = Json();
     runId = 0;
     ready = false;
@@ -157,18 +151,18 @@ void gps::sample(const Sample& s) {
         raw.push_back(s);
         if (raw.size() % 10 == 0 && hooks.calculate) {
             auto preview = hooks.calculate(raw, profile, false);
-            if (preview) curve = curveOf(*preview);
+            if (preview) curve = std::move(*preview);
         }
         if (isTrue(profile, "auto_end")) {
             if (declining(raw)) {
                 auto st = autoStop();
                 if (!st) {
                     fail(st.error().message);
-                    curve = Json::array();
+                    curve.clear();
                 }
             } else if (t - startTime > kRecordLimit || r >= kRpmSafetyLimit) {
                 fail("Limit bezpieczeństwa rejestracji — brak wykrycia końca");
-                curve = Json::array();
+                curve.clear();
             }
             return;
         }
@@ -280,13 +274,13 @@ void gps::finish() {
     if (hooks.applyRunWeather) hooks.applyRunWeather(profile, raw);
     if (!hooks.analyze || !hooks.save) {
         fail("Brak bazy pomiarów");
-        curve = Json::array();
+        curve.clear();
         return;
     }
     auto res = hooks.analyze(raw, profile, true);
     if (!res) {
         fail(res.error().message);
-        curve = Json::array();
+        curve.clear();
         return;
     }
     auto id = hooks.save(profile, raw, *res, label, false);
@@ -298,7 +292,7 @@ void gps::finish() {
     }
     runId = *id;
     result = std::move(*res);
-    curve = curveOf(result);
+    curve = curveFromJson(get(result, "curve"));
     capture = "done";
 }
 
@@ -313,7 +307,7 @@ Json gps::status() {
             finish();
         } else if (capture == "recording") {
             fail("Utrata sygnału GPS");
-            curve = Json::array();
+            curve.clear();
         }
     }
     double hz = 0;
@@ -337,7 +331,7 @@ Json gps::status() {
     st["capture"] = capture;
     st["ready"] = ready;
     st["run_id"] = runId > 0 ? Json(runId) : Json();
-    st["curve"] = curve;
+    st["curve"] = curveToJson(curve);
     st["result"] = result;
     st["raw_count"] = raw.size();
     bool showRpm = live && profile.is_object() && (capture == "armed" || capture == "recording") && latest &&

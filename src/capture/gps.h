@@ -19,6 +19,7 @@
 #include "model/sample.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
+#include "rava/curve_point.h"
 #include "timing/performance_session.h"
 
 namespace vt {
@@ -28,8 +29,9 @@ namespace vt {
 // program's database or in a replay's temporary one, and so a failing disk
 // can be put in its place.
 struct CaptureHooks {
-    // Preview (final false) calculation; its error only keeps the old curve.
-    std::function<Result<Json>(const Samples& raw, const Json& profile, bool final)> calculate;
+    // The curve of a preview (final false) calculation; its error only keeps
+    // the old curve.
+    std::function<Result<Curve>(const Samples& raw, const Json& profile, bool final)> calculate;
     // Corrects the profile's weather with the run's altitude and heading.
     std::function<void(Json& profile, const Samples& raw)> applyRunWeather;
     std::function<Result<Json>(const Samples& raw, const Json& profile, bool final)> analyze;
@@ -76,7 +78,7 @@ public:
     std::optional<Sample> latest;
     Samples recent;  // the last 150 accepted samples, oldest first
     Samples raw;
-    Json curve = Json::array();
+    Curve curve;
     Json profile;                // null until the first arm
     Json result;                 // null when there is none
     std::int64_t runId = 0;

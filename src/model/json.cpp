@@ -35,14 +35,6 @@ bool isTrue(const Json& rec, std::string_view key) {
     return v.is_boolean() && v.get<bool>();
 }
 
-double round(int n, double x) {
-    // The powers a record is rounded to, exact as pow would give them; pow
-    // itself dominated the cost of building a curve.
-    static constexpr double kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    double p = n >= 0 && n < 7 ? kPow10[n] : std::pow(10.0, n);
-    return std::round(x * p) / p;  // std::round rounds halves away from zero
-}
-
 Result<double> val(std::string_view text) {
     static const char* kMsg = "Uzupełnij poprawnie parametry liczbowe";
     std::string s(text);

@@ -2,6 +2,7 @@
 // Records: string-keyed JSON values. nlohmann::json keeps object keys in a
 // std::map, so iteration is already in ascending byte order, which is the
 // order every file we write uses.
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -26,8 +27,14 @@ std::string str(const Json& rec, std::string_view key);
 // rec[key] is the boolean true.
 bool isTrue(const Json& rec, std::string_view key);
 
-// Rounds x to n decimals, halves away from zero.
-double round(int n, double x);
+// Rounds x to n decimals, halves away from zero. Inline: the calculation
+// rounds seven values of every curve point.
+inline double round(int n, double x) {
+    // The powers a record is rounded to, exact as pow would give them.
+    static constexpr double kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    double p = n >= 0 && n < 7 ? kPow10[n] : std::pow(10.0, n);
+    return std::round(x * p) / p;  // std::round rounds halves away from zero
+}
 
 // A number typed by the user: blanks trimmed, decimal comma accepted.
 Result<double> val(std::string_view text);

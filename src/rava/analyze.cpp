@@ -32,16 +32,16 @@ bool blankPreset(const Json& profile) {
 
 }  // namespace
 
-Result<Json> analyze(const Samples& raw, const Json& profile, bool final) {
+Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final) {
     Samples pull, coast;
     pull.reserve(raw.size());
     for (const Sample& s : raw) {
-        const std::string& phase = s.has(Sample::kPhase) ? s.phase : std::string();
-        if (phase == "coast") coast.push_back(s);
-        else if (phase != "transition") pull.push_back(s);
+        const bool phased = s.has(Sample::kPhase);
+        if (phased && s.phase == "coast") coast.push_back(s);
+        else if (!phased || s.phase != "transition") pull.push_back(s);
     }
 
-    auto calc = calculateCurve(pull, profile, final);
+    auto calc = calculate(pull, profile, final);
     if (!calc) return std::unexpected(calc.error());
     Calculation& c = *calc;
     const LoadTable table = coastLoad(coast, profile);
@@ -51,7 +51,6 @@ Result<Json> analyze(const Samples& raw, const Json& profile, bool final) {
     const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
     const double eff = num(profile, "eff") / 100;
     size_t counted = 0;
-    double peakHp = 0, hpRpm = 0, peakNm = 0, nmRpm = 0, wheelHp = 0;
     for (CurvePoint& p : c.curve) {
         // The stored, rounded values: a recomputation from the record must
         // give the same numbers as this one.
@@ -73,17 +72,9 @@ Result<Json> analyze(const Samples& raw, const Json& profile, bool final) {
                 ++counted;
             }
         }
-        if (p.hp > peakHp) peakHp = p.hp, hpRpm = p.rpm;
-        if (p.nm > peakNm) peakNm = p.nm, nmRpm = p.rpm;
-        if (p.wheel_hp > wheelHp) wheelHp = p.wheel_hp;
     }
-    c.peak_hp = peakHp;
-    c.hp_rpm = hpRpm;
-    c.peak_nm = peakNm;
-    c.nm_rpm = nmRpm;
-    c.wheel_hp = wheelHp;
+    // The peaks of the run are those of the final grid, derived there.
     const double coastCoverage = round(1, 100.0 * static_cast<double>(counted) / static_cast<double>(c.curve.size()));
-    c.samples = static_cast<std::int64_t>(raw.size());
 
     std::vector<std::string>& w = c.warnings;
     weatherWarnings(profile, w);
@@ -106,15 +97,28 @@ Result<Json> analyze(const Samples& raw, const Json& profile, bool final) {
     auto fin = finalizePoints(c.curve, profile);
     if (!fin) return std::unexpected(fin.error());
 
+    Analysis out;
+    out.final = std::move(*fin);
+    out.before = std::move(c.curve);
+    out.hz = c.hz;
+    out.warnings = std::move(w);
+    out.source = std::move(c.source);
+    out.samples = static_cast<std::int64_t>(raw.size());
+    out.coast_coverage = coastCoverage;
+    out.coast_samples = static_cast<std::int64_t>(coast.size());
+    return out;
+}
+
+Json resultToJson(const Analysis& a) {
     Json r = Json::object();
-    r["curve_before_rpm_filter"] = curveToJson(c.curve);
-    putFinalCurve(r, *fin);
-    r["hz"] = c.hz;
-    r["warnings"] = std::move(w);
-    r["source"] = c.source;
-    r["samples"] = c.samples;
-    r["coast_coverage"] = coastCoverage;
-    r["coast_samples"] = static_cast<std::int64_t>(coast.size());
+    r["curve_before_rpm_filter"] = curveToJson(a.before);
+    putFinalCurve(r, a.final);
+    r["hz"] = a.hz;
+    r["warnings"] = a.warnings;
+    r["source"] = a.source;
+    r["samples"] = a.samples;
+    r["coast_coverage"] = a.coast_coverage;
+    r["coast_samples"] = a.coast_samples;
     return r;
 }
 

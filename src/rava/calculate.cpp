@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "model/profile.h"
@@ -15,12 +16,38 @@ namespace {
 // The fit on plain arrays: the calculation keeps the stretch's times and
 // speeds side by side so the window sums run over contiguous doubles.
 LocalFit fitWindow(const double* t, const double* v, size_t n, double x) {
+    if (n == 0) return {};
     // The normal matrix holds only the moments Σd⁰…Σd⁴, so they are summed
-    // once instead of cell by cell.
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, b0 = 0, b1 = 0, b2 = 0;
-    for (size_t k = 0; k < n; ++k) {
-        double d = t[k] - x, d2 = d * d;
-        s0 += 1;
+    // once instead of cell by cell. The residual comes from the same pass:
+    // at the least-squares solution Σr² = Σu² − c'·b' for speeds u taken
+    // about a reference inside the window, where the sums are small enough
+    // that nothing cancels.
+    const double ref = v[n / 2];
+    // Two samples at a time in two-lane vectors (SSE2, which every x86-64
+    // has): the eight sums are independent, and the window loop runs for
+    // every sample of every window.
+    using V2 = double __attribute__((vector_size(16)));
+    const V2 xx = {x, x}, rr = {ref, ref};
+    V2 S1 = {}, S2 = {}, S3 = {}, S4 = {}, B0 = {}, B1 = {}, B2 = {}, UU = {};
+    size_t k = 0;
+    for (; k + 1 < n; k += 2) {
+        V2 tt, vv;
+        std::memcpy(&tt, t + k, sizeof tt);
+        std::memcpy(&vv, v + k, sizeof vv);
+        V2 d = tt - xx, d2 = d * d, u = vv - rr;
+        S1 += d;
+        S2 += d2;
+        S3 += d2 * d;
+        S4 += d2 * d2;
+        B0 += vv;
+        B1 += d * vv;
+        B2 += d2 * vv;
+        UU += u * u;
+    }
+    double s1 = S1[0] + S1[1], s2 = S2[0] + S2[1], s3 = S3[0] + S3[1], s4 = S4[0] + S4[1];
+    double b0 = B0[0] + B0[1], b1 = B1[0] + B1[1], b2 = B2[0] + B2[1], uu = UU[0] + UU[1];
+    if (k < n) {
+        double d = t[k] - x, d2 = d * d, u = v[k] - ref;
         s1 += d;
         s2 += d2;
         s3 += d2 * d;
@@ -28,43 +55,28 @@ LocalFit fitWindow(const double* t, const double* v, size_t n, double x) {
         b0 += v[k];
         b1 += d * v[k];
         b2 += d2 * v[k];
+        uu += u * u;
     }
-    double m[3][4] = {{s0, s1, s2, b0}, {s1, s2, s3, b1}, {s2, s3, s4, b2}};
-    for (int i = 0; i < 3; ++i) {
-        int piv = i;
-        for (int r = i + 1; r < 3; ++r)
-            if (std::fabs(m[r][i]) > std::fabs(m[piv][i])) piv = r;
-        if (piv != i)
-            for (int c = 0; c < 4; ++c) std::swap(m[i][c], m[piv][c]);
-        double p = m[i][i];
-        // The negated test also fails a NaN pivot, which a window holding a
-        // non-finite time would otherwise carry into the solution.
-        if (!(std::fabs(p) >= 1e-10)) return {};
-        for (int c = i; c < 4; ++c) m[i][c] /= p;
-        for (int r = 0; r < 3; ++r) {
-            if (r == i) continue;
-            double f = m[r][i];
-            for (int c = i; c < 4; ++c) m[r][c] -= f * m[i][c];
-        }
-    }
-    double c0 = m[0][3], c1 = m[1][3], c2 = m[2][3];
-    // Two partial sums halve the dependency chain of the one loop that runs
-    // for every sample of every window.
-    double ss0 = 0, ss1 = 0;
-    size_t k = 0;
-    for (; k + 1 < n; k += 2) {
-        double d0 = t[k] - x, d1 = t[k + 1] - x;
-        double r0 = v[k] - c0 - c1 * d0 - c2 * d0 * d0;
-        double r1 = v[k + 1] - c0 - c1 * d1 - c2 * d1 * d1;
-        ss0 += r0 * r0;
-        ss1 += r1 * r1;
-    }
-    if (k < n) {
-        double d = t[k] - x;
-        double r = v[k] - c0 - c1 * d - c2 * d * d;
-        ss0 += r * r;
-    }
-    return {true, c0, c1, std::sqrt((ss0 + ss1) / static_cast<double>(n))};
+    // The normal matrix is a Gram matrix, symmetric and positive definite
+    // for three or more distinct times, so elimination needs no row swaps;
+    // written out it stays in registers. A pivot that is not clearly
+    // positive means the window cannot carry a quadratic (or held a NaN).
+    const double s0 = static_cast<double>(n);
+    const double l10 = s1 / s0, l20 = s2 / s0;
+    const double a11 = s2 - l10 * s1, a12 = s3 - l10 * s2, a22 = s4 - l20 * s2;
+    if (!(a11 >= 1e-10)) return {};
+    const double l21 = a12 / a11;
+    const double p2 = a22 - l21 * a12;
+    if (!(p2 >= 1e-10)) return {};
+    const double y1 = b1 - l10 * b0, y2 = b2 - l20 * b0 - l21 * y1;
+    const double c2 = y2 / p2;
+    const double c1 = (y1 - a12 * c2) / a11;
+    const double c0 = (b0 - s1 * c1 - s2 * c2) / s0;
+    const double e0 = b0 - ref * s0, e1 = b1 - ref * s1, e2 = b2 - ref * s2;
+    double ss = uu - ((c0 - ref) * e0 + c1 * e1 + c2 * e2);
+    // A perfect fit leaves a rounding residue of either sign.
+    if (ss < 0) ss = 0;
+    return {true, c0, c1, std::sqrt(ss / s0)};
 }
 
 }  // namespace
@@ -101,7 +113,7 @@ std::string joined(const std::vector<std::string>& parts, const char* sep) {
 
 }  // namespace
 
-Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool final) {
+Result<Calculation> calculate(const Samples& raw, const Json& profile, bool final) {
     if (raw.size() < 12) return fail("Za mało próbek");
 
     std::vector<unsigned char> good(raw.size());
@@ -115,36 +127,36 @@ Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool
     if (diffs.empty()) return fail("Brak czasu GPS");
     double gapLimit = std::min(0.56, std::max(0.12, 2.5 * median(std::move(diffs))));
 
-    // Segments as index lists into raw; only the longest is kept, so the
-    // others never need copying.
-    std::vector<std::vector<size_t>> segments(1);
+    // Segments as runs of one index list into raw; only the longest (the
+    // first of equals) is used, so nothing else is copied.
+    std::vector<size_t> kept;
+    kept.reserve(raw.size());
+    size_t segStart = 0, bestStart = 0, bestLen = 0;
+    auto endSegment = [&] {
+        if (kept.size() - segStart > bestLen) bestStart = segStart, bestLen = kept.size() - segStart;
+        segStart = kept.size();
+    };
     int rejected = 0;
     for (size_t i = 0; i < raw.size(); ++i) {
         const Sample& s = raw[i];
-        auto& cur = segments.back();
         if (!good[i]) {
             ++rejected;
-            if (!cur.empty()) segments.emplace_back();
+            endSegment();
             continue;
         }
-        if (!cur.empty()) {
-            double last = raw[cur.back()].t;
+        if (kept.size() > segStart) {
+            double last = raw[kept.back()].t;
             if (!(s.t > last)) {
                 ++rejected;
                 continue;
             }
-            if (s.t - last > gapLimit) {
-                segments.emplace_back().push_back(i);
-                continue;
-            }
+            if (s.t - last > gapLimit) endSegment();
         }
-        cur.push_back(i);
+        kept.push_back(i);
     }
-    size_t best = 0;
-    for (size_t i = 1; i < segments.size(); ++i)
-        if (segments[i].size() > segments[best].size()) best = i;
-    if (segments[best].size() < 12) return fail("Brak ciągłego sygnału GPS");
-    const std::vector<size_t>& idx = segments[best];
+    endSegment();
+    if (bestLen < 12) return fail("Brak ciągłego sygnału GPS");
+    const std::span<const size_t> idx(kept.data() + bestStart, bestLen);
     const Sample& first = raw[idx.front()];
     for (size_t i : idx)
         if (!sameSource(raw[i], first)) return fail("Zmiana źródła GPS");
@@ -258,12 +270,6 @@ Json resultToJson(const Calculation& c) {
     r["source"] = c.source;
     r["samples"] = c.samples;
     return r;
-}
-
-Result<Json> calculate(const Samples& raw, const Json& profile, bool final) {
-    auto c = calculateCurve(raw, profile, final);
-    if (!c) return std::unexpected(c.error());
-    return resultToJson(*c);
 }
 
 }  // namespace vt

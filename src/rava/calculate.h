@@ -22,8 +22,8 @@ struct LocalFit {
 
 LocalFit localFit(std::span<const Sample> window, double x);
 
-// The result record in typed form, as the analysis passes it between its
-// stages; resultToJson makes the record.
+// The result record of one pull in typed form: the preview draws its curve
+// from it and the analysis carries it on; resultToJson makes the record.
 struct Calculation {
     Curve curve;
     double peak_hp = 0, hp_rpm = 0, peak_nm = 0, nm_rpm = 0, wheel_hp = 0;
@@ -33,12 +33,10 @@ struct Calculation {
     std::int64_t samples = 0;
 };
 
-Result<Calculation> calculateCurve(const Samples& raw, const Json& profile, bool final);
+// The result of one pull. `final` is set when a capture finishes or a run is
+// recomputed: the warnings that make a measurement worthless then refuse it
+// instead of decorating it.
+Result<Calculation> calculate(const Samples& raw, const Json& profile, bool final);
 Json resultToJson(const Calculation& c);
-
-// The result record of one pull. `final` is set when a capture finishes or a
-// run is recomputed: the warnings that make a measurement worthless then
-// refuse it instead of decorating it.
-Result<Json> calculate(const Samples& raw, const Json& profile, bool final);
 
 }  // namespace vt

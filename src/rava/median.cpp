@@ -7,11 +7,13 @@ namespace vt {
 
 namespace {
 
-bool before(double a, double b) {
+// NaN sorts last. A lambda rather than a function, so the selection gets
+// it inlined.
+constexpr auto before = [](double a, double b) {
     if (std::isnan(a)) return false;
     if (std::isnan(b)) return true;
     return a < b;
-}
+};
 
 }  // namespace
 

@@ -28,7 +28,7 @@ Result<Revision> revisedRun(const Run* run, bool weighed, double mass, double sm
     prof["previous_mass"] = prev.is_number() ? prev : Json(num(prev));
     // The stored weather keys are reused as they are: the copy must carry the
     // conditions of the day it was driven, not today's.
-    auto result = analyze(run->raw, prof, true);
+    auto result = asRecord(analyze(run->raw, prof, true));
     if (!result) return std::unexpected(result.error());
     return Revision{std::move(prof), std::move(*result)};
 }

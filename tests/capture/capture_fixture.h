@@ -56,10 +56,12 @@ struct CaptureRig {
     std::int64_t nextId = 1;
 
     CaptureRig() : g(CaptureHooks{}, clk.fn()) {
-        g.hooks.calculate = [this](const Samples& raw, const Json&, bool final) -> Result<Json> {
+        g.hooks.calculate = [this](const Samples& raw, const Json&, bool final) -> Result<Curve> {
             EXPECT_FALSE(final);
             ++calculations;
-            return Json{{"curve", Json::array({Json{{"rpm", 1000 + raw.size()}}})}};
+            CurvePoint p;
+            p.rpm = 1000 + static_cast<double>(raw.size());
+            return Curve{p};
         };
         g.hooks.analyze = [this](const Samples& raw, const Json&, bool final) -> Result<Json> {
             EXPECT_TRUE(final);

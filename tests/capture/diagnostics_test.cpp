@@ -101,7 +101,7 @@ vt::Run simulatedRun(std::int64_t id, double mass, const char* label = "MOD", do
     sim::VehicleSim vs(car, drive);
     Json prof = vs.profile();
     Samples raw = vs.capturedRaw();
-    auto res = analyze(raw, prof, true);
+    auto res = asRecord(analyze(raw, prof, true));
     EXPECT_TRUE(res) << res.error().message;
     vt::Run r;
     r.fields = Json{{"id", id}, {"vehicle_id", 3}, {"label", label}, {"demo", false}, {"profile", prof},

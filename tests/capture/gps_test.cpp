@@ -394,7 +394,7 @@ TEST(GpsFinish, AnalysisAndStorageFailures) {
         EXPECT_EQ(rig.g.message, "rename database.json: access denied");
         // The preview stays; no result of a run that is not stored.
         EXPECT_FALSE(rig.g.curve.empty());
-        EXPECT_EQ(rig.g.curve[0]["rpm"], 1000 + 260);
+        EXPECT_EQ(rig.g.curve[0].rpm, 1000 + 260);
         EXPECT_TRUE(rig.g.result.is_null());
         EXPECT_EQ(rig.g.runId, 0);
         // The raw samples survive for the recovery copy.

@@ -41,7 +41,7 @@ Figures judge(const sim::VehicleSim& sim, const Json& result) {
 Result<Json> analyzeSim(const sim::VehicleSim& sim) {
     auto prof = profile(sim.profile());
     if (!prof) return std::unexpected(prof.error());
-    return analyze(sim.capturedRaw(), *prof, true);
+    return asRecord(analyze(sim.capturedRaw(), *prof, true));
 }
 
 void report(const char* what, const Figures& f) {
@@ -124,7 +124,7 @@ TEST(Accuracy, CoastDownMeasuresTheRoadLoad) {
                 table.front().v, table.back().v, 100 * worst);
     EXPECT_LT(worst, 0.05);
 
-    auto r = analyze(raw, *prof, true);
+    auto r = asRecord(analyze(raw, *prof, true));
     ASSERT_TRUE(r) << r.error().message;
     EXPECT_EQ(num((*r)["coast_coverage"]), 100);
     Figures f = judge(sim, *r);

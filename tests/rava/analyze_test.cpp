@@ -64,7 +64,7 @@ TEST(Analyze, CoastCoverageTable) {
     };
     for (const Case& c : cases) {
         Json prof = coastProfile({{"coast", c.coastOn}});
-        auto r = analyze(concat(thePull(), c.coast), prof, true);
+        auto r = asRecord(analyze(concat(thePull(), c.coast), prof, true));
         ASSERT_TRUE(r) << c.name << ": " << r.error().message;
         double cov = num((*r)["coast_coverage"]);
         if (c.coverage >= 0) {
@@ -87,7 +87,7 @@ TEST(Analyze, PartialCoastUsesModelAboveTheMeasuredRange) {
     Json prof = coastProfile();
     LoadTable table = coastLoad(coast, prof);
     ASSERT_FALSE(table.empty());
-    auto r = analyze(concat(thePull(), coast), prof, true);
+    auto r = asRecord(analyze(concat(thePull(), coast), prof, true));
     ASSERT_TRUE(r) << r.error().message;
     for (const Json& p : (*r)["curve_before_rpm_filter"]) {
         double v = num(p, "kmh") / 3.6;
@@ -99,10 +99,10 @@ TEST(Analyze, PartialCoastUsesModelAboveTheMeasuredRange) {
 TEST(Analyze, CoastPointsAreRecomputedFromTheirStoredValues) {
     Samples coast = theCoast(37, 1.45);
     Json prof = coastProfile();
-    auto r = analyze(concat(thePull(), coast), prof, true);
+    auto r = asRecord(analyze(concat(thePull(), coast), prof, true));
     ASSERT_TRUE(r) << r.error().message;
     LoadTable table = coastLoad(coast, prof);
-    auto pre = calculate(thePull(), prof, true);
+    auto pre = asRecord(calculate(thePull(), prof, true));
     ASSERT_TRUE(pre);
     const Json& pts = (*r)["curve_before_rpm_filter"];
     ASSERT_EQ(pts.size(), (*pre)["curve"].size());
@@ -133,7 +133,7 @@ TEST(Analyze, PhasesAndCounts) {
     for (Sample& s : trans) s.setValid(false);  // would split the pull if it were part of it
     Samples coast = theCoast(37, 1.45);
     Samples raw = concat(concat(thePull(), trans), coast);
-    auto r = analyze(raw, coastProfile(), true);
+    auto r = asRecord(analyze(raw, coastProfile(), true));
     ASSERT_TRUE(r) << r.error().message;
     EXPECT_EQ(num((*r)["samples"]), static_cast<double>(raw.size()));
     EXPECT_EQ(num((*r)["coast_samples"]), static_cast<double>(coast.size()));
@@ -172,7 +172,7 @@ TEST(Analyze, RunWarnings) {
     };
     for (const Case& c : cases) {
         Json prof = testProfile(c.extra);
-        auto r = analyze(pull(25, 14, 2, 11), prof, true);
+        auto r = asRecord(analyze(pull(25, 14, 2, 11), prof, true));
         ASSERT_TRUE(r) << c.name << ": " << r.error().message;
         std::vector<std::string> want{kEstimate};
         want.insert(want.end(), c.want.begin(), c.want.end());
@@ -182,18 +182,18 @@ TEST(Analyze, RunWarnings) {
 
 TEST(Analyze, ErrorsPassThroughUnchanged) {
     Json prof = testProfile();
-    auto few = analyze(pull(25, 14, 2, 0.4), prof, true);
+    auto few = asRecord(analyze(pull(25, 14, 2, 0.4), prof, true));
     ASSERT_FALSE(few);
     EXPECT_EQ(few.error().message, "Za mało próbek");
     // Coast samples never count towards the pull.
-    auto onlyCoast = analyze(theCoast(37, 1.45), prof, true);
+    auto onlyCoast = asRecord(analyze(theCoast(37, 1.45), prof, true));
     ASSERT_FALSE(onlyCoast);
     EXPECT_EQ(onlyCoast.error().message, "Za mało próbek");
     // 80 % of the range: a preview passes the calculation, the final curve does not.
-    auto narrow = analyze(pull(25, 14, 2, 8.5), prof, false);
+    auto narrow = asRecord(analyze(pull(25, 14, 2, 8.5), prof, false));
     ASSERT_FALSE(narrow);
     EXPECT_EQ(narrow.error().message, "Końcowy zakres RPM poniżej 90%");
-    auto narrowFinal = analyze(pull(25, 14, 2, 8.5), prof, true);
+    auto narrowFinal = asRecord(analyze(pull(25, 14, 2, 8.5), prof, true));
     ASSERT_FALSE(narrowFinal);
     EXPECT_EQ(narrowFinal.error().message, "Pomiar odrzucony: Niepełny zakres RPM (<90%)");
 }

@@ -111,8 +111,8 @@ TEST(BadInput, SampleListsFromFiles) {
     for (const Case& c : cases) {
         Samples raw = fromJson(c.raw);
         for (bool fin : {false, true}) {
-            expectSound(calculate(raw, prof, fin), std::string(c.name) + " calculate");
-            expectSound(analyze(raw, prof, fin), std::string(c.name) + " analyze");
+            expectSound(asRecord(calculate(raw, prof, fin)), std::string(c.name) + " calculate");
+            expectSound(asRecord(analyze(raw, prof, fin)), std::string(c.name) + " analyze");
         }
         Samples coast;
         for (const Sample& s : raw)
@@ -161,8 +161,8 @@ TEST(BadInput, ProfilesThatWereNeverValidated) {
     Samples raw = fromJson(pullJson());
     for (const Case& c : cases)
         for (bool fin : {false, true}) {
-            expectSound(calculate(raw, c.profile, fin), std::string(c.name) + " calculate");
-            expectSound(analyze(raw, c.profile, fin), std::string(c.name) + " analyze");
+            expectSound(asRecord(calculate(raw, c.profile, fin)), std::string(c.name) + " calculate");
+            expectSound(asRecord(analyze(raw, c.profile, fin)), std::string(c.name) + " analyze");
         }
 }
 

@@ -1,9 +1,11 @@
+#include "rava/analyze.h"
 #include "rava/calculate.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <set>
 
 #include "model/profile.h"
 #include "rava/median.h"
@@ -72,7 +74,7 @@ Samples basePull(double hz = 25) { return pull(hz, 14, 2, 11); }
 
 TEST(Calculate, CleanPullGivesFullCurve) {
     Json prof = testProfile();
-    auto r = calculate(basePull(), prof, true);
+    auto r = asRecord(calculate(basePull(), prof, true));
     ASSERT_TRUE(r) << r.error().message;
     const Json& curve = (*r)["curve"];
     ASSERT_GT(curve.size(), 200u);
@@ -100,7 +102,7 @@ TEST(Calculate, CleanPullGivesFullCurve) {
 
 TEST(Calculate, FirstPointIsHalfAWindowIn) {
     // 16 Hz keeps every time exact: 8 samples are half a 1 s window.
-    auto r = calculate(pull(16, 14, 2, 11), testProfile({{"start_rpm", 500}, {"end_rpm", 12000}}), false);
+    auto r = asRecord(calculate(pull(16, 14, 2, 11), testProfile({{"start_rpm", 500}, {"end_rpm", 12000}}), false));
     ASSERT_TRUE(r) << r.error().message;
     EXPECT_EQ(num((*r)["curve"][0], "t"), 0.5);
     EXPECT_EQ(num((*r)["curve"].back(), "t"), 10.5);
@@ -110,10 +112,10 @@ TEST(Calculate, PointCountThreshold) {
     // At 16 Hz with a 1 s window the first and last 8 samples give no point,
     // so n samples give n − 16 points.
     Json prof = testProfile({{"start_rpm", 500}, {"end_rpm", 12000}});
-    auto seven = calculate(pull(16, 20, 2, 22 / 16.0), prof, false);
+    auto seven = asRecord(calculate(pull(16, 20, 2, 22 / 16.0), prof, false));
     ASSERT_FALSE(seven);
     EXPECT_EQ(seven.error().message, "Brak poprawnego przyspieszenia w zakresie RPM");
-    auto eight = calculate(pull(16, 20, 2, 23 / 16.0), prof, false);
+    auto eight = asRecord(calculate(pull(16, 20, 2, 23 / 16.0), prof, false));
     ASSERT_TRUE(eight) << eight.error().message;
     EXPECT_EQ((*eight)["curve"].size(), 8u);
 }
@@ -152,7 +154,7 @@ TEST(Calculate, Refusals) {
         {"over 15 m/s²", tooHard, "Brak poprawnego przyspieszenia w zakresie RPM"},
     };
     for (const Case& c : cases) {
-        auto r = calculate(c.samples, prof, false);
+        auto r = asRecord(calculate(c.samples, prof, false));
         ASSERT_FALSE(r) << c.name;
         EXPECT_EQ(r.error().message, c.want) << c.name;
     }
@@ -161,7 +163,7 @@ TEST(Calculate, Refusals) {
 TEST(Calculate, AccelerationLimitIsInclusiveBelowFifteen) {
     // 14.99 m/s² from 5 m/s stays inside the RPM range for about 2 s.
     Json prof = testProfile({{"start_rpm", 500}, {"end_rpm", 5000}});
-    auto r = calculate(pull(25, 5, 14.99, 2.5), prof, false);
+    auto r = asRecord(calculate(pull(25, 5, 14.99, 2.5), prof, false));
     ASSERT_TRUE(r) << r.error().message;
     EXPECT_NEAR(num((*r)["curve"][0], "a"), 14.99, 1e-3);
 }
@@ -175,7 +177,7 @@ TEST(Calculate, PointExactlyAtStartRpmIsKept) {
     LocalFit f = localFit(window, s[k].t);
     ASSERT_TRUE(f.ok);
     prof["start_rpm"] = rpm(prof, f.v);
-    auto r = calculate(s, prof, false);
+    auto r = asRecord(calculate(s, prof, false));
     ASSERT_TRUE(r) << r.error().message;
     EXPECT_EQ(num((*r)["curve"][0], "t"), 2.0);
     EXPECT_EQ(num((*r)["curve"][0], "rpm"), round(1, rpm(prof, f.v)));
@@ -187,12 +189,18 @@ TEST(Calculate, GapLimitAtTenHz) {
         std::erase_if(s, [&](const Sample& x) { return x.t > from - 1e-9 && x.t < to + 1e-9; });
         return s;
     };
-    // One missing epoch (0.2 s) stays one stretch: full coverage.
-    auto one = calculate(without(basePull(10), 5.0, 5.0), prof, false);
+    // One missing epoch (0.2 s) stays one stretch: points on both sides of
+    // the hole, from the first window to the last. (The range's ends fall
+    // exactly on samples here, so whether the two end points pass the range
+    // test is a matter of the last bit; hence no exact coverage.)
+    auto one = asRecord(calculate(without(basePull(10), 5.0, 5.0), prof, false));
     ASSERT_TRUE(one) << one.error().message;
-    EXPECT_EQ(num((*one)["coverage"]), 100);
+    EXPECT_GE(num((*one)["coverage"]), 99);
+    std::set<int> tenths;
+    for (const Json& p : (*one)["curve"]) tenths.insert(static_cast<int>(std::lround(num(p, "t") * 10)));
+    for (int k = 6; k <= 104; ++k) EXPECT_EQ(tenths.count(k), k == 50 ? 0u : 1u) << k;
     // Two missing (0.3 s) split it; the later, longer half alone is evaluated.
-    auto two = calculate(without(basePull(10), 5.0, 5.1), prof, false);
+    auto two = asRecord(calculate(without(basePull(10), 5.0, 5.1), prof, false));
     ASSERT_TRUE(two) << two.error().message;
     EXPECT_LT(num((*two)["coverage"]), 60);
     EXPECT_GT(num((*two)["curve"][0], "rpm"), 120 * (14 + 2 * 5.2));
@@ -206,10 +214,10 @@ TEST(Calculate, GapLimitBounds) {
     two.erase(two.begin() + 140);
     for (size_t i = 140; i < two.size(); ++i) two[i].setT(two[i].t + 0.03);
     three.erase(three.begin() + 140, three.begin() + 143);
-    auto whole = calculate(two, prof, false);
+    auto whole = asRecord(calculate(two, prof, false));
     ASSERT_TRUE(whole) << whole.error().message;
     EXPECT_EQ(num((*whole)["coverage"]), 100);
-    auto split = calculate(three, prof, false);
+    auto split = asRecord(calculate(three, prof, false));
     ASSERT_TRUE(split) << split.error().message;
     EXPECT_LT(num((*split)["coverage"]), 60);
 
@@ -219,7 +227,7 @@ TEST(Calculate, GapLimitBounds) {
     Samples mixed = pull(1, 14, 2, 39);
     Samples burst = pull(25, 40, 2, 0.8, 100);
     mixed.insert(mixed.end(), burst.begin(), burst.end());
-    auto r = calculate(mixed, prof, false);
+    auto r = asRecord(calculate(mixed, prof, false));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message, "Brak poprawnego przyspieszenia w zakresie RPM");
 }
@@ -227,7 +235,7 @@ TEST(Calculate, GapLimitBounds) {
 TEST(Calculate, InvalidSampleSplitsAndIsCounted) {
     Samples s = basePull();
     s[120].setValid(false);  // t = 4.8 s: the later part is longer
-    auto r = calculate(s, testProfile(), false);
+    auto r = asRecord(calculate(s, testProfile(), false));
     ASSERT_TRUE(r) << r.error().message;
     const Json& w = (*r)["warnings"];
     EXPECT_NE(std::find(w.begin(), w.end(), Json("Odrzucone próbki: 1")), w.end()) << w;
@@ -239,7 +247,7 @@ TEST(Calculate, OutOfOrderAndDuplicateTimesAreRejected) {
     Samples s = basePull();
     s.insert(s.begin() + 50, s[49]);      // duplicate
     s.insert(s.begin() + 80, s[60]);      // time going back
-    auto r = calculate(s, testProfile(), false);
+    auto r = asRecord(calculate(s, testProfile(), false));
     ASSERT_TRUE(r) << r.error().message;
     const Json& w = (*r)["warnings"];
     EXPECT_NE(std::find(w.begin(), w.end(), Json("Odrzucone próbki: 2")), w.end()) << w;
@@ -249,11 +257,11 @@ TEST(Calculate, OutOfOrderAndDuplicateTimesAreRejected) {
 TEST(Calculate, FiveHzPreviewWarnsAndFinalRefuses) {
     Json prof = testProfile();
     Samples s = pull(5, 14, 2, 11);
-    auto preview = calculate(s, prof, false);
+    auto preview = asRecord(calculate(s, prof, false));
     ASSERT_TRUE(preview) << preview.error().message;
     const Json& w = (*preview)["warnings"];
     EXPECT_NE(std::find(w.begin(), w.end(), Json("GPS poniżej 15 Hz")), w.end()) << w;
-    auto fin = calculate(s, prof, true);
+    auto fin = asRecord(calculate(s, prof, true));
     ASSERT_FALSE(fin);
     EXPECT_EQ(fin.error().message, "Pomiar odrzucony: GPS poniżej 15 Hz");
 }
@@ -261,10 +269,10 @@ TEST(Calculate, FiveHzPreviewWarnsAndFinalRefuses) {
 TEST(Calculate, NmeaIsPreviewOnly) {
     Json prof = testProfile();
     Samples s = pull(10, 14, 2, 11, 0, "NMEA");
-    auto preview = calculate(s, prof, false);
+    auto preview = asRecord(calculate(s, prof, false));
     ASSERT_TRUE(preview) << preview.error().message;
     EXPECT_EQ(str(*preview, "source"), "NMEA");
-    auto fin = calculate(s, prof, true);
+    auto fin = asRecord(calculate(s, prof, true));
     ASSERT_FALSE(fin);
     EXPECT_EQ(fin.error().message,
               "Pomiar odrzucony: GPS poniżej 15 Hz; NMEA bez estymaty dokładności prędkości");
@@ -273,11 +281,11 @@ TEST(Calculate, NmeaIsPreviewOnly) {
 TEST(Calculate, SpeedGlitchLeavesAGapAndIsReported) {
     Samples s = basePull();
     s[130].v += 3;  // good by the quality test, but no fit near it is good
-    auto r = calculate(s, testProfile(), false);
+    auto r = asRecord(calculate(s, testProfile(), false));
     ASSERT_TRUE(r) << r.error().message;
     const Json& w = (*r)["warnings"];
     EXPECT_NE(std::find(w.begin(), w.end(), Json("Przerwy / niemonotoniczne przyspieszenie")), w.end()) << w;
-    auto fin = calculate(s, testProfile(), true);
+    auto fin = asRecord(calculate(s, testProfile(), true));
     ASSERT_FALSE(fin);
     EXPECT_EQ(fin.error().message, "Pomiar odrzucony: Przerwy / niemonotoniczne przyspieszenie");
 }
@@ -288,7 +296,7 @@ TEST(Calculate, DoesNotChangeItsArguments) {
     Json prof = testProfile();
     Samples before = s;
     Json profBefore = prof;
-    ASSERT_TRUE(calculate(s, prof, false));
+    ASSERT_TRUE(asRecord(calculate(s, prof, false)));
     ASSERT_EQ(s.size(), before.size());
     for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(sampleToJson(s[i]), sampleToJson(before[i]));
     EXPECT_EQ(prof, profBefore);

@@ -24,7 +24,7 @@ Run storedRun(Json profileExtra = Json::object()) {
     prof["pressure_source"] = "model";
     r.fields["profile"] = prof;
     r.raw = pull(25, 12, 2, 13);  // room for the widest window at both ends
-    auto res = analyze(r.raw, prof, true);
+    auto res = asRecord(analyze(r.raw, prof, true));
     r.fields["result"] = res ? *res : Json();
     return r;
 }
@@ -86,7 +86,7 @@ TEST(RevisedRun, BuildsACorrectedCopy) {
         EXPECT_EQ(std::find(w.begin(), w.end(), Json("Masa niezweryfikowana na wadze — uwzględnij kierowcę, paliwo i wyposażenie.")) != w.end(),
                   !c.weighed);
         // The very analysis of the raw samples with that profile.
-        auto direct = analyze(run.raw, p, true);
+        auto direct = asRecord(analyze(run.raw, p, true));
         ASSERT_TRUE(direct);
         EXPECT_EQ(r->result, *direct);
     }

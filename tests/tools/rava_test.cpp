@@ -59,7 +59,7 @@ TEST_F(AnalyzeCliTest, PrintsTheFinalAnalysis) {
     // One compact object on one line.
     EXPECT_EQ(r.text.find('\n'), r.text.size() - 1);
     vt::Run run = this->run();
-    auto want = vt::analyze(run.raw, *vt::profile(run.profile()), true);
+    auto want = vt::asRecord(vt::analyze(run.raw, *vt::profile(run.profile()), true));
     ASSERT_TRUE(want);
     EXPECT_EQ(r.out, *want);
     EXPECT_TRUE(r.out.contains("algorithm"));
@@ -70,7 +70,7 @@ TEST_F(AnalyzeCliTest, PreviewIsTheBareCalculation) {
     Cli r = runCommand("analyze", {file, "--preview"});
     ASSERT_EQ(r.status, 0) << r.text;
     vt::Run run = this->run();
-    auto want = vt::calculate(run.raw, *vt::profile(run.profile()), false);
+    auto want = vt::asRecord(vt::calculate(run.raw, *vt::profile(run.profile()), false));
     ASSERT_TRUE(want);
     EXPECT_EQ(r.out, *want);
     EXPECT_FALSE(r.out.contains("algorithm"));
@@ -91,7 +91,7 @@ TEST_F(AnalyzeCliTest, WeatherIsAppliedOnlyWhenAsked) {
     vt::Run run = this->run();
     Json prof = *vt::profile(run.profile());
     vt::applyRunWeather(prof, run.raw);
-    auto want = vt::analyze(run.raw, prof, true);
+    auto want = vt::asRecord(vt::analyze(run.raw, prof, true));
     ASSERT_TRUE(want);
     EXPECT_EQ(corrected.out, *want);
     // A head wind takes power to overcome: the corrected run reads higher.

@@ -365,7 +365,7 @@ TEST(VehicleSim, TheAnalysisRecoversTheTrueEngine) {
     Json profile = sim.profile();
     for (double v : {0.0, 10.0, 25.0, 40.0}) EXPECT_NEAR(vt::roadForce(profile, v), sim.trueRoadForceN(v), 1e-9) << v;
 
-    auto result = vt::analyze(sim.capturedRaw(), profile, true);
+    auto result = vt::asRecord(vt::analyze(sim.capturedRaw(), profile, true));
     ASSERT_TRUE(result) << result.error().message;
     const Json& curve = (*result)["curve"];
     ASSERT_GT(curve.size(), 20u);
@@ -397,7 +397,7 @@ TEST(VehicleSim, CapturedRawIsWhatTheCaptureStores) {
             VehicleSim sim({}, d, g);
             vt::Samples stored;
             vt::CaptureHooks hooks;
-            hooks.calculate = [](const vt::Samples&, const Json&, bool) -> vt::Result<Json> { return vt::fail("-"); };
+            hooks.calculate = [](const vt::Samples&, const Json&, bool) -> vt::Result<vt::Curve> { return vt::fail("-"); };
             hooks.applyRunWeather = [](Json&, const vt::Samples&) {};
             hooks.analyze = [](const vt::Samples&, const Json&, bool) -> vt::Result<Json> {
                 return Json{{"curve", Json::array()}};

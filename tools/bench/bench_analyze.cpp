@@ -78,14 +78,16 @@ int main() {
         return 1;
     }
     std::printf("run: %zu samples, %zu points before the grid, %zu grid points, coast coverage %.1f %%\n", raw.size(),
-                (*check)["curve_before_rpm_filter"].size(), (*check)["curve"].size(),
-                vt::num((*check)["coast_coverage"]));
+                check->before.size(), check->final.grid.size(), check->coast_coverage);
 
     // Wall time is what the budget means; processor time beside it tells a
-    // busy machine (wall ≫ processor) from a slow computation.
+    // busy machine (wall ≫ processor) from a slow computation. The record a
+    // finished run stores is made once per run, after the analysis; it is
+    // timed apart, with the freeing of the record it replaces.
     const int reps = 301;
-    std::vector<double> a, c;
+    std::vector<double> a, c, rec;
     std::clock_t cpuA = 0, cpuC = 0;
+    vt::Json kept;
     for (int r = 0; r < reps; ++r) {
         std::clock_t k0 = std::clock();
         auto t0 = Clock::now();
@@ -96,8 +98,11 @@ int main() {
         auto t2 = Clock::now();
         std::clock_t k2 = std::clock();
         if (!res || !pre) return 1;
+        kept = vt::resultToJson(*res);
+        auto t3 = Clock::now();
         a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         c.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        rec.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
         cpuA += k1 - k0;
         cpuC += k2 - k1;
     }
@@ -106,5 +111,7 @@ int main() {
                 cpuMs(cpuA));
     std::printf("calculate (preview): median %.3f ms, mean processor time %.3f ms  (budget 1 ms)\n", medianMs(c),
                 cpuMs(cpuC));
+    std::printf("run record of the analysis (%zu points): median %.3f ms\n", kept["curve_before_rpm_filter"].size(),
+                medianMs(rec));
     return 0;
 }

@@ -71,7 +71,8 @@ int analyzeCmd(const vt::cli::Args& args) {
     auto prof = vt::profile(run->profile());
     if (!prof) return failWith(prof.error().message);
     if (weather) vt::applyRunWeather(*prof, run->raw);
-    auto result = preview ? vt::calculate(run->raw, *prof, false) : vt::analyze(run->raw, *prof, true);
+    auto result = preview ? vt::asRecord(vt::calculate(run->raw, *prof, false))
+                          : vt::asRecord(vt::analyze(run->raw, *prof, true));
     if (!result) return failWith(result.error().message);
     return printJson(*result);
 }

@@ -33,12 +33,13 @@ bool blankPreset(const Json& profile) {
 }  // namespace
 
 Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final) {
-    Samples pull, coast;
+    std::vector<const Sample*> pull;
+    Samples coast;
     pull.reserve(raw.size());
     for (const Sample& s : raw) {
         const bool phased = s.has(Sample::kPhase);
         if (phased && s.phase == "coast") coast.push_back(s);
-        else if (!phased || s.phase != "transition") pull.push_back(s);
+        else if (!phased || s.phase != "transition") pull.push_back(&s);
     }
 
     auto calc = calculate(pull, profile, final);

@@ -113,7 +113,18 @@ std::string joined(const std::vector<std::string>& parts, const char* sep) {
 
 }  // namespace
 
-Result<Calculation> calculate(const Samples& raw, const Json& profile, bool final) {
+namespace {
+
+// The samples of a pull as the analysis hands them over: pointers into the
+// run's list, so the pull is not copied out of it.
+struct SampleRefs {
+    std::span<const Sample* const> refs;
+    size_t size() const { return refs.size(); }
+    const Sample& operator[](size_t i) const { return *refs[i]; }
+};
+
+template <class List>
+Result<Calculation> calculateList(const List& raw, const Json& profile, bool final) {
     if (raw.size() < 12) return fail("Za mało próbek");
 
     std::vector<unsigned char> good(raw.size());
@@ -254,6 +265,16 @@ Result<Calculation> calculate(const Samples& raw, const Json& profile, bool fina
     c.coverage = round(0, 100 * cover);
     c.samples = static_cast<std::int64_t>(raw.size());
     return c;
+}
+
+}  // namespace
+
+Result<Calculation> calculate(const Samples& raw, const Json& profile, bool final) {
+    return calculateList(raw, profile, final);
+}
+
+Result<Calculation> calculate(std::span<const Sample* const> raw, const Json& profile, bool final) {
+    return calculateList(SampleRefs{raw}, profile, final);
 }
 
 Json resultToJson(const Calculation& c) {

@@ -37,6 +37,8 @@ struct Calculation {
 // recomputed: the warnings that make a measurement worthless then refuse it
 // instead of decorating it.
 Result<Calculation> calculate(const Samples& raw, const Json& profile, bool final);
+// The same for samples held elsewhere, in this order.
+Result<Calculation> calculate(std::span<const Sample* const> raw, const Json& profile, bool final);
 Json resultToJson(const Calculation& c);
 
 }  // namespace vt

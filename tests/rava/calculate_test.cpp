@@ -63,6 +63,69 @@ TEST(LocalFit, ResidualIsRootMeanSquare) {
     EXPECT_LE(f.rms, 0.1 + 1e-12);
 }
 
+// The fit solved the plain way in long double, with the residual summed
+// point by point: what the one-pass fit must agree with.
+LocalFit referenceFit(const Samples& w, double x) {
+    long double m[3][4] = {};
+    for (const Sample& s : w) {
+        long double d = static_cast<long double>(s.t) - x, p[3] = {1, d, d * d};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) m[i][j] += p[i] * p[j];
+            m[i][3] += p[i] * s.v;
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int r = 0; r < 3; ++r) {
+            if (r == i) continue;
+            long double f = m[r][i] / m[i][i];
+            for (int c = i; c < 4; ++c) m[r][c] -= f * m[i][c];
+        }
+    long double c[3] = {m[0][3] / m[0][0], m[1][3] / m[1][1], m[2][3] / m[2][2]}, ss = 0;
+    for (const Sample& s : w) {
+        long double d = static_cast<long double>(s.t) - x, r = s.v - c[0] - c[1] * d - c[2] * d * d;
+        ss += r * r;
+    }
+    return {true, static_cast<double>(c[0]), static_cast<double>(c[1]),
+            static_cast<double>(std::sqrt(ss / static_cast<long double>(w.size())))};
+}
+
+TEST(LocalFit, AgreesWithThePlainSolution) {
+    // Receiver clocks (iTOW seconds in the hundred thousands), odd and even
+    // counts, off-centre and uneven windows, noise from none to far beyond
+    // the acceptance limit: speed, acceleration and residual all match.
+    struct Case {
+        const char* name;
+        double t0, hz;
+        int n;
+        double x, noise;
+    } cases[] = {
+        {"25 Hz centred, clean", 345600, 25, 25, 345600.48, 0},
+        {"25 Hz centred, noisy", 345600, 25, 26, 345600.5, 0.05},
+        {"5 Hz, five samples", 12, 5, 5, 12.4, 0.02},
+        {"off centre", 1000, 10, 9, 1000.1, 0.2},
+        {"heavy noise", 0, 20, 41, 1.0, 1.5},
+    };
+    unsigned seed = 7;
+    auto jitter = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) & 0xFFFF) / 65535.0 - 0.5;
+    };
+    for (const Case& c : cases) {
+        Samples w;
+        for (int i = 0; i < c.n; ++i) {
+            double t = c.t0 + i / c.hz, d = t - c.x;
+            w.push_back(goodSample(t, 20 + 1.7 * d - 0.3 * d * d + c.noise * 2 * jitter()));
+        }
+        LocalFit got = localFit(w, c.x), want = referenceFit(w, c.x);
+        ASSERT_TRUE(got.ok) << c.name;
+        EXPECT_NEAR(got.v, want.v, 1e-9) << c.name;
+        EXPECT_NEAR(got.a, want.a, 1e-8) << c.name;
+        EXPECT_NEAR(got.rms, want.rms, 1e-9 + 1e-9 * want.rms) << c.name;
+        if (c.noise == 0) EXPECT_NEAR(got.rms, 0, 1e-7) << c.name;
+        else EXPECT_GT(got.rms, 0.01 * c.noise) << c.name;  // the noise is there to be found
+    }
+}
+
 TEST(LocalFit, EqualTimesAreSingular) {
     Samples w;
     for (int i = 0; i < 6; ++i) w.push_back(goodSample(2.0, 10 + i));

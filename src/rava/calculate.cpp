@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 
 #include "model/profile.h"
@@ -13,70 +12,97 @@ namespace vt {
 
 namespace {
 
+// Gauss–Jordan elimination with partial pivoting of the augmented normal
+// matrix; false when a pivot is below 1e-10 (or NaN).
+bool eliminate(double (&m)[3][4]) {
+    for (int i = 0; i < 3; ++i) {
+        int piv = i;
+        for (int r = i + 1; r < 3; ++r)
+            if (std::fabs(m[r][i]) > std::fabs(m[piv][i])) piv = r;
+        if (piv != i)
+            for (int c = 0; c < 4; ++c) std::swap(m[i][c], m[piv][c]);
+        double p = m[i][i];
+        // The negated test also fails a NaN pivot, which a window holding a
+        // non-finite time would otherwise carry into the solution.
+        if (!(std::fabs(p) >= 1e-10)) return false;
+        for (int c = i; c < 4; ++c) m[i][c] /= p;
+        for (int r = 0; r < 3; ++r) {
+            if (r == i) continue;
+            double f = m[r][i];
+            for (int c = i; c < 4; ++c) m[r][c] -= f * m[i][c];
+        }
+    }
+    return true;
+}
+
 // The fit on plain arrays: the calculation keeps the stretch's times and
 // speeds side by side so the window sums run over contiguous doubles.
 LocalFit fitWindow(const double* t, const double* v, size_t n, double x) {
-    if (n == 0) return {};
     // The normal matrix holds only the moments Σd⁰…Σd⁴, so they are summed
-    // once instead of cell by cell. The residual comes from the same pass:
-    // at the least-squares solution Σr² = Σu² − c'·b' for speeds u taken
-    // about a reference inside the window, where the sums are small enough
-    // that nothing cancels.
-    const double ref = v[n / 2];
-    // Two samples at a time in two-lane vectors (SSE2, which every x86-64
-    // has): the eight sums are independent, and the window loop runs for
-    // every sample of every window.
+    // once instead of cell by cell (the same products in the same order, so
+    // the same values). Pairs of sums share a two-lane vector (SSE2, which
+    // every x86-64 has); each lane still adds its terms sample by sample.
     using V2 = double __attribute__((vector_size(16)));
-    const V2 xx = {x, x}, rr = {ref, ref};
-    V2 S1 = {}, S2 = {}, S3 = {}, S4 = {}, B0 = {}, B1 = {}, B2 = {}, UU = {};
+    V2 s12 = {0, 0}, s34 = {0, 0}, b01 = {0, 0};
+    double s0 = 0, b2 = 0;
+    for (size_t k = 0; k < n; ++k) {
+        double d = t[k] - x, d2 = d * d;
+        V2 dd = {d, d2};
+        s0 += 1;
+        s12 += dd;
+        s34 += d2 * dd;
+        b01 += v[k] * V2{1, d};
+        b2 += d2 * v[k];
+    }
+    const double s1 = s12[0], s2 = s12[1], s3 = s34[0], s4 = s34[1], b0 = b01[0], b1 = b01[1];
+    double c0, c1, c2;
+    // With each natural pivot the largest of its column (a window around
+    // its centre always has that) no row is swapped, and the elimination
+    // is written out below with the very operations of the general one;
+    // the 1s and 0s it leaves in the first columns are exact and skipped.
+    if (std::fabs(s1) <= std::fabs(s0) && std::fabs(s2) <= std::fabs(s0) && std::fabs(s0) >= 1e-10) {
+        const double p0 = s0;
+        const double r01 = s1 / p0, r02 = s2 / p0, r03 = b0 / p0;
+        double m11 = s2 - s1 * r01, m12 = s3 - s1 * r02, m13 = b1 - s1 * r03;
+        double m21 = s3 - s2 * r01, m22 = s4 - s2 * r02, m23 = b2 - s2 * r03;
+        if (!(std::fabs(m21) > std::fabs(m11)) && std::fabs(m11) >= 1e-10) {
+            const double p1 = m11;
+            const double r12 = m12 / p1, r13 = m13 / p1;
+            const double q02 = r02 - r01 * r12, q03 = r03 - r01 * r13;
+            const double q22 = m22 - m21 * r12, q23 = m23 - m21 * r13;
+            if (!(std::fabs(q22) >= 1e-10)) return {};
+            const double p2 = q22;
+            const double r23 = q23 / p2;
+            c0 = q03 - q02 * r23;
+            c1 = r13 - r12 * r23;
+            c2 = r23;
+        } else {
+            double m[3][4] = {{s0, s1, s2, b0}, {s1, s2, s3, b1}, {s2, s3, s4, b2}};
+            if (!eliminate(m)) return {};
+            c0 = m[0][3], c1 = m[1][3], c2 = m[2][3];
+        }
+    } else {
+        double m[3][4] = {{s0, s1, s2, b0}, {s1, s2, s3, b1}, {s2, s3, s4, b2}};
+        if (!eliminate(m)) return {};
+        c0 = m[0][3], c1 = m[1][3], c2 = m[2][3];
+    }
+    // Two partial sums halve the dependency chain of the one loop that runs
+    // for every sample of every window.
+    double ss0 = 0, ss1 = 0;
     size_t k = 0;
     for (; k + 1 < n; k += 2) {
-        V2 tt, vv;
-        std::memcpy(&tt, t + k, sizeof tt);
-        std::memcpy(&vv, v + k, sizeof vv);
-        V2 d = tt - xx, d2 = d * d, u = vv - rr;
-        S1 += d;
-        S2 += d2;
-        S3 += d2 * d;
-        S4 += d2 * d2;
-        B0 += vv;
-        B1 += d * vv;
-        B2 += d2 * vv;
-        UU += u * u;
+        double d0 = t[k] - x, d1 = t[k + 1] - x;
+        double r0 = v[k] - c0 - c1 * d0 - c2 * d0 * d0;
+        double r1 = v[k + 1] - c0 - c1 * d1 - c2 * d1 * d1;
+        ss0 += r0 * r0;
+        ss1 += r1 * r1;
     }
-    double s1 = S1[0] + S1[1], s2 = S2[0] + S2[1], s3 = S3[0] + S3[1], s4 = S4[0] + S4[1];
-    double b0 = B0[0] + B0[1], b1 = B1[0] + B1[1], b2 = B2[0] + B2[1], uu = UU[0] + UU[1];
     if (k < n) {
-        double d = t[k] - x, d2 = d * d, u = v[k] - ref;
-        s1 += d;
-        s2 += d2;
-        s3 += d2 * d;
-        s4 += d2 * d2;
-        b0 += v[k];
-        b1 += d * v[k];
-        b2 += d2 * v[k];
-        uu += u * u;
+        double d = t[k] - x;
+        double r = v[k] - c0 - c1 * d - c2 * d * d;
+        ss0 += r * r;
     }
-    // The normal matrix is a Gram matrix, symmetric and positive definite
-    // for three or more distinct times, so elimination needs no row swaps;
-    // written out it stays in registers. A pivot that is not clearly
-    // positive means the window cannot carry a quadratic (or held a NaN).
-    const double s0 = static_cast<double>(n);
-    const double l10 = s1 / s0, l20 = s2 / s0;
-    const double a11 = s2 - l10 * s1, a12 = s3 - l10 * s2, a22 = s4 - l20 * s2;
-    if (!(a11 >= 1e-10)) return {};
-    const double l21 = a12 / a11;
-    const double p2 = a22 - l21 * a12;
-    if (!(p2 >= 1e-10)) return {};
-    const double y1 = b1 - l10 * b0, y2 = b2 - l20 * b0 - l21 * y1;
-    const double c2 = y2 / p2;
-    const double c1 = (y1 - a12 * c2) / a11;
-    const double c0 = (b0 - s1 * c1 - s2 * c2) / s0;
-    const double e0 = b0 - ref * s0, e1 = b1 - ref * s1, e2 = b2 - ref * s2;
-    double ss = uu - ((c0 - ref) * e0 + c1 * e1 + c2 * e2);
-    // A perfect fit leaves a rounding residue of either sign.
-    if (ss < 0) ss = 0;
-    return {true, c0, c1, std::sqrt(ss / s0)};
+    return {true, c0, c1, std::sqrt((ss0 + ss1) / static_cast<double>(n))};
 }
 
 }  // namespace

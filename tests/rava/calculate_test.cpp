@@ -252,16 +252,14 @@ TEST(Calculate, GapLimitAtTenHz) {
         std::erase_if(s, [&](const Sample& x) { return x.t > from - 1e-9 && x.t < to + 1e-9; });
         return s;
     };
-    // One missing epoch (0.2 s) stays one stretch: points on both sides of
-    // the hole, from the first window to the last. (The range's ends fall
-    // exactly on samples here, so whether the two end points pass the range
-    // test is a matter of the last bit; hence no exact coverage.)
+    // One missing epoch (0.2 s) stays one stretch: full coverage, and a
+    // point at every sample but the missing one.
     auto one = asRecord(calculate(without(basePull(10), 5.0, 5.0), prof, false));
     ASSERT_TRUE(one) << one.error().message;
-    EXPECT_GE(num((*one)["coverage"]), 99);
+    EXPECT_EQ(num((*one)["coverage"]), 100);
     std::set<int> tenths;
     for (const Json& p : (*one)["curve"]) tenths.insert(static_cast<int>(std::lround(num(p, "t") * 10)));
-    for (int k = 6; k <= 104; ++k) EXPECT_EQ(tenths.count(k), k == 50 ? 0u : 1u) << k;
+    for (int k = 5; k <= 105; ++k) EXPECT_EQ(tenths.count(k), k == 50 ? 0u : 1u) << k;
     // Two missing (0.3 s) split it; the later, longer half alone is evaluated.
     auto two = asRecord(calculate(without(basePull(10), 5.0, 5.1), prof, false));
     ASSERT_TRUE(two) << two.error().message;

@@ -38,7 +38,8 @@ sources_for() {
   case "$1" in
     fuzz_db_load)
       echo src/model/json.cpp src/model/json_io.cpp src/model/sample.cpp src/store/records.cpp \
-           src/store/db_reader.cpp src/store/db_writer.cpp ;;
+           src/store/db_reader.cpp src/store/db_writer.cpp src/platform/out_file_posix.cpp \
+           src/platform/files.cpp src/platform/files_posix.cpp ;;
     *)
       # A target may list its sources in a line "// fuzz-sources: a.cpp b.cpp"
       # (paths from the repository root); otherwise it gets every source of

@@ -73,6 +73,38 @@ private:
         return true;
     }
 
+    // At the opening bracket of a nested container: steps in; `empty` when
+    // it closes at once, which also leaves it again.
+    bool open(char close, bool& empty) {
+        if (!enter()) return false;
+        ++p_;
+        ws();
+        empty = at(close);
+        if (empty) {
+            ++p_;
+            --depth_;
+        }
+        return true;
+    }
+
+    enum class Next { more, closed, fault };
+    // After a member or an element: a comma means more follow, the closing
+    // bracket ends the container and leaves it.
+    Next next(char close) {
+        ws();
+        if (at(',')) {
+            ++p_;
+            return Next::more;
+        }
+        if (at(close)) {
+            ++p_;
+            --depth_;
+            return Next::closed;
+        }
+        fail(close == '}' ? "oczekiwano ',' lub '}'" : "oczekiwano ',' lub ']'");
+        return Next::fault;
+    }
+
     // Strings ---------------------------------------------------------------
 
     static bool plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\' && c < 0x80; }
@@ -341,15 +373,10 @@ private:
         if (p_ >= end_) return fail("nieoczekiwany koniec danych");
         switch (*p_) {
             case '{': {
-                if (!enter()) return false;
-                ++p_;
+                bool empty;
+                if (!open('}', empty)) return false;
                 out = Json::object();
-                ws();
-                if (at('}')) {
-                    ++p_;
-                    --depth_;
-                    return true;
-                }
+                if (empty) return true;
                 for (;;) {
                     std::string_view k;
                     if (!key(k)) return false;
@@ -359,44 +386,19 @@ private:
                     // A repeated key: the last one wins, as in every reader
                     // that ever wrote these files.
                     out[std::move(name)] = std::move(v);
-                    ws();
-                    if (at(',')) {
-                        ++p_;
-                        continue;
-                    }
-                    if (at('}')) {
-                        ++p_;
-                        --depth_;
-                        return true;
-                    }
-                    return fail("oczekiwano ',' lub '}'");
+                    if (Next n = next('}'); n != Next::more) return n == Next::closed;
                 }
             }
             case '[': {
-                if (!enter()) return false;
-                ++p_;
+                bool empty;
+                if (!open(']', empty)) return false;
                 out = Json::array();
-                ws();
-                if (at(']')) {
-                    ++p_;
-                    --depth_;
-                    return true;
-                }
+                if (empty) return true;
                 for (;;) {
                     Json v;
                     if (!value(v)) return false;
                     out.push_back(std::move(v));
-                    ws();
-                    if (at(',')) {
-                        ++p_;
-                        continue;
-                    }
-                    if (at(']')) {
-                        ++p_;
-                        --depth_;
-                        return true;
-                    }
-                    return fail("oczekiwano ',' lub ']'");
+                    if (Next n = next(']'); n != Next::more) return n == Next::closed;
                 }
             }
             case '"': {
@@ -421,15 +423,9 @@ private:
             case '{':
             case '[': {
                 char close = *p_ == '{' ? '}' : ']';
-                bool obj = close == '}';
-                if (!enter()) return false;
-                ++p_;
-                ws();
-                if (at(close)) {
-                    ++p_;
-                    --depth_;
-                    return true;
-                }
+                bool obj = close == '}', empty;
+                if (!open(close, empty)) return false;
+                if (empty) return true;
                 for (;;) {
                     if (obj) {
                         ws();
@@ -439,17 +435,7 @@ private:
                         if (!expect(':', "oczekiwano ':'")) return false;
                     }
                     if (!skip()) return false;
-                    ws();
-                    if (at(',')) {
-                        ++p_;
-                        continue;
-                    }
-                    if (at(close)) {
-                        ++p_;
-                        --depth_;
-                        return true;
-                    }
-                    return fail(obj ? "oczekiwano ',' lub '}'" : "oczekiwano ',' lub ']'");
+                    if (Next n = next(close); n != Next::more) return n == Next::closed;
                 }
             }
             case '"': ++p_; return stringBody(nullptr);
@@ -528,14 +514,9 @@ private:
 
     bool sample(Sample& s) {
         // at '{'
-        if (!enter()) return false;
-        ++p_;
-        ws();
-        if (at('}')) {
-            ++p_;
-            --depth_;
-            return true;
-        }
+        bool empty;
+        if (!open('}', empty)) return false;
+        if (empty) return true;
         for (;;) {
             std::string_view k;
             if (!key(k)) return false;
@@ -572,17 +553,7 @@ private:
                 if (!s.extra.is_object()) s.extra = Json::object();
                 s.extra[std::move(name)] = std::move(v);
             }
-            ws();
-            if (at(',')) {
-                ++p_;
-                continue;
-            }
-            if (at('}')) {
-                ++p_;
-                --depth_;
-                return true;
-            }
-            return fail("oczekiwano ',' lub '}'");
+            if (Next n = next('}'); n != Next::more) return n == Next::closed;
         }
     }
 
@@ -600,17 +571,12 @@ private:
             return true;
         }
         const char* start = p_;
-        if (!enter()) return false;
-        ++p_;
+        bool empty;
+        if (!open(']', empty)) return false;
+        if (empty) return true;
         // Runs of one database are alike in length: reserving the previous
         // length avoids both regrowth and the slack a doubling vector keeps.
         r.raw.reserve(lastRaw_);
-        ws();
-        if (at(']')) {
-            ++p_;
-            --depth_;
-            return true;
-        }
         for (;;) {
             ws();
             if (!at('{')) {
@@ -627,17 +593,9 @@ private:
             }
             r.raw.emplace_back();
             if (!sample(r.raw.back())) return false;
-            ws();
-            if (at(',')) {
-                ++p_;
-                continue;
-            }
-            if (at(']')) {
-                ++p_;
-                --depth_;
-                break;
-            }
-            return fail("oczekiwano ',' lub ']'");
+            Next n = next(']');
+            if (n == Next::fault) return false;
+            if (n == Next::closed) break;
         }
         if (r.raw.capacity() > r.raw.size() + r.raw.size() / 8) r.raw.shrink_to_fit();
         lastRaw_ = r.raw.size();
@@ -646,15 +604,10 @@ private:
 
     bool run(Run& r) {
         // at '{'
-        if (!enter()) return false;
-        ++p_;
+        bool empty;
+        if (!open('}', empty)) return false;
         r.fields = Json::object();
-        ws();
-        if (at('}')) {
-            ++p_;
-            --depth_;
-            return true;
-        }
+        if (empty) return true;
         for (;;) {
             std::string_view k;
             if (!key(k)) return false;
@@ -666,17 +619,7 @@ private:
                 if (!value(v)) return false;
                 r.fields[std::move(name)] = std::move(v);
             }
-            ws();
-            if (at(',')) {
-                ++p_;
-                continue;
-            }
-            if (at('}')) {
-                ++p_;
-                --depth_;
-                return true;
-            }
-            return fail("oczekiwano ',' lub '}'");
+            if (Next n = next('}'); n != Next::more) return n == Next::closed;
         }
     }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/error.h"
 
@@ -16,7 +17,7 @@ inline constexpr int kExists = 17;
 class OutFile {
 public:
     OutFile() = default;
-    ~OutFile();
+    ~OutFile() { release(handle_); }
     OutFile(OutFile&& o) noexcept;
     OutFile& operator=(OutFile&& o) noexcept;
     OutFile(const OutFile&) = delete;
@@ -39,6 +40,9 @@ private:
     friend Result<OutFile> createTruncate(const std::string& path);
     friend Result<OutFile> openAppend(const std::string& path);
     static constexpr std::intptr_t kNone = -1;
+    OutFile(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    // Closes a handle of the platform, unless it is kNone; errors are lost.
+    static void release(std::intptr_t handle);
     std::intptr_t handle_ = kNone;
     std::string path_;
     std::uint64_t written_ = 0, hinted_ = 0;

@@ -9,22 +9,8 @@
 
 namespace vt {
 
-OutFile::~OutFile() {
-    if (handle_ != kNone) ::close(static_cast<int>(handle_));
-}
-
-OutFile::OutFile(OutFile&& o) noexcept
-    : handle_(std::exchange(o.handle_, kNone)), path_(std::move(o.path_)), written_(o.written_), hinted_(o.hinted_) {}
-
-OutFile& OutFile::operator=(OutFile&& o) noexcept {
-    if (this != &o) {
-        if (handle_ != kNone) ::close(static_cast<int>(handle_));
-        handle_ = std::exchange(o.handle_, kNone);
-        path_ = std::move(o.path_);
-        written_ = o.written_;
-        hinted_ = o.hinted_;
-    }
-    return *this;
+void OutFile::release(std::intptr_t handle) {
+    if (handle != kNone) ::close(static_cast<int>(handle));
 }
 
 Status OutFile::write(std::string_view bytes) {
@@ -67,34 +53,36 @@ Status OutFile::close() {
     return {};
 }
 
-Result<OutFile> createExclusive(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+namespace {
+
+// A descriptor of path opened for writing with `flags` added, or the error.
+Result<int> openWith(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         int e = errno;
         return fail("open " + path + ": " + systemErrorText(e), e == EEXIST ? kExists : 0);
     }
-    OutFile f;
-    f.handle_ = fd;
-    f.path_ = path;
-    return f;
+    return fd;
+}
+
+}  // namespace
+
+Result<OutFile> createExclusive(const std::string& path) {
+    auto fd = openWith(path, O_EXCL);
+    if (!fd) return std::unexpected(fd.error());
+    return OutFile(*fd, path);
 }
 
 Result<OutFile> createTruncate(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("open " + path + ": " + systemErrorText(errno));
-    OutFile f;
-    f.handle_ = fd;
-    f.path_ = path;
-    return f;
+    auto fd = openWith(path, O_TRUNC);
+    if (!fd) return std::unexpected(fd.error());
+    return OutFile(*fd, path);
 }
 
 Result<OutFile> openAppend(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("open " + path + ": " + systemErrorText(errno));
-    OutFile f;
-    f.handle_ = fd;
-    f.path_ = path;
-    return f;
+    auto fd = openWith(path, O_APPEND);
+    if (!fd) return std::unexpected(fd.error());
+    return OutFile(*fd, path);
 }
 
 }  // namespace vt

@@ -10,22 +10,8 @@ namespace vt {
 
 static HANDLE asHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
-OutFile::~OutFile() {
-    if (handle_ != kNone) CloseHandle(asHandle(handle_));
-}
-
-OutFile::OutFile(OutFile&& o) noexcept
-    : handle_(std::exchange(o.handle_, kNone)), path_(std::move(o.path_)), written_(o.written_), hinted_(o.hinted_) {}
-
-OutFile& OutFile::operator=(OutFile&& o) noexcept {
-    if (this != &o) {
-        if (handle_ != kNone) CloseHandle(asHandle(handle_));
-        handle_ = std::exchange(o.handle_, kNone);
-        path_ = std::move(o.path_);
-        written_ = o.written_;
-        hinted_ = o.hinted_;
-    }
-    return *this;
+void OutFile::release(std::intptr_t handle) {
+    if (handle != kNone) CloseHandle(asHandle(handle));
 }
 
 Status OutFile::write(std::string_view bytes) {
@@ -59,43 +45,43 @@ Status OutFile::close() {
     return {};
 }
 
-Result<OutFile> createExclusive(const std::string& path) {
-    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+namespace {
+
+// A handle of path opened with the given access, sharing and disposition,
+// or the error.
+Result<std::intptr_t> openWith(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+    HANDLE h = CreateFileW(wide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
         bool taken = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
         return fail("open " + path + ": " + systemErrorText(static_cast<int>(e)), taken ? kExists : 0);
     }
-    OutFile f;
-    f.handle_ = reinterpret_cast<std::intptr_t>(h);
-    f.path_ = path;
-    return f;
+    return reinterpret_cast<std::intptr_t>(h);
+}
+
+}  // namespace
+
+Result<OutFile> createExclusive(const std::string& path) {
+    auto h = openWith(path, GENERIC_WRITE, 0, CREATE_NEW);
+    if (!h) return std::unexpected(h.error());
+    return OutFile(*h, path);
 }
 
 // Windows starts writing back on its own; sync() does the rest.
 void OutFile::startWriteback() {}
 
 Result<OutFile> createTruncate(const std::string& path) {
-    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return fail("open " + path + ": " + systemErrorText(static_cast<int>(GetLastError())));
-    OutFile f;
-    f.handle_ = reinterpret_cast<std::intptr_t>(h);
-    f.path_ = path;
-    return f;
+    auto h = openWith(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+    if (!h) return std::unexpected(h.error());
+    return OutFile(*h, path);
 }
 
 Result<OutFile> openAppend(const std::string& path) {
     // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end,
     // so two threads logging at once never overwrite each other's line.
-    HANDLE h = CreateFileW(wide(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return fail("open " + path + ": " + systemErrorText(static_cast<int>(GetLastError())));
-    OutFile f;
-    f.handle_ = reinterpret_cast<std::intptr_t>(h);
-    f.path_ = path;
-    return f;
+    auto h = openWith(path, FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
+    if (!h) return std::unexpected(h.error());
+    return OutFile(*h, path);
 }
 
 }  // namespace vt

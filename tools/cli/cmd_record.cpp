@@ -67,21 +67,15 @@ int record(const Args& args) {
 
     Json params;
     if (!profilePath.empty()) {
-        auto text = readFile(profilePath);
-        if (!text) return failJson(text.error().message);
-        auto parsed = parseJson(*text);
-        if (!parsed) return failJson(profilePath + ": " + parsed.error().message);
+        auto parsed = readJsonArg(profilePath);
+        if (!parsed) return failJson(parsed.error().message);
         params = std::move(*parsed);
     }
     ScratchFolder scratch("veltrack-record-");
-    if (auto folder = captureDataFolder(dataDir, scratch); !folder) {
-        return failJson(folder.error().message);
-    } else {
-        dataDir = *folder;
-    }
     DbStore store;
-    if (auto loaded = loadDatabase(store, utf8(fsPath(dataDir) / kDatabaseFile)); !loaded)
-        return failJson(loaded.error().message);
+    auto folder = openCaptureStore(dataDir, scratch, store);
+    if (!folder) return failJson(folder.error().message);
+    dataDir = *folder;
     AppState app;
     app.dataDir = dataDir;
 

@@ -60,22 +60,14 @@ int replay(const Args& args) {
     }
     if (profilePath.empty() || streamPath.empty()) return usageError("podaj --profile i plik strumienia");
 
-    auto profileText = readFile(profilePath);
-    if (!profileText) return failJson(profileText.error().message);
-    auto params = parseJson(*profileText);
-    if (!params) return failJson(profilePath + ": " + params.error().message);
+    auto params = readJsonArg(profilePath);
+    if (!params) return failJson(params.error().message);
     auto bytes = readFile(streamPath);
     if (!bytes) return failJson(bytes.error().message);
 
     ScratchFolder scratch("veltrack-replay-");
-    if (auto folder = captureDataFolder(dataDir, scratch); !folder) {
-        return failJson(folder.error().message);
-    } else {
-        dataDir = *folder;
-    }
     DbStore store;
-    if (auto loaded = loadDatabase(store, utf8(fsPath(dataDir) / kDatabaseFile)); !loaded)
-        return failJson(loaded.error().message);
+    if (auto folder = openCaptureStore(dataDir, scratch, store); !folder) return failJson(folder.error().message);
 
     ManualClock clk;
     gps g(captureHooks(store), clk.fn());

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "model/error.h"
+#include "model/json_io.h"
 #include "platform/files.h"
+#include "store/database.h"
 
 namespace vt::cli {
 
@@ -38,6 +40,24 @@ inline Result<std::string> captureDataFolder(const std::string& dataDir, const S
     }
     if (auto st = makeDirs(dataDir); !st) return std::unexpected(st.error());
     return dataDir;
+}
+
+// That folder with its database loaded into `store`; the folder's path.
+inline Result<std::string> openCaptureStore(const std::string& dataDir, const ScratchFolder& scratch, DbStore& store) {
+    auto folder = captureDataFolder(dataDir, scratch);
+    if (!folder) return folder;
+    if (auto loaded = loadDatabase(store, utf8(fsPath(*folder) / kDatabaseFile)); !loaded)
+        return std::unexpected(loaded.error());
+    return folder;
+}
+
+// A JSON file given on the command line; a parse error names the file.
+inline Result<Json> readJsonArg(const std::string& path) {
+    auto text = readFile(path);
+    if (!text) return std::unexpected(text.error());
+    auto parsed = parseJson(*text);
+    if (!parsed) return fail(path + ": " + parsed.error().message);
+    return parsed;
 }
 
 }  // namespace vt::cli

@@ -17,17 +17,11 @@
 #include "reports/png_render.h"
 
 using namespace vt;
-using bench::reportRun;
 
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     std::string out = argc > 2 ? argv[2] : "";
-    Json rec = reportRun(12, "MOD", 1.18);
-    rec["report_reference"] = reportRun(9, "BASE", 1.0);
-    rec["report_contact"] = "Warsztat Kowalski • ul. Polna 7, Łódź • tel. 600 100 200";
-    options style;
-    style.Shop = {"WARSZTAT KOWALSKI", "tel. 600 100 200", "biuro@kowalski.pl", "www.kowalski.pl"};
-    rec["style"] = styleRecord(style);
+    Json rec = bench::comparisonRecord();
     auto ops = reportLayout(rec);
     if (!ops) {
         std::fprintf(stderr, "layout: %s\n", ops.error().message.c_str());

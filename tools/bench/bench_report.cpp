@@ -21,7 +21,6 @@
 #include "reports/svg.h"
 
 using namespace vt;
-using bench::reportRun;
 
 // A picture with some structure, so the JPEG coder has real work.
 static Image picture(int w, int h) {
@@ -55,12 +54,7 @@ static Figures measure(int rounds, const std::function<void()>& fn) {
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     std::string out = argc > 2 ? argv[2] : "";
-    Json rec = reportRun(12, "MOD", 1.18);
-    rec["report_reference"] = reportRun(9, "BASE", 1.0);
-    rec["report_contact"] = "Warsztat Kowalski • ul. Polna 7, Łódź • tel. 600 100 200";
-    options style;
-    style.Shop = {"WARSZTAT KOWALSKI", "tel. 600 100 200", "biuro@kowalski.pl", "www.kowalski.pl"};
-    rec["style"] = styleRecord(style);
+    Json rec = bench::comparisonRecord();
     auto photo = encodeJpeg(picture(640, 360), 82);
     if (!photo) return 1;
     rec["report_photo"] = Json::binary(*photo);
@@ -84,6 +78,7 @@ int main(int argc, char** argv) {
     });
 
     Json branded = rec;
+    options style = bench::shopStyle();
     auto logo = encodeJpeg(picture(800, 300), 90);
     auto mark = encodeJpeg(picture(1200, 1200), 90);
     if (!logo || !mark) return 1;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/json.h"
+#include "reports/options.h"
 
 namespace vt::bench {
 
@@ -31,6 +32,23 @@ inline Json reportRun(int id, const char* label, double gain) {
              {{"name", "Volkswagen Golf IV 1.9 TDI"}, {"engine", "1.9 TDI 110 KM (AHF)"}, {"year", "2001"},
               {"weather_source", "Ręczne"}, {"temp", 12.5}, {"pressure", 1011}}},
             {"result", {{"curve", curve}, {"peak_hp", peakHp}, {"hp_rpm", hpRpm}, {"peak_nm", peakNm}, {"nm_rpm", nmRpm}}}};
+}
+
+// Four shop lines and no logos.
+inline options shopStyle() {
+    options style;
+    style.Shop = {"WARSZTAT KOWALSKI", "tel. 600 100 200", "biuro@kowalski.pl", "www.kowalski.pl"};
+    return style;
+}
+
+// The tuned run with the stock one as its reference, a footer contact and
+// the shop lines: the full comparison page.
+inline Json comparisonRecord() {
+    Json rec = reportRun(12, "MOD", 1.18);
+    rec["report_reference"] = reportRun(9, "BASE", 1.0);
+    rec["report_contact"] = "Warsztat Kowalski • ul. Polna 7, Łódź • tel. 600 100 200";
+    rec["style"] = styleRecord(shopStyle());
+    return rec;
 }
 
 }  // namespace vt::bench

@@ -306,11 +306,7 @@ Result<Calculation> calculate(std::span<const Sample* const> raw, const Json& pr
 Json resultToJson(const Calculation& c) {
     Json r = Json::object();
     r["curve"] = curveToJson(c.curve);
-    r["peak_hp"] = c.peak_hp;
-    r["hp_rpm"] = c.hp_rpm;
-    r["peak_nm"] = c.peak_nm;
-    r["nm_rpm"] = c.nm_rpm;
-    r["wheel_hp"] = c.wheel_hp;
+    putPeaks(r, c);
     r["hz"] = c.hz;
     r["coverage"] = c.coverage;
     r["warnings"] = c.warnings;

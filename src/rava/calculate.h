@@ -24,9 +24,8 @@ LocalFit localFit(std::span<const Sample> window, double x);
 
 // The result record of one pull in typed form: the preview draws its curve
 // from it and the analysis carries it on; resultToJson makes the record.
-struct Calculation {
+struct Calculation : Peaks {
     Curve curve;
-    double peak_hp = 0, hp_rpm = 0, peak_nm = 0, nm_rpm = 0, wheel_hp = 0;
     double hz = 0, coverage = 0;
     std::vector<std::string> warnings;
     std::string source;

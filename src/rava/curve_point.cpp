@@ -42,6 +42,14 @@ Json curveToJson(const Curve& c) {
     return out;
 }
 
+void putPeaks(Json& result, const Peaks& p) {
+    result["peak_hp"] = p.peak_hp;
+    result["hp_rpm"] = p.hp_rpm;
+    result["peak_nm"] = p.peak_nm;
+    result["nm_rpm"] = p.nm_rpm;
+    result["wheel_hp"] = p.wheel_hp;
+}
+
 Curve curveFromJson(const Json& list) {
     Curve c;
     if (!list.is_array()) return c;

@@ -15,6 +15,14 @@ struct CurvePoint {
 
 using Curve = std::vector<CurvePoint>;
 
+// The peaks a result carries: engine power and torque with the RPM of each,
+// and the highest wheel power.
+struct Peaks {
+    double peak_hp = 0, hp_rpm = 0, peak_nm = 0, nm_rpm = 0, wheel_hp = 0;
+};
+
+void putPeaks(Json& result, const Peaks& p);
+
 Json pointToJson(const CurvePoint& p);
 Json curveToJson(const Curve& c);
 // The record elements of a curve list; anything that is not a record counts

@@ -126,11 +126,7 @@ void putFinalCurve(Json& result, const FinalCurve& fin) {
     result["curve"] = curveToJson(fin.grid);
     result["algorithm"] = fin.algorithm;
     result["coverage"] = fin.coverage;
-    result["peak_hp"] = fin.peak_hp;
-    result["hp_rpm"] = fin.hp_rpm;
-    result["peak_nm"] = fin.peak_nm;
-    result["nm_rpm"] = fin.nm_rpm;
-    result["wheel_hp"] = fin.wheel_hp;
+    putPeaks(result, fin);
 }
 
 }  // namespace vt

@@ -8,11 +8,10 @@
 
 namespace vt {
 
-struct FinalCurve {
+struct FinalCurve : Peaks {
     Curve grid;
     std::string algorithm;
     double coverage = 0;  // %, 1 decimal
-    double peak_hp = 0, hp_rpm = 0, peak_nm = 0, nm_rpm = 0, wheel_hp = 0;
 };
 
 // The typed core of finalizeCurve, for the analysis that already holds the

@@ -55,33 +55,29 @@ LocalFit fitWindow(const double* t, const double* v, size_t n, double x) {
         b2 += d2 * v[k];
     }
     const double s1 = s12[0], s2 = s12[1], s3 = s34[0], s4 = s34[1], b0 = b01[0], b1 = b01[1];
-    double c0, c1, c2;
+    double c0 = 0, c1 = 0, c2 = 0;
+    bool solved = false;
     // With each natural pivot the largest of its column (a window around
     // its centre always has that) no row is swapped, and the elimination
     // is written out below with the very operations of the general one;
     // the 1s and 0s it leaves in the first columns are exact and skipped.
     if (std::fabs(s1) <= std::fabs(s0) && std::fabs(s2) <= std::fabs(s0) && std::fabs(s0) >= 1e-10) {
-        const double p0 = s0;
-        const double r01 = s1 / p0, r02 = s2 / p0, r03 = b0 / p0;
-        double m11 = s2 - s1 * r01, m12 = s3 - s1 * r02, m13 = b1 - s1 * r03;
-        double m21 = s3 - s2 * r01, m22 = s4 - s2 * r02, m23 = b2 - s2 * r03;
+        const double r01 = s1 / s0, r02 = s2 / s0, r03 = b0 / s0;
+        const double m11 = s2 - s1 * r01, m12 = s3 - s1 * r02, m13 = b1 - s1 * r03;
+        const double m21 = s3 - s2 * r01, m22 = s4 - s2 * r02, m23 = b2 - s2 * r03;
         if (!(std::fabs(m21) > std::fabs(m11)) && std::fabs(m11) >= 1e-10) {
-            const double p1 = m11;
-            const double r12 = m12 / p1, r13 = m13 / p1;
+            const double r12 = m12 / m11, r13 = m13 / m11;
             const double q02 = r02 - r01 * r12, q03 = r03 - r01 * r13;
             const double q22 = m22 - m21 * r12, q23 = m23 - m21 * r13;
             if (!(std::fabs(q22) >= 1e-10)) return {};
-            const double p2 = q22;
-            const double r23 = q23 / p2;
+            const double r23 = q23 / q22;
             c0 = q03 - q02 * r23;
             c1 = r13 - r12 * r23;
             c2 = r23;
-        } else {
-            double m[3][4] = {{s0, s1, s2, b0}, {s1, s2, s3, b1}, {s2, s3, s4, b2}};
-            if (!eliminate(m)) return {};
-            c0 = m[0][3], c1 = m[1][3], c2 = m[2][3];
+            solved = true;
         }
-    } else {
+    }
+    if (!solved) {
         double m[3][4] = {{s0, s1, s2, b0}, {s1, s2, s3, b1}, {s2, s3, s4, b2}};
         if (!eliminate(m)) return {};
         c0 = m[0][3], c1 = m[1][3], c2 = m[2][3];

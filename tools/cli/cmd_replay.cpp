@@ -28,8 +28,6 @@ int usageError(const std::string& why) {
     return 2;
 }
 
-// A private folder for a replay without --data, gone when the replay ends.
-
 int replay(const Args& args) {
     std::string profilePath, label = "MOD", dataDir, streamPath;
     std::size_t chunk = 4096;

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh folder under the system temporary folder for commands run without
-// --data; it and everything in it go away with the command.
+// --data; it and everything in it go away with the command. With it, what
+// the capture commands share: opening their data folder and reading a JSON
+// argument.
 #include <filesystem>
 #include <random>
 #include <string>
@@ -31,22 +33,18 @@ struct ScratchFolder {
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 };
 
-// The data folder a capture command stores into: --data DIR, created when
-// missing, or else the scratch folder.
-inline Result<std::string> captureDataFolder(const std::string& dataDir, const ScratchFolder& scratch) {
-    if (dataDir.empty()) {
-        if (scratch.path.empty()) return fail("nie można utworzyć folderu tymczasowego");
-        return utf8(scratch.path);
-    }
-    if (auto st = makeDirs(dataDir); !st) return std::unexpected(st.error());
-    return dataDir;
-}
-
-// That folder with its database loaded into `store`; the folder's path.
+// The data folder a capture command stores into, with its database loaded
+// into `store`: --data DIR, created when missing, or else the scratch
+// folder. The folder's path.
 inline Result<std::string> openCaptureStore(const std::string& dataDir, const ScratchFolder& scratch, DbStore& store) {
-    auto folder = captureDataFolder(dataDir, scratch);
-    if (!folder) return folder;
-    if (auto loaded = loadDatabase(store, utf8(fsPath(*folder) / kDatabaseFile)); !loaded)
+    std::string folder = dataDir;
+    if (folder.empty()) {
+        if (scratch.path.empty()) return fail("nie można utworzyć folderu tymczasowego");
+        folder = utf8(scratch.path);
+    } else if (auto st = makeDirs(folder); !st) {
+        return std::unexpected(st.error());
+    }
+    if (auto loaded = loadDatabase(store, utf8(fsPath(folder) / kDatabaseFile)); !loaded)
         return std::unexpected(loaded.error());
     return folder;
 }

@@ -3,7 +3,7 @@
 # Idempotent; runs as root or through sudo.
 set -euo pipefail
 PKGS=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth x11-utils socat imagemagick qpdf poppler-utils librsvg2-bin
   nlohmann-json3-dev libstb-dev rapidjson-dev

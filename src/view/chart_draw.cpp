@@ -141,6 +141,13 @@ void DrawList::marks(IRect r) {
     ops.push_back(std::move(op));
 }
 
+void DrawList::carbon(IRect r) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::carbon;
+    op.r = r;
+    ops.push_back(std::move(op));
+}
+
 std::vector<const DrawOp*> DrawList::texts() const {
     std::vector<const DrawOp*> out;
     for (const DrawOp& op : ops)

@@ -73,6 +73,7 @@ struct DrawOp {
         clip,          // restrict the following ops to r
         unclip,        // end of the last clip
         marks,         // the report marks of the personalisation inside r
+        carbon,        // the dark theme's carbon texture inside r
     };
     Kind kind = Kind::fill;
     IRect r;
@@ -103,6 +104,7 @@ public:
     void clip(IRect r);
     void unclip();
     void marks(IRect r);
+    void carbon(IRect r);
 
     // The text ops in order (for tests and for looking things up).
     std::vector<const DrawOp*> texts() const;

@@ -206,7 +206,7 @@ DrawList buildChart(const ChartInput& in, ChartView& v) {
         v.plot = {};
         return {};
     }
-    Scene s{in, v, {}, in.rect, *plot};
+    Scene s{in, v, {}, in.rect, *plot, 0, 0, 0, 0, false, kSolid, kDashed, {}};
     const ThemeColors& col = in.colors;
     ChartRange rg = chartBounds(s.displayed(), s.reference(), v, in.live);
     v.plot = s.P;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "view/dashboard_panels.h"
 #include "view/live_screen.h"
@@ -234,8 +235,8 @@ TEST(LiveScreen, GaugeTicks) {
     EXPECT_EQ(lit, 24);
     // Tick 0 at 140°, the last at 400° (= 40°), from radius − 12 to radius.
     const DrawOp& first = d.ops[0];
-    EXPECT_NEAR(first.pts[1].x, 300 + 92 * std::cos(140 * M_PI / 180), 1e-9);
-    EXPECT_NEAR(first.pts[1].y, 235 + 92 * std::sin(140 * M_PI / 180), 1e-9);
+    EXPECT_NEAR(first.pts[1].x, 300 + 92 * std::cos(140 * std::numbers::pi / 180), 1e-9);
+    EXPECT_NEAR(first.pts[1].y, 235 + 92 * std::sin(140 * std::numbers::pi / 180), 1e-9);
     EXPECT_TRUE(d.findText("0") && d.findText("1500") && d.findText("3000") && d.findText("4500") && d.findText("6000"));
     view::DrawList small;
     view::drawGauge(small, col, 0, 0, 24, col.accent, true, 1, 2);

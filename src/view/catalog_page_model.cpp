@@ -97,12 +97,14 @@ void CatalogPage::collect(PageAccess& ui, CatalogJobResult result, const StatusL
     showStatus(ui);
 }
 
-void applyCatalogToForm(PageAccess& form, const CatalogApplied& applied) {
-    form.setSelection(kFormVehicle, 0);
-    form.setText(kFormMass, applied.massField);
-    form.setText(kFormGearSpeed, "");
-    form.setSelection(kFormDrive, applied.driveItem);
-    form.setText(kFormVehicleLabel, applied.vehicleLabel);
+void applyCatalogToForm(FormAccess& form, FormState& state, const CatalogApplied& applied) {
+    state.nextRunName.clear();
+    state.pendingCatalog = applied.selection;
+    form.select(formid::vehicle, 0);
+    form.setText(formid::mass, applied.massField);
+    form.setText(formid::gearSpeed, "");
+    form.select(formid::drive, applied.driveItem);
+    form.setText(formid::vehicleLabel, applied.vehicleLabel);
 }
 
 }  // namespace vt::view

@@ -9,18 +9,12 @@
 
 #include "catalog/catalog_job.h"
 #include "catalog/catalog_search.h"
+#include "view/form_profile.h"
 #include "view/page_access.h"
 
 namespace vt::view {
 
 using StatusLine = std::function<void(const std::string&)>;
-
-// Control ids of the measurement form that applying a variant fills in.
-inline constexpr int kFormVehicleLabel = 10;
-inline constexpr int kFormVehicle = 11;
-inline constexpr int kFormMass = 13;
-inline constexpr int kFormGearSpeed = 15;
-inline constexpr int kFormDrive = 18;
 
 class CatalogPage {
 public:
@@ -54,8 +48,11 @@ public:
     void collect(PageAccess& ui, CatalogJobResult result, const StatusLine& status);
 };
 
-// The form side of an applied variant: mass, cleared gear calibration,
-// drive, vehicle selector back to "Nowy / bez przypisania", the label above it.
-void applyCatalogToForm(PageAccess& form, const CatalogApplied& applied);
+// The form side of an applied variant: the pending catalog selection (it
+// replaces an earlier one) and no next-run name; mass, cleared gear
+// calibration, drive, vehicle selector back to "Nowy / bez przypisania" so
+// the selection and not a saved card feeds the next profile, and the label
+// above the selector.
+void applyCatalogToForm(FormAccess& form, FormState& state, const CatalogApplied& applied);
 
 }  // namespace vt::view

@@ -16,6 +16,7 @@ namespace vt::view {
 namespace {
 
 using test::FakeAccess;
+using test::FakeForm;
 
 const std::string kCsv =
     "make,model,generation,gen_year_start,gen_year_end,engine_label,fuel_type,transmission,drivetrain,curb_weight_kg,power_hp,torque_nm\n"
@@ -114,7 +115,14 @@ TEST_F(CatalogPageTest, OpenSearchSelectApply) {
     FakeAccess form;
     form.texts[15] = "41.5";
     form.selections[11] = 3;
-    applyCatalogToForm(form, *applied);
+    FakeForm formAccess(form);
+    FormState state;
+    state.nextRunName = "Golf po chipie";
+    state.pendingCatalog = Json{{"name", "an earlier variant"}};
+    applyCatalogToForm(formAccess, state, *applied);
+    ASSERT_TRUE(state.pendingCatalog);
+    EXPECT_EQ(*state.pendingCatalog, applied->selection);
+    EXPECT_EQ(state.nextRunName, "");
     EXPECT_EQ(form.text(13), "1361.0");
     EXPECT_EQ(form.text(15), "");
     EXPECT_EQ(form.selection(18), 0);
@@ -142,7 +150,9 @@ TEST_F(CatalogPageTest, VariantWithoutMassOrKnownDrive) {
     EXPECT_EQ(ok->driveItem, -1);
     FakeAccess form;
     form.selections[18] = 1;
-    applyCatalogToForm(form, *ok);
+    FakeForm formAccess(form);
+    FormState state;
+    applyCatalogToForm(formAccess, state, *ok);
     EXPECT_EQ(form.selection(18), -1);  // the user has to choose the drive
 
     // A row index past the results is no selection.

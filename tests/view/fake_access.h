@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "view/form_profile.h"
 #include "view/page_access.h"
 
 namespace vt::view::test {
@@ -48,6 +49,20 @@ public:
         return it == positions.end() ? 0 : it->second;
     }
     void setPosition(int id, int pos) override { positions[id] = pos; }
+};
+
+// The measurement form's side of the same maps.
+class FakeForm : public FormAccess {
+public:
+    FakeAccess& a;
+    explicit FakeForm(FakeAccess& access) : a(access) {}
+    std::string text(int id) const override { return a.text(id); }
+    void setText(int id, const std::string& t) override { a.setText(id, t); }
+    bool checked(int id) const override { return a.checked(id); }
+    void setChecked(int id, bool on) override { a.setChecked(id, on); }
+    int selectedIndex(int id) const override { return a.selection(id); }
+    std::int64_t selectedData(int id) const override { return a.selection(id) < 0 ? 0 : a.selection(id); }
+    void select(int id, int index) override { a.setSelection(id, index); }
 };
 
 }  // namespace vt::view::test

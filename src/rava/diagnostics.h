@@ -11,7 +11,7 @@
 #include "model/json.h"
 #include "model/sample.h"
 #include "platform/local_time.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

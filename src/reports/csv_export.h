@@ -8,7 +8,7 @@
 
 #include "model/json.h"
 #include "reports/export_folder.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

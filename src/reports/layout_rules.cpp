@@ -2,7 +2,7 @@
 
 #include "rava/report_curve.h"
 #include "store/kinds.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt::reportrules {
 

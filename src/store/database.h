@@ -11,7 +11,7 @@
 #include "model/error.h"
 #include "platform/local_time.h"
 #include "platform/out_file.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

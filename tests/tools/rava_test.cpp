@@ -9,7 +9,7 @@
 #include "model/profile.h"
 #include "rava/analyze.h"
 #include "rava/calculate.h"
-#include "store/records.h"
+#include "model/run.h"
 #include "support/testutil.h"
 #include "vehsim/vehicle_sim.h"
 #include "weather/run_weather.h"

@@ -12,7 +12,7 @@
 #include "rava/analyze.h"
 #include "rava/calculate.h"
 #include "rava/revision.h"
-#include "store/records.h"
+#include "model/run.h"
 #include "weather/run_weather.h"
 
 namespace {

@@ -113,6 +113,12 @@ Result<Undo> renameSavedVehicle(Database& db, std::int64_t cardId, std::string_v
     });
 }
 
+Status storeOrUndo(DbStore& st, const Undo& undo) {
+    Status s = store(st);
+    if (!s && undo) undo();
+    return s;
+}
+
 std::string nextRunCaption(std::string_view name) {
     Collapsed c = collapse(name);
     if (c.text.empty()) return "Nazwa pomiaru";

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "model/error.h"
+#include "store/database.h"
 #include "store/records.h"
 
 namespace vt {
@@ -32,6 +33,10 @@ Result<Undo> renameRun(Run* run, std::string_view text);
 // name of its own; runs with "custom_run_name" and demonstration runs keep
 // theirs.
 Result<Undo> renameSavedVehicle(Database& db, std::int64_t cardId, std::string_view text);
+
+// Stores the database after a rename; a failed write runs undo and returns
+// the error, so memory and file agree.
+Status storeOrUndo(DbStore& st, const Undo& undo);
 
 // Caption of the "Nazwa pomiaru" button for a next-run name: the name in at
 // most 15 characters ("..." after 12 when longer), or "Nazwa pomiaru".

@@ -22,7 +22,8 @@ inline Run archiveRun(std::int64_t id, std::int64_t vehicle, const std::string& 
                                {"start_rpm", 1800}, {"end_rpm", 4200}, {"coast", true}};
     if (vehicle) r.fields["profile"]["id"] = vehicle;
     r.fields["result"] = Json{{"peak_hp", hp}, {"peak_nm", nm}, {"hz", 25}, {"coast_coverage", 80},
-                              {"curve", Json::array({Json{{"rpm", 2000}, {"hp", hp}}})}};
+                              {"curve", Json::array({Json{{"rpm", 2000}, {"hp", hp * 0.8}, {"nm", nm}},
+                                                      Json{{"rpm", 4000}, {"hp", hp}, {"nm", nm * 0.9}}})}};
     for (int i = 0; i < 2; ++i) {
         Sample s;
         s.setT(i * 0.04);

@@ -1,13 +1,13 @@
 #include "view/archive_lists.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numeric>
 
 #include "catalog/catalog_text.h"
 #include "model/utf8.h"
 #include "store/archive_copy.h"
+#include "view/form_profile.h"
 
 namespace vt {
 
@@ -74,14 +74,8 @@ std::string plainText(const Json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return v.is_number_unsigned() ? std::to_string(v.get<std::uint64_t>())
                                                              : std::to_string(v.get<std::int64_t>());
-    if (!v.is_number_float()) return {};
-    double x = v.get<double>();
-    if (!std::isfinite(x)) return {};
-    char buf[400];
-    double a = std::fabs(x);
-    auto fmt = (a != 0 && a < 1e-4) || a >= 1e21 ? std::chars_format::scientific : std::chars_format::fixed;
-    auto r = std::to_chars(buf, buf + sizeof buf, x, fmt);
-    return std::string(buf, r.ptr);
+    if (!v.is_number_float() || !std::isfinite(v.get<double>())) return {};
+    return view::plainNumber(v.get<double>());
 }
 
 VehicleRunIndex vehicleRunIndex(const std::vector<Run>& runs) {

@@ -153,9 +153,10 @@ TEST(ArchiveBackup, AFolderThatCannotBeMadeFailsWithoutAFile) {
 }
 
 TEST(ArchiveDir, BesideTheProgramFile) {
-    auto d = archiveDirFor(utf8(fs::path("/opt/vt") / "velTRACK.exe"));
+    const fs::path folder = fs::temp_directory_path() / "vt";  // absolute on every system
+    auto d = archiveDirFor(utf8(folder / "velTRACK.exe"));
     ASSERT_TRUE(d);
-    EXPECT_EQ(fsPath(*d), fs::path("/opt/vt") / fsPath("Kopie pomiarów"));
+    EXPECT_EQ(fsPath(*d), folder / fsPath("Kopie pomiarów"));
     EXPECT_FALSE(archiveDirFor("."));
     EXPECT_FALSE(archiveDirFor(""));
     EXPECT_TRUE(archiveDir()) << "the test program knows where it is";

@@ -10,7 +10,7 @@
 #include "capture/gps.h"
 #include "model/error.h"
 #include "reports/export_folder.h"
-#include "store/records.h"
+#include "model/run.h"
 #include "view/page_access.h"
 
 namespace vt::view {

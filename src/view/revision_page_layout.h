@@ -4,7 +4,7 @@
 // for the run opened on it.
 #include <string>
 
-#include "store/records.h"
+#include "model/run.h"
 #include "view/page_spec.h"
 
 namespace vt::view {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/json.h"
+#include "rava/curve_point.h"
 #include "store/records.h"
 #include "view/chart_draw.h"
 
@@ -20,7 +21,7 @@ struct PanelInput {
     IRect metrics;
     const Run* current = nullptr;
     const Run* reference = nullptr;
-    const Json* displayed = nullptr;  // the displayed curve
+    const Curve* displayed = nullptr;  // the displayed curve
     const Json* status = nullptr;     // the tick's status snapshot
     bool live = false;                // a capture is armed, recording or coasting
     std::string vehicleListText;      // the vehicle selector's text

@@ -467,6 +467,7 @@ private:
                 break;
             case 2:
                 if (k == "sv") return num(&Sample::sv, Sample::kSv);
+                if (k == "vd") return num(&Sample::vd, Sample::kVd);
                 break;
             case 3:
                 if (k == "fix") return num(&Sample::fix, Sample::kFix);

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "model/json.h"
+<<<<<<< HEAD
 #include "rava/curve_point.h"
-#include "store/records.h"
+#include "model/run.h"
+=======
+#include "model/run.h"
+>>>>>>> main
 #include "view/chart_draw.h"
 #include "view/status_display.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/json.h"
+#include "model/run.h"
 #include "rava/curve_point.h"
-#include "store/records.h"
 #include "view/chart_draw.h"
 
 namespace vt::view {

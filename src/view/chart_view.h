@@ -10,12 +10,8 @@
 #include <vector>
 
 #include "model/json.h"
-<<<<<<< HEAD
+#include "model/run.h"
 #include "rava/curve_point.h"
-#include "model/run.h"
-=======
-#include "model/run.h"
->>>>>>> main
 #include "view/chart_draw.h"
 #include "view/status_display.h"
 

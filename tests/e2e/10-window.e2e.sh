@@ -8,9 +8,10 @@ e2e_sim_start --hz 25 --repeat 600
 e2e_start
 
 e2e_check "start: splash shown and logged" grep -q "BitBlt OK (600x240)" "$E2E_DATA/splash-diagnostic.txt"
-e2e_check "start: crash log stages in order" bash -c "
-  grep -o 'load database / settings\|initialize graphics\|register main window\|create controls\|show main window\|main window shown; start timers' '$E2E_DATA/crash-1.0.0.log' | tr '\n' '|' |
-  grep -q 'load database / settings|initialize graphics|register main window|create controls|show main window|main window shown; start timers|'"
+e2e_check "start: crash log stages in order" e2e_log_order "$E2E_DATA/crash-1.0.0.log" \
+  "load database / settings" "initialize graphics" "splash" "register main window" \
+  "create main window (native frame)" "create controls" "layout complete" "show main window" \
+  "main window shown; start timers"
 e2e_check "start: first start chooses the dark theme" bash -c "[ \"\$(cat '$E2E_DATA/theme.txt')\" = dark ] && [ -f '$E2E_DATA/pro61.theme' ]"
 e2e_check "start: Raporty made beside the program" test -d "$E2E_APP/Raporty"
 

@@ -84,10 +84,19 @@ e2e_fresh() {
   # Wine reads the shell folders when its server starts.
   wineserver -k >/dev/null 2>&1
   wineserver -w 2>/dev/null
+  e2e_boot_server
+}
+
+# The server and Wine's own services are started here with their standard
+# files on /dev/null: whichever wine process starts them hands them its
+# stdout, and a pipe held open by them would never see its end.
+e2e_boot_server() {
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
 }
 
 e2e_start_no_window() {
-  (cd "$E2E_APP" && exec wine "$E2E_APP/velTRACK.exe" "$@" >"$E2E_CASE_DIR/program.log" 2>&1) &
+  (cd "$E2E_APP" && exec wine "$E2E_APP/velTRACK.exe" "$@" </dev/null >"$E2E_CASE_DIR/program.log" 2>&1) &
   E2E_PROG_PID=$!
 }
 
@@ -96,13 +105,23 @@ e2e_start() {
   ui wait-window 60 >/dev/null
 }
 
-ui() { wine "$E2E_WORK/uidriver.exe" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+# The driver's output goes through a file, never a pipe (see e2e_boot_server).
+ui() {
+  local out=$E2E_WORK/ui.$BASHPID.$RANDOM.out rc
+  wine "$E2E_WORK/uidriver.exe" "$@" </dev/null >"$out" 2>&1
+  rc=$?
+  tr -d '\r' <"$out"
+  rm -f "$out"
+  return $rc
+}
 
 ui_script() {
-  local f=$E2E_WORK/script.$RANDOM.txt
+  local f=$E2E_WORK/script.$BASHPID.$RANDOM.txt
   cat >"$f"
-  wine "$E2E_WORK/uidriver.exe" script "$(winpath "$f")" 2>&1 | tr -d '\r'
-  return "${PIPESTATUS[0]}"
+  ui script "$(winpath "$f")"
+  local rc=$?
+  rm -f "$f"
+  return $rc
 }
 
 e2e_shot() {
@@ -155,8 +174,21 @@ e2e_until() {
   return 1
 }
 
+# The lines of a crash log hold these texts in this order (others between).
+e2e_log_order() {
+  python3 - "$@" <<'PY'
+import sys
+lines = [l.rstrip("\r\n").split(" ", 1)[-1] for l in open(sys.argv[1], encoding="utf-8")]
+want, i = sys.argv[2:], 0
+for l in lines:
+    if i < len(want) and l == want[i]:
+        i += 1
+sys.exit(0 if i == len(want) else 1)
+PY
+}
+
 # The helpers are exported so the checks may use them inside bash -c.
-export -f e2e_log winpath ui ui_script e2e_until 2>/dev/null
+export -f e2e_log winpath ui ui_script e2e_until e2e_log_order 2>/dev/null
 
 e2e_check() {
   local name=$1

@@ -5,10 +5,6 @@
 #include "app/data_folder.h"
 #include "app/settings.h"
 #include "platform/files.h"
-#include "platform/message_box.h"
-#include "store/database.h"
-#include "update/local_update.h"
-#include "weather/weather_acquire.h"
 
 namespace vt {
 
@@ -28,19 +24,6 @@ int fatalExit(AppState& st, const Error& e) {
     return 1;
 }
 
-bool runUpdateHelper(StartupContext& ctx) {
-    if (ctx.updateHelper) return ctx.updateHelper(ctx.args);
-    HelperEnv env = systemHelperEnv();
-    env.done = [&ctx](const std::string& text) {
-        if (ctx.infoBox)
-            ctx.infoBox(text);
-        else
-            showErrorBox("velTRACK", text);
-    };
-    env.fatal = [&ctx](const Error& e) { fatal(ctx.app, e); };
-    return updateHelper(ctx.args, env);
-}
-
 // Steps up to the database: everything that needs no window.
 int startCore(StartupContext& ctx) {
     AppState& st = ctx.app;
@@ -50,7 +33,7 @@ int startCore(StartupContext& ctx) {
     if (!check) {
         ctx.programFile = programPath();
         if (ctx.programFile.empty()) return fatalExit(st, Error{"Nie można ustalić ścieżki programu"});
-        if (runUpdateHelper(ctx)) return -1;
+        if (ctx.services.updateHelper && ctx.services.updateHelper(ctx.args)) return -1;
     }
 
     std::string folder;
@@ -71,7 +54,7 @@ int startCore(StartupContext& ctx) {
         probe.dataDir = folder;
         reader = &probe;
     }
-    loadWeatherConsent(ctx.weather, folder);
+    if (ctx.services.loadWeatherConsent) ctx.services.loadWeatherConsent(folder);
     loadLiveSetting(*reader);
     loadExtraSettings(*reader);
     loadWorkspaceSettings(*reader);
@@ -82,12 +65,12 @@ int startCore(StartupContext& ctx) {
         st.workspace = std::move(probe.workspace);
     }
 
-    std::string path = utf8(fsPath(folder) / kDatabaseFile);
+    std::string path = utf8(fsPath(folder) / "database.json");
     std::string bytes;
-    auto loaded = loadDatabase(ctx.db, path, &bytes);
+    auto loaded = ctx.services.loadDatabase ? ctx.services.loadDatabase(path, &bytes) : Result<bool>(false);
     if (!loaded) return fatalExit(st, loaded.error());
-    if (!check && *loaded) {
-        if (auto b = releaseBackup(path, bytes); !b) {
+    if (!check && *loaded && ctx.services.releaseBackup) {
+        if (auto b = ctx.services.releaseBackup(path, bytes); !b) {
             startupStage(st, "database backup failed: " + b.error().message);
             return fatalExit(st, Error{kBackupFailedText + b.error().message});
         }

@@ -13,8 +13,6 @@
 namespace vt {
 
 struct AppState;
-struct DbStore;
-struct WeatherState;
 
 // The options of the command line, each recognised anywhere after the
 // program name.
@@ -46,20 +44,27 @@ public:
     virtual int messageLoop() = 0;
 };
 
+// What the sequence loads through the modules above this one (the
+// database, the weather consent, the update helper); the program's own set
+// is `startupServices` of capture/program_start.h.
+struct StartupServices {
+    // The update helper mode; true ends the program (its work is done).
+    std::function<bool(const std::vector<std::string>& args)> updateHelper;
+    std::function<void(const std::string& dataDir)> loadWeatherConsent;
+    // The load of database.json: false for a missing file (an empty
+    // database), true with the bytes read for the one-time copy.
+    std::function<Result<bool>(const std::string& path, std::string* bytes)> loadDatabase;
+    std::function<Status(const std::string& path, const std::string& bytes)> releaseBackup;
+};
+
 struct StartupContext {
     AppState& app;
-    DbStore& db;
-    WeatherState& weather;
+    StartupServices services;
     std::vector<std::string> args;  // program name first
     // Check mode (db check): this folder instead of the one under
     // LOCALAPPDATA, and nothing written into it (no log line, no one-time
     // copy), because the folder checked may be someone's only copy.
     std::string checkFolder;
-    // The update helper mode; true ends the program (its work is done).
-    // Empty: the real helper with the system's environment.
-    std::function<bool(const std::vector<std::string>&)> updateHelper;
-    // The helper's success box (text); the platform's error box when empty.
-    std::function<void(const std::string&)> infoBox;
     StartupFlags flags;  // filled by startProgram
     std::string programFile;
 };

@@ -8,6 +8,7 @@
 
 #include "app/crash_log.h"
 #include "app/startup.h"
+#include "capture/program_start.h"
 #include "capture/global_lock.h"
 #include "platform/args.h"
 #include "reports/export_folder.h"
@@ -250,10 +251,10 @@ private:
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     using namespace vt::ui;
     Program& p = program();
-    vt::StartupContext ctx{p.app, p.db, p.weather, vt::commandLine(0, nullptr), {}, {}, {}, {}, {}};
-    ctx.infoBox = [](const std::string& text) {
+    auto info = [](const std::string& text) {
         MessageBoxW(nullptr, wide(text).c_str(), L"velTRACK", MB_ICONINFORMATION);
     };
+    vt::StartupContext ctx{p.app, vt::startupServices(p.app, p.db, p.weather, info), vt::commandLine(0, nullptr), {}, {}, {}};
     MainWindow w(ctx);
     return vt::startProgram(ctx, &w);
 }

@@ -2,6 +2,7 @@
 // what it holds, so a user's file can be checked without starting the program.
 #include "app/app_state.h"
 #include "app/startup.h"
+#include "capture/program_start.h"
 #include "cli/commands.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
@@ -19,7 +20,7 @@ int dbCheck(const vt::cli::Args& args) {
     app.errorBox = [](const std::string&, const std::string& text) { vt::cli::err(text); };
     vt::DbStore st;
     vt::WeatherState weather;
-    vt::StartupContext ctx{app, st, weather, {"veltrack-cli"}, args[0], {}, {}, {}, {}};
+    vt::StartupContext ctx{app, vt::startupServices(app, st, weather), {"veltrack-cli"}, args[0], {}, {}};
     if (vt::startProgram(ctx, nullptr) != 0) return 1;
     vt::Json summary = {{"next", st.db.next},
                         {"runs", static_cast<std::int64_t>(st.db.runs.size())},

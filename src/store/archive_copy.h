@@ -19,7 +19,7 @@
 #include "model/json.h"
 #include "platform/local_time.h"
 #include "store/database.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

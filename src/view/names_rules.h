@@ -12,7 +12,7 @@
 
 #include "model/error.h"
 #include "store/database.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

@@ -37,7 +37,7 @@ FLAGS=(-std=c++2b -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 sources_for() {
   case "$1" in
     fuzz_db_load)
-      echo src/model/json.cpp src/model/json_io.cpp src/model/sample.cpp src/store/records.cpp \
+      echo src/model/json.cpp src/model/json_io.cpp src/model/sample.cpp src/model/run.cpp \
            src/store/db_reader.cpp src/store/db_writer.cpp src/platform/out_file_posix.cpp \
            src/platform/files.cpp src/platform/files_posix.cpp ;;
     *)

@@ -5,7 +5,7 @@
 #include "model/json.h"
 #include "rava/revision.h"
 #include "rava/road_grade.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

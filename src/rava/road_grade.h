@@ -13,7 +13,7 @@
 
 #include "model/json.h"
 #include "model/sample.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

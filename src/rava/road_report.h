@@ -5,7 +5,7 @@
 // stored; every figure is a scenario beside the measured run.
 #include <string>
 
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

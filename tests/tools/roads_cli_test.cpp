@@ -10,9 +10,11 @@
 #include "model/profile.h"
 #include "rava/analyze.h"
 #include "rava/standard_air.h"
+#include "store/database.h"
 #include "store/db_format.h"
-#include "store/records.h"
+#include "model/run.h"
 #include "support/testutil.h"
+#include "vehsim/session_log.h"
 #include "vehsim/vehicle_sim.h"
 
 namespace {
@@ -176,6 +178,49 @@ TEST_F(GradeCliTest, DirectionsPairsThereAndBack) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out["error"], "Wybierz pomiar");
     EXPECT_EQ(runCommand("directions", {}).status, 2);
+}
+
+TEST_F(GradeCliTest, ImportAMultiPullLogEndToEnd) {
+    auto ubx = vt::sim::sessionLog(vt::sim::LogFormat::Ubx, 3, 25);
+    auto nmea = vt::sim::sessionLog(vt::sim::LogFormat::Nmea, 2, 10);
+    std::string prof = write("p.json", ubx.drives.front().profile());
+    vt::test::writeFile(dir.path() / "session.ubx", ubx.bytes);
+    vt::test::writeFile(dir.path() / "session.nmea", nmea.bytes);
+    std::string data = dir.str() + "/data";
+
+    Cli r = runCommand("import", {dir.str() + "/session.ubx", "--profile", prof, "--data", data, "--all"});
+    ASSERT_EQ(r.status, 0) << r.text;
+    EXPECT_EQ(r.out["format"], "UBX");
+    ASSERT_EQ(r.out["pulls"].size(), 3u) << r.text;
+    for (const Json& p : r.out["pulls"]) {
+        EXPECT_EQ(p["capture"], "done");
+        EXPECT_EQ(p["final"], true);
+        EXPECT_GT(vt::num(p["result"], "peak_hp"), 100);
+        EXPECT_FALSE(p.contains("preview"));
+    }
+    Cli n = runCommand("import", {dir.str() + "/session.nmea", "--profile", prof, "--data", data, "--all"});
+    ASSERT_EQ(n.status, 0) << n.text;
+    EXPECT_EQ(n.out["format"], "NMEA");
+    EXPECT_EQ(n.out["heights"], n.out["samples"]);
+    ASSERT_EQ(n.out["pulls"].size(), 2u) << n.text;
+    for (const Json& p : n.out["pulls"]) {
+        EXPECT_EQ(p["final"], false);
+        EXPECT_FALSE(p.contains("result"));  // a preview is never printed as a result
+        EXPECT_NE(p["refusal"].get<std::string>().find("GPS poniżej 15 Hz"), std::string::npos);
+        EXPECT_GT(vt::num(p["preview"], "peak_hp"), 100);
+    }
+    // All five runs are in the database, ids in the order of the pulls.
+    vt::DbStore st;
+    ASSERT_TRUE(vt::loadDatabase(st, data + "/database.json"));
+    ASSERT_EQ(st.db.runs.size(), 5u);
+    EXPECT_EQ(vt::get(st.db.runs[0].result(), "final"), false);
+    EXPECT_FALSE(vt::has(st.db.runs[4].result(), "final"));
+    EXPECT_EQ(n.out["pulls"][1]["run_id"], 5);
+
+    EXPECT_EQ(runCommand("import", {dir.str() + "/session.ubx", "--profile", prof}).status, 2);
+    Cli missing = runCommand("import", {dir.str() + "/none.ubx", "--profile", prof, "--data", data});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.out.contains("error"));
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+// The chart's picture, in the order it is painted: card, title, plot with
+// grid and scales, series, peaks, legends, read-out, overlay.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "rava/report_curve.h"
+#include "store/kinds.h"
+#include "view/chart_view.h"
+
+namespace vt::view {
+
+namespace {
+
+template <typename... A>
+std::string format(const char* f, A... a) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, f, a...);
+    return buf;
+}
+
+const Json& emptyCurve() {
+    static const Json e = Json::array();
+    return e;
+}
+
+bool isEmpty(const Json& c) { return !c.is_array() || c.empty(); }
+
+constexpr Color kWhite = rgb(255, 255, 255);
+constexpr Color kBlack = rgb(0, 0, 0);
+
+struct Style {
+    Stroke stroke = Stroke::solid;
+    double width = 3;
+};
+constexpr Style kSolid{Stroke::solid, 3};
+constexpr Style kDashed{Stroke::dashed, 1};
+
+struct Scene {
+    const ChartInput& in;
+    ChartView& v;
+    DrawList d;
+    IRect c, P;
+    double lo = 0, hi = 0, hpTop = 0, nmTop = 0;
+    bool hasRef = false;
+    Style cur = kSolid, ref = kDashed;
+    std::vector<IRect> placed;
+
+    double xOf(double rpm) const { return P.L + P.width() * (rpm - lo) / (hi - lo); }
+    double yOf(double value, double top) const { return P.B - P.height() * value / top; }
+    const Json& displayed() const { return in.displayed ? *in.displayed : emptyCurve(); }
+    const Json& reference() const { return in.reference ? *in.reference : emptyCurve(); }
+    Color seriesColor(bool power) const { return power ? in.colors.accent : in.colors.blue; }
+
+    void grid() {
+        const ThemeColors& col = in.colors;
+        for (int i = 0; i <= 6; ++i) {
+            int y = c.B - (c.B - c.T - 124) * i / 6 - 66;
+            d.line(P.L, y, P.R, y, col.grid);
+            d.text({c.L + 7, y - 16, P.L - 6, y}, format("%4.0f", i * nmTop / 6), FontRole::small, col.blue, Align::right);
+            d.text({c.R - 47, y - 16, c.R - 4, y}, format("%4.0f", i * hpTop / 6), FontRole::small, col.accent);
+        }
+        double step = std::max(500.0, 500 * std::ceil((hi - lo) / 7 / 500));
+        for (double rpm = std::ceil(lo / step) * step; rpm <= hi + 0.01; rpm += step) {
+            double x = c.L + 55 + (c.R - c.L - 110) * (rpm - lo) / (hi - lo);
+            d.line(x, P.T, x, P.B, col.grid);
+            int xi = static_cast<int>(x);
+            d.text({xi - 30, P.B + 3, xi + 30, P.B + 21}, format("%.0f", rpm), FontRole::small, col.muted, Align::center);
+        }
+        d.text({P.L, c.B - 44, P.R, c.B - 28}, "RPM", FontRole::small, col.muted, Align::center);
+        d.line(P.L, P.T, P.R, P.T, col.border);
+        d.line(P.R, P.T, P.R, P.B, col.border);
+        d.line(P.R, P.B, P.L, P.B, col.border);
+        d.line(P.L, P.B, P.L, P.T, col.border);
+    }
+
+    void series(const Json& curve, bool power, Style s) {
+        for (auto& piece : seriesPieces(curve, power ? "hp" : "nm", P, lo, hi, power ? hpTop : nmTop))
+            d.polyline(std::move(piece), seriesColor(power), s.width, s.stroke, !in.live);
+    }
+
+    void marker(double x, double y, Color color) {
+        int xi = static_cast<int>(std::lround(x)), yi = static_cast<int>(std::lround(y));
+        d.roundRect({xi - 4, yi - 4, xi + 5, yi + 5}, 4, color, color);
+    }
+
+    void peak(const Json& curve, bool power) {
+        const char* key = power ? "hp" : "nm";
+        const Json* p = peakPoint(curve, key);
+        if (!p) return;
+        double rpm = num(*p, "rpm");
+        if (rpm < lo || rpm > hi) return;
+        double x = xOf(rpm), y = yOf(num(*p, key), power ? hpTop : nmTop);
+        Color color = seriesColor(power);
+        marker(x, y, color);
+        auto box = peakLabelBox(P, x, y, !power, placed);
+        if (!box) return;
+        placed.push_back(*box);
+        d.line(x, y, std::clamp(x, double(box->L), double(box->R)), std::clamp(y, double(box->T), double(box->B)), color);
+        d.gradientCard(*box, 8, blend(color, kWhite, 0.12), color, blend(color, kBlack, 0.18));
+        d.text(*box, format("%.1f %s @ %.0f", num(*p, key), power ? "KM" : "Nm", rpm), FontRole::small, kWhite,
+               Align::center);
+    }
+
+    void headerLegend() {
+        const ThemeColors& col = in.colors;
+        bool powerOff = v.hidden[curPower] && (!hasRef || v.hidden[refPower]);
+        bool torqueOff = v.hidden[curTorque] && (!hasRef || v.hidden[refTorque]);
+        v.headerBoxes = {IRect{c.L + 12, c.T + 29, c.L + 130, c.T + 51}, IRect{c.L + 135, c.T + 29, c.L + 259, c.T + 51}};
+        for (int q = 0; q < 2; ++q) {
+            const IRect& b = v.headerBoxes[static_cast<std::size_t>(q)];
+            bool off = q == 0 ? powerOff : torqueOff;
+            Color color = off ? col.muted : seriesColor(q == 0);
+            int mid = (b.T + b.B) / 2;
+            d.line(b.L, mid, b.L + 20, mid, color, 3);
+            d.text({b.L + 26, b.T, b.R, b.B},
+                   q == 0 ? (off ? "Moc [wył.]" : "Moc [KM]") : (off ? "Moment [wył.]" : "Moment [Nm]"),
+                   FontRole::button, color);
+        }
+    }
+
+    void pairCaption(bool mixed, bool comparison) {
+        if (!(c.R - c.L - 24 > 464) || !hasRef) return;
+        const char* t = mixed ? "MODEL – – / POMIAR —" : comparison ? "SERIA – – / MOD —" : "Ref. – –";
+        d.text({c.L + 266, c.T + 29, c.R - 120, c.T + 51}, t, FontRole::small, in.colors.muted);
+    }
+
+    void footer(bool comparison, bool currentFirst) {
+        v.footerBoxes.clear();
+        const ThemeColors& col = in.colors;
+        int W = P.R - P.L;
+        int need = hasRef ? 476 : 284;
+        bool compact = hasRef && W >= 300 && W < 476;
+        if ((!compact && W < need) || P.B + 30 >= c.B - 25) return;
+        int boxW = compact ? W : need;
+        IRect box{P.L + (W - boxW) / 2, c.B - 25, P.L + (W - boxW) / 2 + boxW, c.B - 4};
+        d.roundRect(box, 8, blend(col.card, col.text, 0.03), col.border);
+        auto entries = footerEntries(hasRef, comparison, currentFirst, compact);
+        int ew = (boxW - 8) / 4;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const FooterEntry& e = entries[i];
+            IRect r = hasRef ? IRect{box.L + 4 + static_cast<int>(i) * ew, box.T, box.L + 4 + static_cast<int>(i + 1) * ew, box.B}
+                             : (i == 0 ? IRect{box.L + 10, box.T, box.L + 142, box.B}
+                                       : IRect{box.L + 142, box.T, box.L + 282, box.B});
+            bool off = v.hidden[static_cast<std::size_t>(e.flag)];
+            bool isCurrent = e.flag == curPower || e.flag == curTorque;
+            Style s = isCurrent ? cur : ref;
+            Color color = off ? col.muted : seriesColor(e.power);
+            int mid = (r.T + r.B) / 2;
+            d.line(r.L + 6, mid, r.L + 28, mid, color, s.width, s.stroke);
+            d.text({r.L + 33, r.T, r.R - 2, r.B}, off ? e.label + " ×" : e.label, FontRole::small, color);
+            v.footerBoxes.emplace_back(r, e.flag);
+        }
+    }
+
+    void cursorReadout() {
+        const Json& disp = displayed();
+        if (!v.cursorInside || v.cursorX < P.L || v.cursorX > P.R || in.live || !in.overlay.text.empty() || isEmpty(disp))
+            return;
+        double rpmAt = lo + static_cast<double>(v.cursorX - P.L) / P.width() * (hi - lo);
+        double first = num(disp.front(), "rpm"), last = num(disp.back(), "rpm");
+        if (rpmAt < std::min(first, last) || rpmAt > std::max(first, last)) return;
+        const Json* near = nullptr;
+        for (const Json& p : disp)
+            if (!near || std::fabs(num(p, "rpm") - rpmAt) < std::fabs(num(*near, "rpm") - rpmAt)) near = &p;
+        const ThemeColors& col = in.colors;
+        double rpm = num(*near, "rpm");
+        double x = xOf(rpm);
+        d.line(x, P.T, x, P.B, col.muted, 1, Stroke::dotted);
+        if (!v.hidden[curPower]) marker(x, yOf(num(*near, "hp"), hpTop), col.accent);
+        if (!v.hidden[curTorque]) marker(x, yOf(num(*near, "nm"), nmTop), col.blue);
+        int cx = std::min(P.R - 222, std::max(P.L, static_cast<int>(x) + 12));
+        IRect card{cx, P.T + 12, cx + 222, P.T + 78};
+        d.roundRect(card, 12, col.card, col.border);
+        d.text({card.L + 14, card.T + 6, card.R - 10, card.T + 30}, format("%.0f RPM", rpm), FontRole::button, col.muted);
+        d.text({card.L + 14, card.T + 30, card.R - 10, card.B - 8},
+               format("%.1f KM  /  %.1f Nm", num(*near, "hp"), num(*near, "nm")), FontRole::value, col.text);
+    }
+
+    void overlay() {
+        const Overlay& o = in.overlay;
+        if (o.text.empty()) return;
+        int w = std::min(c.R - c.L - 122, 380);
+        if (w <= 80) return;
+        const ThemeColors& col = in.colors;
+        int L = (c.L + c.R - w) / 2, mid = (c.T + c.B) / 2;
+        IRect box{L, mid - 66, L + w, mid + 66};
+        d.roundRect(box, 18, col.card, col.border);
+        d.fill({box.L + 12, box.T, box.R - 12, box.T + 3}, o.color);
+        if (o.sub.empty()) {
+            d.text(box, o.text, FontRole::live64, o.color, Align::center);
+        } else {
+            d.text({box.L, box.T + 8, box.R, mid + 6}, o.text, FontRole::live46, o.color, Align::center);
+            d.text({box.L, mid + 6, box.R, box.B - 10}, o.sub, FontRole::title, col.text, Align::center);
+        }
+    }
+};
+
+}  // namespace
+
+DrawList buildChart(const ChartInput& in, ChartView& v) {
+    auto plot = chartPlot(in.rect);
+    if (!plot) {
+        v.footerBoxes.clear();
+        v.headerBoxes = {};
+        v.plot = {};
+        return {};
+    }
+    Scene s{in, v, {}, in.rect, *plot, 0, 0, 0, 0, false, kSolid, kDashed, {}};
+    const ThemeColors& col = in.colors;
+    ChartRange rg = chartBounds(s.displayed(), s.reference(), v, in.live);
+    v.plot = s.P;
+    v.lo = rg.lo;
+    v.hi = rg.hi;
+    s.lo = rg.viewLo;
+    s.hi = rg.viewHi;
+    s.hpTop = rg.hpTop;
+    s.nmTop = rg.nmTop;
+    s.hasRef = in.referenceRun != nullptr;
+
+    bool mixed = mixedPair(in.current, in.referenceRun).has_value();
+    auto pair = displayPair(in.current, in.referenceRun);
+    bool comparison = comparisonPair(in.current, in.referenceRun).has_value();
+    bool currentFirst = pair && in.current && pair->first == in.current;
+    if (!in.live && currentFirst) std::swap(s.cur, s.ref);
+
+    s.d.roundRect(s.c, 12, col.card, col.border);
+    const char* title = mixed ? "MODEL (NIEPOMIAROWY) / POMIAR GNSS"
+                        : in.demo ? "CHARAKTERYSTYKA / MODEL"
+                                  : "CHARAKTERYSTYKA SILNIKA";
+    s.d.text({s.c.L + 12, s.c.T + 5, s.c.R - 120, s.c.T + 28}, title, FontRole::button, col.text);
+    s.d.fill(s.P, col.field);
+    s.d.marks(s.P);
+    s.grid();
+    if (isEmpty(s.displayed()) && isEmpty(s.reference()))
+        s.d.text(s.P, "Oczekiwanie na pomiar", FontRole::title, col.muted, Align::center);
+
+    s.d.clip(s.P);
+    if (!v.hidden[refPower]) s.series(s.reference(), true, s.ref);
+    if (!v.hidden[refTorque]) s.series(s.reference(), false, s.ref);
+    if (!v.hidden[curPower]) s.series(s.displayed(), true, s.cur);
+    if (!v.hidden[curTorque]) s.series(s.displayed(), false, s.cur);
+    s.d.unclip();
+
+    if (!in.live) {
+        if (!v.hidden[curPower]) s.peak(s.displayed(), true);
+        if (!v.hidden[curTorque]) s.peak(s.displayed(), false);
+        if (s.hasRef) {
+            if (!v.hidden[refPower]) s.peak(s.reference(), true);
+            if (!v.hidden[refTorque]) s.peak(s.reference(), false);
+        }
+    }
+    s.headerLegend();
+    s.pairCaption(mixed, comparison);
+    s.footer(comparison, comparison && currentFirst);
+    s.cursorReadout();
+    s.overlay();
+    return std::move(s.d);
+}
+
+}  // namespace vt::view

@@ -1,0 +1,160 @@
+#include "view/form_profile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "model/profile.h"
+#include "store/database.h"
+#include "weather/run_weather.h"
+
+namespace vt::view {
+
+namespace {
+
+const Json* vehicleById(const std::vector<Json>* vehicles, std::int64_t id) {
+    if (!vehicles || id == 0) return nullptr;
+    return find(*vehicles, id);
+}
+
+Status readField(const FormAccess& form, int id, Json& rec, const char* key) {
+    auto x = val(form.text(id));
+    if (!x) return std::unexpected(x.error());
+    rec[key] = *x;
+    return {};
+}
+
+}  // namespace
+
+Result<Json> getProfile(const FormAccess& form, const FormState& state, const ProfileSources& src) {
+    Json p = Json::object();
+    p["name"] = kUnassignedVehicle;
+
+    std::int64_t selected = form.selectedData(formid::vehicle);
+    if (selected == 0 && state.pendingCatalog && state.pendingCatalog->is_object())
+        for (const auto& [k, v] : state.pendingCatalog->items()) p[k] = v;
+    if (const Json* card = vehicleById(src.vehicles, selected))
+        for (const auto& [k, v] : card->items()) p[k] = v;
+
+    std::string drive = form.text(formid::drive);
+    p["drive"] = drive;
+    p["coast"] = form.checked(formid::coast);
+    p["auto_end"] = form.checked(formid::autoEnd);
+    for (const char* k : {"detected_end_rpm", "end_detection", "demo_end_rpm"}) p.erase(k);
+    // The form always edits the calibration as km/h at 3000 RPM.
+    p["gear_rpm"] = 3000;
+
+    p["weather_source"] = kWeatherModel;
+    bool advanced = form.checked(formid::advanced);
+    if (!advanced) {
+        for (const char* k : kAdvancedKeys) p[k] = findParam(k)->def;
+        if (drive == "AWD")
+            p["eff"] = 85;
+        else if (drive == "RWD")
+            p["eff"] = 88;
+        p["coast"] = true;
+        p["auto_end"] = true;
+        p["start_rpm"] = 1800;
+        p["end_rpm"] = 4200;
+    }
+
+    if (auto st = readField(form, formid::mass, p, "mass"); !st) return std::unexpected(st.error());
+    if (auto st = readField(form, formid::gearSpeed, p, "gear_speed"); !st) return std::unexpected(st.error());
+    if (auto st = readField(form, formid::gear, p, "gear"); !st) return std::unexpected(st.error());
+    if (advanced) {
+        if (auto st = readField(form, formid::startRpm, p, "start_rpm"); !st) return std::unexpected(st.error());
+        if (!isTrue(p, "auto_end"))
+            if (auto st = readField(form, formid::endRpm, p, "end_rpm"); !st) return std::unexpected(st.error());
+    }
+
+    double mass = num(p, "mass");
+    if (isTrue(p, "mass_weighed") && mass != num(p, "mass_weighed_value")) {
+        p["mass_weighed"] = false;
+        p["mass_source"] = kMassChangedByHand;
+    }
+    if (has(p, "catalog_selected_mass") && !isTrue(p, "mass_weighed") && mass != num(p, "catalog_selected_mass"))
+        p["mass_source"] = kMassChangedByHand;
+
+    if (drive.empty()) return fail("Wybierz napęd");
+
+    if (advanced) {
+        for (int i = 0; i < 8; ++i) {
+            if (isWeatherPosition(i)) continue;
+            if (auto st = readField(form, formid::advancedFirst + i, p, kAdvancedKeys[i]); !st)
+                return std::unexpected(st.error());
+        }
+    }
+    // Read in simple mode too: the smoothing field is always the form's.
+    auto smooth = val(form.text(formid::smoothing));
+    if (!smooth) return fail("Wygładzanie: wpisz od 0,4 do 2,0 s");
+    p["smooth"] = *smooth;
+
+    for (const char* k : {"weather_pressure_sl", "weather_from", "weather_speed", "weather_alt_ok", "weather_heading_ok",
+                          "humidity", "pressure_source", "weather_time"})
+        p.erase(k);
+    p["temp"] = 15;
+    p["pressure"] = 1013;
+    p["wind"] = 0;
+
+    if (form.checked(formid::manualWeather)) {
+        std::vector<std::string> texts{form.text(formid::advancedFirst + 4), form.text(formid::advancedFirst + 5),
+                                       form.text(formid::advancedFirst + 6)};
+        if (auto st = manualWeather(p, texts, src.now); !st) return std::unexpected(st.error());
+    } else if (src.weather) {
+        weatherForProfile(p, *src.weather, src.weatherIn, src.now);
+    }
+
+    if (isTrue(p, "auto_end")) p["end_rpm"] = 12000;
+    if (!state.nextRunName.empty()) {
+        p["name"] = state.nextRunName;
+        p["custom_run_name"] = true;
+    }
+    return profile(p);
+}
+
+std::string plainNumber(double x) {
+    char buf[64];
+    if (!std::isfinite(x)) return x != x ? "NaN" : (x > 0 ? "+Inf" : "-Inf");
+    double a = std::fabs(x);
+    auto fmt = (a != 0 && (a < 1e-4 || a >= 1e21)) ? std::chars_format::scientific : std::chars_format::fixed;
+    auto r = std::to_chars(buf, buf + sizeof buf, x, fmt);
+    return std::string(buf, r.ptr);
+}
+
+void loadParameters(FormAccess& form, const Json* vehicle) {
+    if (!vehicle || !vehicle->is_object()) return;
+    const Json& r = *vehicle;
+    // A card without one of the always-present keys leaves that field as
+    // the user had it: records of this program always carry all five.
+    struct Main {
+        int id;
+        const char* key;
+    };
+    for (Main m : {Main{formid::mass, "mass"}, Main{formid::gearSpeed, "gear_speed"}, Main{formid::gear, "gear"},
+                   Main{formid::startRpm, "start_rpm"}, Main{formid::endRpm, "end_rpm"}})
+        if (has(r, m.key)) form.setText(m.id, plainNumber(num(r, m.key)));
+    for (int i = 0; i < 9; ++i) {
+        if (isWeatherPosition(i) || !has(r, kAdvancedKeys[i])) continue;
+        form.setText(formid::advancedFirst + i, plainNumber(num(r, kAdvancedKeys[i])));
+    }
+    const Json& autoEnd = get(r, "auto_end");
+    form.setChecked(formid::autoEnd, autoEnd.is_null() || isTrue(r, "auto_end"));
+    double gearRpm = num(r, "gear_rpm");
+    if (gearRpm > 0) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.3f", num(r, "gear_speed") * 3000 / gearRpm);
+        form.setText(formid::gearSpeed, buf);
+    }
+    std::string drive = str(r, "drive");
+    form.select(formid::drive, drive == "RWD" ? 1 : drive == "AWD" ? 2 : 0);
+}
+
+void loadVehicle(FormAccess& form, FormState& state, const std::vector<Json>& vehicles) {
+    state.nextRunName.clear();
+    state.pendingCatalog.reset();
+    form.setText(formid::vehicleLabel, "Pojazd z bazy");
+    std::int64_t id = form.selectedIndex(formid::vehicle) < 0 ? 0 : form.selectedData(formid::vehicle);
+    loadParameters(form, vehicleById(&vehicles, id));
+}
+
+}  // namespace vt::view

@@ -1,0 +1,156 @@
+#include "view/status_display.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "capture/gps.h"
+#include "model/sample.h"
+
+namespace vt::view {
+
+namespace {
+
+template <typename... A>
+std::string format(const char* f, A... a) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, f, a...);
+    return buf;
+}
+
+// The largest value of key over the curve, never below 0.
+double curveMax(const Json& curve, const char* key) {
+    double m = 0;
+    if (!curve.is_array()) return m;
+    for (const Json& p : curve) m = std::max(m, num(p, key));
+    return m;
+}
+
+}  // namespace
+
+std::string gnssHeader(const Json& st) {
+    if (str(st, "state") != "online") return "GNSS offline";
+    const Json& latest = get(st, "latest");
+    std::string out = format("GNSS %s | %.1f Hz | %s", str(st, "port").c_str(), num(st, "hz"),
+                             str(latest, "source").c_str());
+    if (!isTrue(latest, "valid")) out += " | BRAK FIX";
+    return out;
+}
+
+std::string connectCaption(bool online) { return online ? "GPS połączony" : "Połącz GPS"; }
+
+std::string modeLabel(bool advanced) { return advanced ? "Tryb zaawansowany" : "AUTO · 1800 RPM · wybieg 15 s"; }
+
+std::string ackLine(const Json& st) {
+    std::string out = "Firmware / ACK: " + str(st, "info") + " ";
+    const Json& acks = get(st, "acks");
+    bool first = true;
+    if (acks.is_array())
+        for (const Json& a : acks) {
+            if (!first) out += ' ';
+            first = false;
+            out += isTrue(a, "ack") ? "ACK " : "NAK ";
+            out += str(a, "command");
+        }
+    return out;
+}
+
+std::string liveMotionLabel(const Json& st) {
+    const Json& latest = get(st, "latest");
+    if (!latest.is_object() || !quality(sampleFromJson(latest))) return "— km/h";
+    std::string speed = format("%.1f km/h", num(latest, "v") * 3.6);
+    std::string capture = str(st, "capture");
+    const Json& rpm = get(st, "rpm");
+    if ((capture == "armed" || capture == "recording") && !rpm.is_null())
+        return format("%s  /  %.0f RPM", speed.c_str(), num(rpm));
+    return speed;
+}
+
+std::string rangeHint(const std::string& capture) {
+    return capture == "coasting" ? "WYBIEG: bez gazu i hamowania • rozłącz napęd, gdy jest bezpiecznie"
+                                 : "RPM z kalibracji • moc estymowana • zamknięty odcinek";
+}
+
+std::array<std::string, 3> peakLabels(const Json& curve) {
+    if (!curve.is_array() || curve.empty()) return {"Silnik: — KM", "Moment: — Nm", "Koła: — KM"};
+    return {format("Moc: %.1f KM", curveMax(curve, "hp")), format("Moment: %.1f Nm", curveMax(curve, "nm")),
+            format("Koła: %.1f KM (szac.)", curveMax(curve, "wheel_hp"))};
+}
+
+std::optional<std::string> captureStatusLine(bool countdown, const Json& st, bool autoEnd) {
+    if (countdown) return "Odliczanie — poczekaj na GO!";
+    std::string c = str(st, "capture");
+    if (c == "armed")
+        return isTrue(st, "ready") ? "Uzbrojony — oczekiwanie na przyspieszenie"
+                                   : "Uzbrojony — rozpocznij poniżej zakresu RPM";
+    if (c == "coasting")
+        return format("WYBIEG — %d s | rozłącz napęd, bez gazu i hamowania", coastSeconds(num(st, "coast_remaining")));
+    if (c == "recording")
+        return autoEnd ? "POMIAR — AUTO koniec po ustaniu przyspieszania" : "POMIAR — jeden bieg, podgląd wstępny";
+    if (c == "failed") return "Pomiar odrzucony: " + str(st, "error");
+    return std::nullopt;
+}
+
+std::string qualityLine(bool busy, const std::optional<QualityRun>& cur, const Json* ref) {
+    if (busy) return "Podgląd wstępny — wynik po kontroli całej serii.";
+    if (!cur || !cur->result) return "Brak pomiaru";
+    const Json& r = *cur->result;
+    std::string out = format("%s  •  %.1f Hz  •  zakres %.0f%%  •  wybieg %.0f%%", str(r, "source").c_str(),
+                             num(r, "hz"), num(r, "coverage"), num(r, "coast_coverage"));
+    if (cur->profile && num(*cur->profile, "detected_end_rpm") > 0)
+        out += format("  •  koniec %.0f RPM", num(*cur->profile, "detected_end_rpm"));
+    if (cur->demo) out = "DEMO | " + out;
+    if (ref)
+        out += format(" | Δ %.1f KM / %.1f Nm (sprawdź zgodność warunków)", num(r, "peak_hp") - num(*ref, "peak_hp"),
+                      num(r, "peak_nm") - num(*ref, "peak_nm"));
+    return out;
+}
+
+Overlay updateOverlay(const OverlayInputs& in) {
+    Overlay o;
+    if (in.capture == "coasting") {
+        o.text = "WYBIEG";
+        o.sub = format("%02d s", coastSeconds(in.coastRemaining));
+        o.color = (in.unixMillis / 500) % 2 == 0 ? kCoastRedEven : kCoastRedOdd;
+    } else if (in.countdown) {
+        o.text = in.countdownText;
+        o.color = in.textColor;
+    } else if (in.beforeGoDeadline && (in.capture == "armed" || in.capture == "recording")) {
+        o.text = "GO!";
+        o.color = kGoGreen;
+    }
+    return o;
+}
+
+std::vector<std::pair<int, bool>> enablingTable(const EnableInputs& in) {
+    bool idle = !in.busy;
+    std::vector<std::pair<int, bool>> t;
+    t.emplace_back(150, in.currentRun && idle && !in.exportRunning);
+    for (int id : {180, 25, 164, 165, 97, 98, 101, 11, 30, 13, 15, 17, 18, 19, 20, 21, 23, 24, 131, 132, 135, 138})
+        t.emplace_back(id, idle);
+    for (int id = 120; id <= 128; ++id) t.emplace_back(id, idle);
+    for (int id : {124, 125, 126}) t.emplace_back(id, idle && in.manualWeather);
+    t.emplace_back(330, idle);
+    t.emplace_back(334, idle);
+    t.emplace_back(21, idle && !in.autoEnd);
+    t.emplace_back(39, idle && !in.online);
+    t.emplace_back(26, in.busy);
+    t.emplace_back(312, idle && !in.timingRunning);
+    bool card = in.currentRun && idle && !in.currentDemo;
+    t.emplace_back(28, card);
+    t.emplace_back(70, card);
+    return t;
+}
+
+std::vector<std::pair<int, bool>> enabledControls(const EnableInputs& in) {
+    std::vector<std::pair<int, bool>> out;
+    for (auto [id, on] : enablingTable(in)) {
+        auto it = std::find_if(out.begin(), out.end(), [id](const auto& e) { return e.first == id; });
+        if (it == out.end())
+            out.emplace_back(id, on);
+        else
+            it->second = on;
+    }
+    return out;
+}
+
+}  // namespace vt::view

@@ -31,7 +31,7 @@ struct CatalogChoice {
 // What applying the choice does to the measurement form.
 struct CatalogApplied {
     Json selection;            // the pending catalog selection
-    std::string massField;     // "%.1f" of the total
+    std::string massField;     // the total with one decimal
     int driveItem = -1;        // 0 FWD, 1 RWD, 2 AWD, -1 none selected
     std::string vehicleLabel;  // "Masa ważona" or "Masa katalogowa"
     std::string statusLine;
@@ -43,7 +43,7 @@ std::string catalogStatusText(std::size_t catalogSize);
 std::string catalogFoundText(std::size_t found, std::size_t catalogSize);
 struct CatalogSelectText {
     std::string label;      // the variant line above the mass fields
-    std::string baseField;  // "%.0f" of the mass, or empty when unknown
+    std::string baseField;  // the mass in whole kilograms, or empty when unknown
 };
 CatalogSelectText catalogSelectText(const catalogCar& c);
 // An import must name a file ending in ".csv", in any letter case.

@@ -246,7 +246,7 @@ std::string catShortest(double x) {
     if (x == std::floor(x) && std::abs(x) < 1e6) {
         char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
-        // -0 prints as "-0", as %g does.
+        // A negative zero keeps its sign: it is what the source text held.
         if (x == 0 && std::signbit(x)) return "-0";
         return std::string(buf, r.ptr);
     }
@@ -255,7 +255,7 @@ std::string catShortest(double x) {
     std::string s(sci, r.ptr);
     auto e = s.find('e');
     int exp = std::stoi(s.substr(e + 1));
-    // %g with the shortest digits switches to an exponent below 1e-4 and from 1e6 on.
+    // Plain digits from 1e-4 up to below 1e6, an exponent outside that span.
     if (exp < -4 || exp >= 6) {
         std::string mant = s.substr(0, e);
         char buf[16];

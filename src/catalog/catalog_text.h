@@ -38,7 +38,11 @@ private:
 // "AWD", "FWD", "RWD", or "" when the text says nothing clear.
 std::string catalogDrive(std::string_view text);
 
-// printf's "%.Nf" and Go's "%g", correctly rounded whatever the C library does.
+// Catalog numbers as text, with a point whatever the locale and correctly
+// rounded whatever the C library does. catFixed: exactly `decimals` digits
+// after the point. catShortest: the fewest digits that read back as the same
+// number, whole numbers without a point, and an exponent ("1.5e-05",
+// "2e+06") below 0.0001 and from a million on.
 std::string catFixed(double x, int decimals);
 std::string catShortest(double x);
 

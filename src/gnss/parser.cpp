@@ -135,7 +135,7 @@ void Parser::frame(std::uint8_t cls, std::uint8_t id, const unsigned char* p, st
         Sample s;
         s.mask = Sample::kT | Sample::kV | Sample::kValid | Sample::kFix | Sample::kSv | Sample::kSacc |
                  Sample::kLat | Sample::kLon | Sample::kHeading | Sample::kHeadacc | Sample::kAlt |
-                 Sample::kVacc | Sample::kSource;
+                 Sample::kVacc | Sample::kSource | Sample::kVd;
         s.t = static_cast<double>(weekOffset_ + tow) / 1000.0;
         s.v = ubxI4(p + 60) / 1000.0;
         s.valid = fixOk && (fix == 3 || fix == 4);
@@ -148,6 +148,9 @@ void Parser::frame(std::uint8_t cls, std::uint8_t id, const unsigned char* p, st
         s.headacc = ubxU4(p + 72) * 1e-5;
         s.alt = ubxI4(p + 36) / 1000.0;
         s.vacc = ubxU4(p + 44) / 1000.0;
+        // velD, positive down. NAV-PVT has one velocity accuracy (sAcc) for
+        // all three components, so `sacc` already bounds it.
+        s.vd = ubxI4(p + 56) / 1000.0;
         s.source = "UBX";
         out.emplace_back(std::move(s));
         return;

@@ -22,7 +22,9 @@ inline std::unexpected<Error> fail(std::string message, int code = 0) {
     return std::unexpected<Error>(Error{std::move(message), code});
 }
 
-// "prefix: cause" with the cause's text kept whole, like Go's %w.
+// "prefix: cause": the prefix names the step that failed, and the cause's
+// message and code follow unchanged, so the user still reads what the system
+// said and callers still test the code.
 inline std::unexpected<Error> wrap(const std::string& prefix, const Error& cause) {
     return std::unexpected<Error>(Error{prefix + cause.message, cause.code});
 }

@@ -210,7 +210,7 @@ Status appendSample(std::string& out, const Sample& s) {
         p += v.size();
         *p++ = '"';
     };
-    // Fixed key order: alt fix headacc heading lat lon phase sacc source sv t v vacc valid.
+    // Fixed key order: alt fix headacc heading lat lon phase sacc source sv t v vacc valid vd.
     number(Sample::kAlt, "alt", s.alt);
     number(Sample::kFix, "fix", s.fix);
     number(Sample::kHeadacc, "headacc", s.headacc);
@@ -232,6 +232,8 @@ Status appendSample(std::string& out, const Sample& s) {
         std::memcpy(p, b, n);
         p += n;
     }
+    number(Sample::kVd, "vd", s.vd);
+    if (!ok) return unsupported(bad);
     *p++ = '}';
     out.append(buf, p);
     return {};

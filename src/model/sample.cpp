@@ -24,6 +24,7 @@ const NumField kNumFields[] = {
     {"headacc", Sample::kHeadacc, &Sample::headacc},
     {"alt", Sample::kAlt, &Sample::alt},
     {"vacc", Sample::kVacc, &Sample::vacc},
+    {"vd", Sample::kVd, &Sample::vd},
 };
 
 void keepAside(Sample& s, const std::string& key, const Json& value) {

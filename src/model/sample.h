@@ -27,12 +27,15 @@ struct Sample {
         kVacc = 1 << 11,
         kSource = 1 << 12,
         kPhase = 1 << 13,
+        kVd = 1 << 14,
     };
     std::uint16_t mask = 0;
     bool valid = false;
     // Absent numeric fields read as 0, exactly as num() of a missing key.
+    // `vd` is the vertical velocity, m/s, positive down as the receiver
+    // gives it; samples stored before it existed simply lack it.
     double t = 0, v = 0, fix = 0, sv = 0, sacc = 0, lat = 0, lon = 0, heading = 0, headacc = 0, alt = 0,
-           vacc = 0;
+           vacc = 0, vd = 0;
     std::string source, phase;
     Json extra;  // null, or an object of the keys kept aside
 

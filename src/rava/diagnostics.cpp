@@ -26,7 +26,8 @@ namespace {
     return out;
 }
 
-// "%g" of a sample key, or the dash when the receiver did not send it.
+// A sample value with up to six significant digits, or the dash when the
+// receiver did not send it.
 std::string shortOr(const Json& rec, const char* key) {
     const Json& v = get(rec, key);
     if (v.is_null()) return "—";

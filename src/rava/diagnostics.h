@@ -9,9 +9,9 @@
 #include <string>
 
 #include "model/json.h"
+#include "model/run.h"
 #include "model/sample.h"
 #include "platform/local_time.h"
-#include "store/records.h"
 
 namespace vt {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/json.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

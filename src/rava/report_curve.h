@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "model/json.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Recomputation of a stored run with a corrected mass or smoothing window.
 #include "model/json.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

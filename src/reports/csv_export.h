@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/json.h"
+#include "model/run.h"
 #include "reports/export_folder.h"
-#include "store/records.h"
 
 namespace vt {
 

@@ -95,17 +95,22 @@ std::optional<ImageHeader> jpegHeader(std::string_view b) {
 // would let a truncated upload through, so the walk is done here.
 bool jpegComplete(std::string_view b) {
     size_t i = 2;
+    // A frame header and an end marker with no scan between them is no
+    // picture, whatever a decoder makes of it: a file that only claims to be
+    // a JPEG.
+    bool scanned = false;
     for (;;) {
         unsigned m = 0;
         i = nextMarker(b, i, m);
         if (i == std::string_view::npos) return false;
-        if (m == 0xD9) return true;
+        if (m == 0xD9) return scanned;
         if ((m >= 0xD0 && m <= 0xD7) || m == 0x01) continue;
         if (i + 2 > b.size()) return false;
         unsigned len = be16(b, i);
         if (len < 2 || i + len > b.size()) return false;
         i += len;
         if (m != 0xDA) continue;
+        scanned = true;
         // Entropy-coded data: 0xFF is followed by a stuffed 0x00 or a restart
         // marker; anything else is the next marker.
         for (;;) {

@@ -1,8 +1,8 @@
 #include "reports/layout_rules.h"
 
+#include "model/run.h"
 #include "rava/report_curve.h"
 #include "store/kinds.h"
-#include "store/records.h"
 
 namespace vt::reportrules {
 

@@ -19,8 +19,8 @@ void append(std::string& out, char32_t cp);
 bool isSpace(char32_t c);
 std::string trim(std::string_view s);
 
-// v with prec decimals, as printf's "%.*f" in the C locale. Report numbers
-// never go through printf: a program that sets a Polish locale would get
+// v with exactly prec digits after a point. Report numbers never go through
+// the C library's locale-aware formatting: a program that sets a Polish locale would get
 // decimal commas in PDF operators and SVG attributes.
 void appendFixed(std::string& out, double v, int prec);
 std::string fixed(double v, int prec);

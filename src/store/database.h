@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "model/error.h"
+#include "model/run.h"
 #include "platform/local_time.h"
 #include "platform/out_file.h"
-#include "store/records.h"
 
 namespace vt {
 

@@ -104,7 +104,7 @@ Status checkFinite(const Json& v) {
 }
 
 Status checkFinite(const Sample& s) {
-    for (double x : {s.t, s.v, s.fix, s.sv, s.sacc, s.lat, s.lon, s.heading, s.headacc, s.alt, s.vacc})
+    for (double x : {s.t, s.v, s.fix, s.sv, s.sacc, s.lat, s.lon, s.heading, s.headacc, s.alt, s.vacc, s.vd})
         if (!std::isfinite(x)) {
             std::string sink;
             return appendJsonNumber(sink, x);

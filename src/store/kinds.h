@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

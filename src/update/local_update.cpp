@@ -4,18 +4,14 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <random>
 #include <thread>
 
 #include "model/json_io.h"
 #include "platform/files.h"
+#include "platform/local_time.h"
 #include "update/crypto.h"
 #include "update/zip.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace vt {
 
@@ -34,17 +30,19 @@ std::string fileName(const std::string& path) {
     return p == std::string::npos ? path : path.substr(p + 1);
 }
 
+// The program file is a Windows path whichever system checks it, so a drive
+// or a share always counts; beyond that the system's own rule decides (a
+// leading "/" is absolute on POSIX only).
 bool isAbsolute(const std::string& p) {
     if (p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' && (p[2] == '\\' || p[2] == '/'))
         return true;
     if (p.size() >= 2 && (p[0] == '\\' && p[1] == '\\')) return true;
-#ifndef _WIN32
-    if (!p.empty() && p[0] == '/') return true;
-#endif
-    return false;
+    return !p.empty() && fsPath(p).is_absolute();
 }
 
-// "%v" of a Go error: its text, or <nil>.
+// The outcome of a restoring step inside a failure message: "<nil>" when it
+// worked, else its own message. The wording stays as users and support
+// scripts have seen it in the helper's fatal box.
 std::string v(const Status& s) { return s ? "<nil>" : s.error().message; }
 
 }  // namespace
@@ -142,9 +140,10 @@ Status stageLocalUpdate(const StageEnv& env) {
         cleanup();
         return s;
     }
-#ifndef _WIN32
-    ::chmod(helper.c_str(), 0700);
-#endif
+    // The helper copy must be runnable where files carry an execute bit; a
+    // failure here shows up as the start failing just below.
+    std::error_code permEc;
+    std::filesystem::permissions(fsPath(helper), std::filesystem::perms::owner_all, permEc);
     if (auto s = env.spawn(helper, {"--apply-local-update", env.programPath, staged, pkg->manifest.sha256}); !s) {
         cleanup();
         return s;
@@ -208,17 +207,11 @@ bool updateHelper(const std::vector<std::string>& argv, const HelperEnv& env) {
 
 std::string updateTimestamp() {
     auto now = std::chrono::system_clock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &t);
-#else
-    localtime_r(&t, &tm);
-#endif
+    CivilTime c = localTime(now);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d.%03d", c.year, c.month, c.day, c.hour, c.minute,
+                  c.second, static_cast<int>(ms));
     return buf;
 }
 

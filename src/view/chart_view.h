@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/json.h"
-#include "store/records.h"
+#include "model/run.h"
 #include "view/chart_draw.h"
 #include "view/status_display.h"
 

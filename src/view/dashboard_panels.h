@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/json.h"
-#include "store/records.h"
+#include "model/run.h"
 #include "view/chart_draw.h"
 
 namespace vt::view {

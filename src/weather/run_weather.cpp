@@ -22,7 +22,8 @@ constexpr std::size_t kMinReadings = 10;
 // enough for one wind component to stand for the whole pull.
 constexpr double kSteadyCourse = 0.97;
 
-// %g as printf writes it, without depending on the C locale.
+// The fewest digits that read back as the same number, with a point whatever
+// the C locale says.
 std::string shortest(double x) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general);

@@ -5,7 +5,8 @@
 
 namespace vt {
 
-// printf's "%.Nf", correctly rounded whatever the C library does.
+// x with exactly `decimals` digits after a point (never a comma, whatever the
+// locale), correctly rounded whatever the C library does.
 std::string formatFixed(double x, int decimals);
 // Words joined by single blanks; longer than n code points: the first
 // n - 3 followed by "...".

@@ -47,15 +47,16 @@ TEST(ParserUbx, NavPvtFieldsAndScaling) {
     EXPECT_DOUBLE_EQ(s.headacc, 12.34567);
     EXPECT_DOUBLE_EQ(s.alt, 27.443);
     EXPECT_DOUBLE_EQ(s.vacc, 1.25);
+    EXPECT_DOUBLE_EQ(s.vd, -1.234);
     EXPECT_EQ(s.source, "UBX");
-    // All thirteen keys, never the phase.
+    // The thirteen keys and the vertical velocity, never the phase.
     std::string line;
     ASSERT_TRUE(vt::appendRecord(line, recs[0]));
     auto j = vt::parseJson(line);
     ASSERT_TRUE(j);
     std::string keys;
     for (auto it = j->begin(); it != j->end(); ++it) keys += it.key() + " ";
-    EXPECT_EQ(keys, "alt fix headacc heading lat lon sacc source sv t v vacc valid ");
+    EXPECT_EQ(keys, "alt fix headacc heading lat lon sacc source sv t v vacc valid vd ");
     EXPECT_FALSE(s.has(Sample::kPhase));
     EXPECT_EQ(p.pending(), 0u);
 }
@@ -65,8 +66,10 @@ TEST(ParserUbx, NegativeFieldsKeepTheirSign) {
     f.gspeed = -5;
     f.head = -1;
     f.hmsl = -12'000;
+    f.veld = 2'500;  // descending
     auto s = samples(Parser().feed(pvtFrame(f)));
     ASSERT_EQ(s.size(), 1u);
+    EXPECT_DOUBLE_EQ(s[0].vd, 2.5);
     EXPECT_DOUBLE_EQ(s[0].v, -0.005);
     EXPECT_DOUBLE_EQ(s[0].heading, -1e-5);
     EXPECT_DOUBLE_EQ(s[0].alt, -12.0);

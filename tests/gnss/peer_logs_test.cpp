@@ -154,6 +154,10 @@ TEST(PeerLogs, GpsdNavPvtEpochsAgreeWithGpsd) {
             expectWithin(s.alt, printed(line, "altMSL"), "alt", where.str());
             expectWithin(s.v, printed(line, "speed"), "speed", where.str());
             expectWithin(s.heading, printed(line, "track"), "heading", where.str());
+            // Every NAV-PVT epoch carries its vertical velocity (gpsd's climb
+            // comes from other messages of these logs, so it is no reference).
+            ASSERT_TRUE(s.has(vt::Sample::kVd));
+            EXPECT_LT(std::fabs(s.vd), 5) << where.str();
             // gpsd calls a time-only fix (fixType 5, the surveyed-in timing
             // receiver) 3D; we do not, so only "no 3D fix" must agree.
             if (printed(line, "mode")->value < 3 || s.fix == 5) {

@@ -20,6 +20,7 @@ struct Pvt {
     std::int32_t lat = -45'877'5286;
     std::int32_t hmsl = 27'443;
     std::uint32_t vacc = 1'250;
+    std::int32_t veld = -1'234;  // mm/s, positive down: climbing
     std::int32_t gspeed = 12'345;
     std::int32_t head = 21'787'649;
     std::uint32_t sacc = 80;
@@ -44,6 +45,7 @@ inline std::string pvtFrame(const Pvt& f) {
     field(28, static_cast<std::uint32_t>(f.lat), 4);
     field(36, static_cast<std::uint32_t>(f.hmsl), 4);
     field(44, f.vacc, 4);
+    field(56, static_cast<std::uint32_t>(f.veld), 4);
     field(60, static_cast<std::uint32_t>(f.gspeed), 4);
     field(64, static_cast<std::uint32_t>(f.head), 4);
     field(68, f.sacc, 4);

@@ -61,6 +61,15 @@ TEST(SampleRecord, FastPathMatchesGenericWriter) {
     std::string fast;
     ASSERT_TRUE(vt::appendSample(fast, vt::sampleFromJson(in)));
     EXPECT_EQ(fast, *vt::toJson(in));
+    // The vertical velocity sorts last, after "valid".
+    in["vd"] = -0.375;
+    fast.clear();
+    ASSERT_TRUE(vt::appendSample(fast, vt::sampleFromJson(in)));
+    EXPECT_EQ(fast, *vt::toJson(in));
+    EXPECT_TRUE(fast.ends_with(R"("valid":false,"vd":-0.375})")) << fast;
+    vt::Sample bad = vt::sampleFromJson(in);
+    bad.vd = NAN;
+    EXPECT_FALSE(vt::appendSample(fast, bad));
 }
 
 TEST(SampleRecord, QualityRules) {

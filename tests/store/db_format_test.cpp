@@ -47,6 +47,30 @@ TEST(DbFormat, WritesTopLevelInFileOrderAndRecordKeysInByteOrder) {
               R"("result":{"curve":[{"hp":80.5,"rpm":3000}],"peak_hp":101.25},"vehicle_id":null,"zz_unknown":"kept"}],"next":3})");
 }
 
+TEST(DbFormat, VerticalVelocityIsKeptAndOlderSamplesStayWithoutIt) {
+    Database db;
+    db.runs.push_back(sampleRun());
+    db.runs[0].raw[0].vd = -0.125;
+    db.runs[0].raw[0].set(Sample::kVd);
+    auto text = databaseText(db);
+    ASSERT_TRUE(text) << text.error().message;
+    EXPECT_NE(text->find(R"("t":12.04,"v":27.5,"valid":true,"vd":-0.125})"), std::string::npos) << *text;
+    auto back = parseDatabase(*text, 1);
+    ASSERT_TRUE(back) << back.error().message;
+    const vt::Run& r = back->db.runs.at(0);
+    ASSERT_TRUE(r.raw.at(0).has(Sample::kVd));
+    EXPECT_EQ(r.raw[0].vd, -0.125);
+    EXPECT_FALSE(r.raw.at(1).has(Sample::kVd));
+    EXPECT_EQ(*databaseText(back->db), *text);
+    // A non-number under the key is kept aside, not read as a velocity.
+    auto odd = parseDatabase(R"({"vehicles":[],"runs":[{"id":1,"raw":[{"t":1,"vd":"up"}]}],"next":2})", 1);
+    ASSERT_TRUE(odd) << odd.error().message;
+    EXPECT_FALSE(odd->db.runs.at(0).raw.at(0).has(Sample::kVd));
+    EXPECT_NE(databaseText(odd->db)->find(R"("vd":"up")"), std::string::npos);
+    db.runs[0].raw[0].vd = std::nan("");
+    EXPECT_FALSE(databaseText(db));
+}
+
 TEST(DbFormat, EmptyDatabaseStillHasBothLists) {
     auto text = databaseText(Database{});
     ASSERT_TRUE(text);

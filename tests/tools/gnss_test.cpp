@@ -31,8 +31,9 @@ Sample fullSample() {
     s.headacc = 0.51234;
     s.alt = -12.345;
     s.vacc = 1.234;
+    s.vd = -0.731;
     s.mask |= Sample::kFix | Sample::kSv | Sample::kSacc | Sample::kLat | Sample::kLon | Sample::kHeading |
-              Sample::kHeadacc | Sample::kAlt | Sample::kVacc;
+              Sample::kHeadacc | Sample::kAlt | Sample::kVacc | Sample::kVd;
     s.setSource("UBX");
     return s;
 }
@@ -74,6 +75,7 @@ TEST(StreamEncode, NavPvtRoundTripsThroughTheParser) {
     EXPECT_NEAR(out.headacc, in.headacc, 0.5e-5);
     EXPECT_NEAR(out.alt, in.alt, 0.0005);
     EXPECT_NEAR(out.vacc, in.vacc, 0.0005);
+    EXPECT_NEAR(out.vd, in.vd, 0.0005);
     EXPECT_EQ(out.source, "UBX");
 }
 

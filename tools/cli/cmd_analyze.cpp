@@ -8,11 +8,11 @@
 #include "cli/registry.h"
 #include "model/json_io.h"
 #include "model/profile.h"
+#include "model/run.h"
 #include "platform/files.h"
 #include "rava/analyze.h"
 #include "rava/calculate.h"
 #include "rava/revision.h"
-#include "store/records.h"
 #include "weather/run_weather.h"
 
 namespace {

@@ -82,7 +82,7 @@ std::string navPvtPayload(const Sample& s) {
     putU4(p, scaledU(s.vacc, 1000));
     putI4(p, scaled(s.v * std::cos(headRad), 1000)); // velN
     putI4(p, scaled(s.v * std::sin(headRad), 1000)); // velE
-    putI4(p, 0);                                     // velD
+    putI4(p, s.has(Sample::kVd) ? scaled(s.vd, 1000) : 0);  // velD
     putI4(p, scaled(s.v, 1000));
     putI4(p, scaled(s.heading, 1e5));
     putU4(p, scaledU(s.sacc, 1000));

@@ -80,6 +80,20 @@ const char* phaseName(Phase p) {
     }
 }
 
+Gnss ubloxAt25Hz(std::uint64_t seed) {
+    Gnss g;
+    g.seed = seed;
+    g.noiseSigma = 0.01;
+    g.speedWander = {0.03, 0.4};
+    g.vdWander = {0.06, 0.5};
+    g.vdDrift = {0.015, 30};
+    g.altWander = {0.15, 1.5};
+    g.altDrift = {1.5, 60};
+    g.sacc = 0.08;
+    g.vacc = 2.5;
+    return g;
+}
+
 VehicleSim::VehicleSim(Car car, Drive drive, Gnss gnss) : car_(car), drive_(drive), gnss_(gnss) {
     // Divisors of the model: a zero or negative value would turn the whole
     // trajectory into NaN, so it falls back to the default car's value.
@@ -95,6 +109,20 @@ VehicleSim::VehicleSim(Car car, Drive drive, Gnss gnss) : car_(car), drive_(driv
     gnss_.noiseSigma = std::max(0.0, finiteOr(gnss_.noiseSigma, 0));
     integrate();
     sampleTimeline();
+}
+
+double VehicleSim::gradeAtDistance(double x) const {
+    const auto& r = car_.road;
+    if (r.empty()) return car_.grade;
+    if (x <= r.front().metres) return r.front().percent;
+    for (std::size_t i = 1; i < r.size(); ++i) {
+        if (x <= r[i].metres) {
+            double span = r[i].metres - r[i - 1].metres;
+            if (!(span > 0)) return r[i].percent;
+            return r[i - 1].percent + (r[i].percent - r[i - 1].percent) * (x - r[i - 1].metres) / span;
+        }
+    }
+    return r.back().percent;
 }
 
 double VehicleSim::airDensity() const { return car_.pressure * 100 / ((kKelvin + car_.temp) * kRair); }
@@ -127,8 +155,17 @@ double VehicleSim::wheelForce(double v, bool throttle) const {
     return trueTorqueNm(r) * car_.eff / 100 * radPerMetre;
 }
 
-double VehicleSim::accel(double v, bool throttle) const {
-    return (wheelForce(v, throttle) - trueRoadForceN(v)) / ((1 + car_.rot / 100) * car_.mass);
+double VehicleSim::accel(double v, bool throttle, double x) const {
+    double force = trueRoadForceN(v);
+    if (!car_.road.empty()) {
+        // The same model with the gradient under the car instead of the typed one.
+        auto slope = [&](double grade) {
+            double th = std::atan(grade / 100);
+            return kG * car_.mass * (car_.crr * std::cos(th) + std::sin(th));
+        };
+        force += slope(gradeAtDistance(x)) - slope(car_.grade);
+    }
+    return (wheelForce(v, throttle) - force) / ((1 + car_.rot / 100) * car_.mass);
 }
 
 void VehicleSim::integrate() {
@@ -136,13 +173,30 @@ void VehicleSim::integrate() {
     t0_ = static_cast<double>(drive_.startMs) / 1000;
     v_.clear();
     x_.clear();
+    h_.clear();
+    hx_.clear();
     phase_.clear();
     timeline_.at = {};
     double v = drive_.standingStart ? 0 : speedAtRpm(drive_.pullFromRpm);
-    double x = 0;
+    double x = 0, h = 0, hx = 0;
+    const bool constantRoad = car_.road.empty();
+    const double theta0 = std::atan(car_.grade / 100);
     auto push = [&](Phase p) {
+        if (constantRoad) {
+            h = x * std::sin(theta0);
+            hx = x * std::cos(theta0);
+        } else if (!x_.empty()) {
+            // Height and horizontal run of the last millisecond, on the
+            // gradient at its middle.
+            double dx = x - x_.back();
+            double th = std::atan(gradeAtDistance(x_.back() + dx / 2) / 100);
+            h += dx * std::sin(th);
+            hx += dx * std::cos(th);
+        }
         v_.push_back(v);
         x_.push_back(x);
+        h_.push_back(h);
+        hx_.push_back(hx);
         phase_.push_back(p);
     };
     // Event times in the samples' own arithmetic (whole ms / 1000), so a
@@ -161,7 +215,7 @@ void VehicleSim::integrate() {
 
     timeline_.at.pullStart = at(static_cast<std::size_t>(idleSteps));
     auto stepRK4 = [&](bool throttle) {
-        auto f = [&](double vv) { return accel(std::max(vv, 0.0), throttle); };
+        auto f = [&](double vv) { return accel(std::max(vv, 0.0), throttle, x); };
         double k1v = f(v), k1x = v;
         double k2v = f(v + 0.5 * dt * k1v), k2x = v + 0.5 * dt * k1v;
         double k3v = f(v + 0.5 * dt * k2v), k3x = v + 0.5 * dt * k2v;
@@ -198,11 +252,32 @@ void VehicleSim::sampleTimeline() {
     tl.samples.clear();
     tl.phases.clear();
     Random rng(gnss_.seed);
+    // Its own stream: the wandering errors must not shift the numbers the
+    // white noise and the faults draw.
+    Random wrng(gnss_.seed ^ 0xA5A5F00DC0FFEE11ull);
+    struct Process {
+        Wander w;
+        double x = 0;
+        bool started = false;
+        double step(double dt, double g) {
+            if (!(w.sigma > 0)) return 0;
+            if (!started) {
+                started = true;
+                x = w.sigma * g;
+            } else {
+                double phi = std::exp(-dt / std::max(w.tau, 1e-6));
+                x = phi * x + w.sigma * std::sqrt(1 - phi * phi) * g;
+            }
+            return x;
+        }
+    };
+    Process speedW{gnss_.speedWander}, vdW{gnss_.vdWander}, vdD{gnss_.vdDrift}, altW{gnss_.altWander},
+        altD{gnss_.altDrift};
     const double heading = std::fmod(std::fmod(gnss_.heading, 360.0) + 360.0, 360.0);
     const double hr = heading * std::numbers::pi / 180;
-    const double theta = std::atan(car_.grade / 100);
     const double cosLat = std::cos(gnss_.lat * std::numbers::pi / 180);
     const long lastMs = static_cast<long>(v_.size()) - 1;
+    double lastT = 0;
     for (long k = 0;; ++k) {
         long ms = std::lround(static_cast<double>(k) * 1000 / drive_.rateHz);
         if (ms > lastMs) break;
@@ -210,12 +285,19 @@ void VehicleSim::sampleTimeline() {
         // drives that differ only in one fault rate share all their noise.
         double uDrop = rng.uniform(), uInvalid = rng.uniform(), uWeak = rng.uniform();
         double noise = rng.gauss() * gnss_.noiseSigma;
+        double tNow = static_cast<double>(ms) / 1000, dt = k == 0 ? 0 : tNow - lastT;
+        lastT = tNow;
+        double eSpeed = speedW.step(dt, wrng.gauss());
+        double eVd = vdW.step(dt, wrng.gauss()) + vdD.step(dt, wrng.gauss());
+        double eAlt = altW.step(dt, wrng.gauss()) + altD.step(dt, wrng.gauss());
         if (uDrop < gnss_.dropRate) continue;
 
-        double v = v_[ms], x = x_[ms];
+        double v = v_[ms];
+        const double theta = std::atan(gradeAtDistance(x_[ms]) / 100);
         Sample s;
         s.setT(static_cast<double>(drive_.startMs + ms) / 1000);
-        s.setV(mm(std::max(0.0, v + noise)));
+        // The receiver's speed is horizontal, its vertical velocity positive down.
+        s.setV(mm(std::max(0.0, v * std::cos(theta) + noise + eSpeed)));
         bool invalid = uInvalid < gnss_.invalidRate;
         s.setValid(!invalid);
         s.fix = invalid ? 2 : 3;
@@ -224,7 +306,7 @@ void VehicleSim::sampleTimeline() {
         s.set(Sample::kSv);
         s.sacc = mm(gnss_.sacc);
         s.set(Sample::kSacc);
-        double horiz = x * std::cos(theta);
+        double horiz = hx_[ms];
         s.lat = e7(gnss_.lat + horiz * std::cos(hr) / kEarthRadius * 180 / std::numbers::pi);
         s.set(Sample::kLat);
         s.lon = e7(gnss_.lon + horiz * std::sin(hr) / (kEarthRadius * cosLat) * 180 / std::numbers::pi);
@@ -234,10 +316,12 @@ void VehicleSim::sampleTimeline() {
         // A receiver standing still keeps its last heading but says it does not know it.
         s.headacc = e5(v < 1 ? 90.0 : gnss_.headacc);
         s.set(Sample::kHeadacc);
-        s.alt = mm(gnss_.alt + x * std::sin(theta));
+        s.alt = mm(gnss_.alt + h_[ms] + eAlt);
         s.set(Sample::kAlt);
         s.vacc = mm(gnss_.vacc);
         s.set(Sample::kVacc);
+        s.vd = mm(-v * std::sin(theta) + eVd);
+        s.set(Sample::kVd);
         s.setSource("UBX");
         tl.samples.push_back(std::move(s));
         tl.phases.push_back(phase_[ms]);
@@ -354,6 +438,25 @@ double VehicleSim::speedAt(double t) const {
     auto k = static_cast<size_t>(i);
     double u = i - static_cast<double>(k);
     return v_[k] + (v_[k + 1] - v_[k]) * u;
+}
+
+double VehicleSim::interp(const std::vector<double>& a, double t) const {
+    double i = (t - t0_) * 1000;
+    if (!(i > 0)) return a.front();
+    auto n = static_cast<double>(a.size() - 1);
+    if (i >= n) return a.back();
+    auto k = static_cast<size_t>(i);
+    double u = i - static_cast<double>(k);
+    return a[k] + (a[k + 1] - a[k]) * u;
+}
+
+double VehicleSim::heightAt(double t) const { return interp(h_, t); }
+double VehicleSim::horizontalAt(double t) const { return interp(hx_, t); }
+double VehicleSim::roadGradeAt(double t) const { return gradeAtDistance(distanceAt(t)); }
+
+double VehicleSim::trueMeanGrade(double from, double to) const {
+    double run = horizontalAt(to) - horizontalAt(from);
+    return run > 0 ? 100 * (heightAt(to) - heightAt(from)) / run : roadGradeAt(from);
 }
 
 double VehicleSim::distanceAt(double t) const {

@@ -32,6 +32,12 @@ enum class Torque { Smooth, Turbo, Peaky };
 std::optional<Torque> torqueFromName(std::string_view name);
 const char* torqueName(Torque t);
 
+// One point of a road's gradient profile: the grade at a distance along it.
+struct GradePoint {
+    double metres;   // along the road from the first epoch
+    double percent;  // positive uphill
+};
+
 struct Car {
     double mass = 1400;       // kg, as driven
     double cda = 0.75;        // m²
@@ -40,7 +46,11 @@ struct Car {
     double eff = 90;          // %, wheel power / engine power
     double gearSpeed = 90;    // km/h at gearRpm in the pulled gear
     double gearRpm = 3000;
-    double grade = 0;         // %, positive uphill
+    double grade = 0;         // %, positive uphill: the road, and the profile's `grade`
+    // A road whose gradient changes along it: linear between the points,
+    // constant beyond the first and the last. Empty: `grade` all along.
+    // The profile still says `grade`, as a driver types one number.
+    std::vector<GradePoint> road;
     double temp = 15;         // °C
     double pressure = 1013;   // hPa, local
     double wind = 0;          // m/s head-wind component, positive against the car
@@ -62,6 +72,13 @@ struct Drive {
     std::int64_t startMs = 345600000;  // stream time of the first epoch (an iTOW), ms
 };
 
+// A receiver error that wanders instead of jumping from epoch to epoch: a
+// first-order Gauss-Markov process with this spread and correlation time.
+struct Wander {
+    double sigma = 0;  // 0: none
+    double tau = 1;    // s
+};
+
 struct Gnss {
     double noiseSigma = 0;     // white speed noise, m/s
     std::uint64_t seed = 1;
@@ -76,7 +93,18 @@ struct Gnss {
     int sv = 14;
     double headacc = 0.5;      // degrees while moving
     double vacc = 1.5;         // m
+    // Wandering errors, drawn from a generator of their own so that adding
+    // them leaves the white noise and the faults of a drive as they were.
+    Wander speedWander;        // on the ground speed, m/s
+    Wander vdWander, vdDrift;  // on the vertical velocity, m/s: fast and slow
+    Wander altWander, altDrift;  // on the height, m: jitter and the slow wander
 };
+
+// What a u-blox receiver at 25 Hz on open sky gives, roughly: speed good to
+// a few cm/s with errors lasting a few tenths of a second, a vertical
+// velocity about twice as noisy, and a height that jitters by centimetres
+// and wanders by metres over a minute.
+Gnss ubloxAt25Hz(std::uint64_t seed);
 
 enum class Phase : std::uint8_t { Idle, Pull, Coast };
 const char* phaseName(Phase p);
@@ -111,6 +139,13 @@ public:
     double trueWheelPowerKM(double rpm) const;
     // Road-load force at road speed v (m/s), N: the model of the analysis.
     double trueRoadForceN(double v) const;
+    // The road under the car at stream time t: its grade (%), its height
+    // above the first epoch and the horizontal distance from there, m.
+    double roadGradeAt(double t) const;
+    double heightAt(double t) const;
+    double horizontalAt(double t) const;
+    // The true mean gradient between two times: rise over horizontal run, %.
+    double trueMeanGrade(double from, double to) const;
     double airDensity() const;
     double rpmAt(double v) const;
     double speedAtRpm(double rpm) const;  // m/s
@@ -141,14 +176,16 @@ private:
     void integrate();
     void sampleTimeline();
     double wheelForce(double v, bool throttle) const;
-    double accel(double v, bool throttle) const;
+    double accel(double v, bool throttle, double x) const;
+    double gradeAtDistance(double x) const;  // %
+    double interp(const std::vector<double>& a, double t) const;
 
     Car car_;
     Drive drive_;
     Gnss gnss_;
     // Fine trajectory: index i is stream time t0 + i ms.
     double t0_ = 0;
-    std::vector<double> v_, x_;
+    std::vector<double> v_, x_, h_, hx_;  // road speed, road distance, height, horizontal distance
     std::vector<Phase> phase_;
     Timeline timeline_;
 };

@@ -1,4 +1,4 @@
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

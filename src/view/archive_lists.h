@@ -1,0 +1,85 @@
+#pragma once
+// The three lists built from the database: the vehicle selector and the
+// reference selector of the measurement page, and the archive list. Their
+// lines, filters and sort orders, computed without a window.
+//
+// Lists point into the database (const Run*, const Json*): they only read,
+// and the runs are far too big to copy on every keystroke of a search. The
+// pointers stay valid while the global lock is held and the lists are not
+// changed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/json.h"
+#include "store/records.h"
+
+namespace vt {
+
+// Text as a search compares it: lower case, Polish and other Latin letters
+// without their marks, words of letters and digits joined by single blanks
+// (the catalog's folding, so both searches agree). "Łódź" and "lodz" fold
+// alike, "Škoda" and "skoda" too.
+std::string searchFold(std::string_view text);
+// A byte string that orders texts as a Polish reader expects: case and marks
+// of foreign letters ignored first, ą after a, ć after c, ł after l, ó after
+// o, ś after s, ź and ż after z; ties broken by the text itself.
+std::string polishSortKey(std::string_view text);
+
+// How many runs each card has and the date of its newest run.
+struct VehicleRuns {
+    std::size_t count = 0;
+    std::string newest;  // greatest "created" text
+};
+using VehicleRunIndex = std::unordered_map<std::int64_t, VehicleRuns>;
+VehicleRunIndex vehicleRunIndex(const std::vector<Run>& runs);
+
+// "%s %s • %d • %s": name, engine, number of runs, date of the newest run.
+std::string vehicleSummary(const Json& card, const VehicleRunIndex& index);
+std::string vehicleSummary(const Json& card, const std::vector<Run>& runs);
+
+// The runs in display order; stable, so equal keys keep database order
+// (newest first). Keys "Moc", "Moment", "Pojazd"; anything else is "Data".
+std::vector<const Run*> sortedRuns(const std::vector<Run>& runs, std::string_view key);
+
+// Cards by id, for the searches that read a run's card.
+using CardIndex = std::unordered_map<std::int64_t, const Json*>;
+CardIndex cardIndex(const std::vector<Json>& vehicles);
+
+// Label filter "Wszystkie", "SERIA" (stored "BASE") or "MOD"; the search over
+// the run's vehicle name and engine, its card's name and plate, the date,
+// the label and the id.
+bool visibleRun(const Run& run, std::string_view search, std::string_view labelFilter, const CardIndex& cards);
+
+// "#12  2024-03-07 18:05:09  Golf  BASE  150.3 KM / 320.1 Nm"; in the
+// archive list the stock label reads "SERIA".
+std::string runLine(const Run& run, bool archive);
+
+// The plain text of a record value: texts as they are, numbers in their
+// shortest exact form, nothing for null, absent and the rest.
+std::string plainText(const Json& v);
+
+struct ListFilters {
+    std::string search;                    // archive search field
+    std::string labelFilter = "Wszystkie";  // archive label filter
+    std::string sortKey = "Data";          // archive sort selector
+    std::int64_t vehicleFilter = 0;        // archive shows one card's runs
+    bool favouritesOnly = false;           // vehicle selector
+};
+
+struct RunLists {
+    std::vector<std::string> vehicleItems;  // item 0 "Nowy / bez przypisania"
+    std::vector<std::int64_t> vehicleIds;
+    std::vector<std::string> refItems;      // item 0 "Brak referencji"
+    std::vector<std::int64_t> refIds;
+    std::vector<std::string> archiveRows;
+    std::vector<std::int64_t> archiveIds;
+};
+RunLists buildLists(const Database& db, const ListFilters& f);
+
+// Position of id in ids, or 0 (the "none" item) when it is not listed.
+std::size_t indexOfId(const std::vector<std::int64_t>& ids, std::int64_t id);
+
+}  // namespace vt

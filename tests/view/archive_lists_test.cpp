@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "store/archive_copy.h"
+#include "support/archive_fixture.h"
+#include "view/archive_lists.h"
+
+namespace vt {
+namespace {
+
+using test::archiveCard;
+using test::archiveRun;
+
+Database sample() {
+    Database db;
+    db.vehicles = {archiveCard(1, "Fiat 126p", "KR 77"), archiveCard(2, "Łódź Special", "el 4711", true),
+                   archiveCard(3, "Škoda Octavia", "WX 9")};
+    db.runs = {archiveRun(12, 2, "2024-03-09 11:00:00", "MOD", "Łódź Special", 160, 330),
+               archiveRun(11, 2, "2024-03-08 10:00:00", "BASE", "Łódź Special", 140, 300),
+               archiveRun(10, 3, "2024-12-01 09:00:00", "SERIA", "Škoda Octavia", 140, 310),
+               archiveRun(9, 0, "2024-02-12 08:00:00", "Test", "Zażółć", 90, 180)};
+    db.next = 13;
+    return db;
+}
+
+std::vector<std::int64_t> ids(const std::vector<const Run*>& runs) {
+    std::vector<std::int64_t> out;
+    for (const vt::Run* r : runs) out.push_back(recordId(*r));
+    return out;
+}
+
+TEST(RunLine, StockRunsReadSeriaInTheArchiveOnly) {
+    vt::Run r = archiveRun(12, 1, "2024-03-07 18:05:09", "BASE", "Golf", 150.25, 320.04);
+    EXPECT_EQ(runLine(r, false), "#12  2024-03-07 18:05:09  Golf  BASE  150.2 KM / 320.0 Nm");
+    EXPECT_EQ(runLine(r, true), "#12  2024-03-07 18:05:09  Golf  SERIA  150.2 KM / 320.0 Nm");
+    r.fields["demo"] = true;
+    r.fields["label"] = "MOD";
+    EXPECT_EQ(runLine(r, true), "#12  2024-03-07 18:05:09  Golf  MOD  150.2 KM / 320.0 Nm [historyczne DEMO]");
+    // Malformed values read as empty texts and zeros; the line never fails.
+    vt::Run bad;
+    bad.fields = Json{{"id", 7.9}, {"created", 5}, {"profile", "x"}, {"result", nullptr}};
+    EXPECT_EQ(runLine(bad, true), "#7        0.0 KM / 0.0 Nm");
+}
+
+TEST(VehicleSummary, CountsRunsAndNamesTheNewestDay) {
+    Database db = sample();
+    EXPECT_EQ(vehicleSummary(db.vehicles[1], db.runs), "Łódź Special 1.9 TDI • 2 • 2024-03-09");
+    EXPECT_EQ(vehicleSummary(db.vehicles[0], db.runs), "Fiat 126p 1.9 TDI • 0 • ");
+    Json odd = {{"id", 3.0}, {"name", 5}};
+    EXPECT_EQ(vehicleSummary(odd, db.runs), "  • 1 • 2024-12-01");
+}
+
+TEST(SortedRuns, OrdersWithoutCopyingRuns) {
+    Database db = sample();
+    auto byDate = sortedRuns(db.runs, "Data");
+    EXPECT_EQ(ids(byDate), (std::vector<std::int64_t>{10, 12, 11, 9}));
+    // Pointers into the database: the lists read the runs where they are.
+    for (const vt::Run* r : byDate) EXPECT_TRUE(r >= db.runs.data() && r < db.runs.data() + db.runs.size());
+    EXPECT_EQ(ids(sortedRuns(db.runs, "cokolwiek")), ids(byDate));
+    // Equal power keeps database order (newest first).
+    EXPECT_EQ(ids(sortedRuns(db.runs, "Moc")), (std::vector<std::int64_t>{12, 11, 10, 9}));
+    EXPECT_EQ(ids(sortedRuns(db.runs, "Moment")), (std::vector<std::int64_t>{12, 10, 11, 9}));
+    db.runs[1].fields.erase("created");
+    EXPECT_EQ(ids(sortedRuns(db.runs, "Data")).back(), 11) << "a run without a date comes last";
+}
+
+TEST(SortedRuns, VehicleNamesInPolishOrder) {
+    const std::vector<std::string> names = {"Żuk", "zeta", "Łada", "Audi", "Źrebak", "lada", "Ćma", "cma", "Ósemka",
+                                            "osa", "ąb", "b"};
+    Database db;
+    std::int64_t id = 1;
+    for (const auto& n : names) db.runs.push_back(archiveRun(id++, 0, "2024-01-01 00:00:00", "MOD", n));
+    std::vector<std::string> got;
+    for (const vt::Run* r : sortedRuns(db.runs, "Pojazd")) got.push_back(str(r->profile(), "name"));
+    EXPECT_EQ(got, (std::vector<std::string>{"Audi", "ąb", "b", "cma", "Ćma", "lada", "Łada", "osa", "Ósemka", "zeta",
+                                             "Źrebak", "Żuk"}));
+}
+
+TEST(PolishSortKey, CaseFirstIgnoredThenDecides) {
+    EXPECT_LT(polishSortKey("abc"), polishSortKey("Abd"));
+    EXPECT_LT(polishSortKey("zz"), polishSortKey("ża"));
+    EXPECT_LT(polishSortKey("la"), polishSortKey("łą"));
+    EXPECT_LT(polishSortKey("Golf 10"), polishSortKey("Golf 2")) << "digits by character, as the text";
+    EXPECT_LT(polishSortKey("azymut"), polishSortKey("ąb")) << "ą is a letter of its own after a";
+    EXPECT_NE(polishSortKey("Golf"), polishSortKey("golf")) << "a total order";
+    EXPECT_LT(polishSortKey(""), polishSortKey("a"));
+}
+
+TEST(VisibleRun, LabelFilterAndSearch) {
+    Database db = sample();
+    CardIndex cards = cardIndex(db.vehicles);
+    auto visible = [&](std::string_view search, std::string_view filter) {
+        std::vector<std::int64_t> out;
+        for (const vt::Run& r : db.runs)
+            if (visibleRun(r, search, filter, cards)) out.push_back(recordId(r));
+        return out;
+    };
+    using V = std::vector<std::int64_t>;
+    EXPECT_EQ(visible("", "Wszystkie"), (V{12, 11, 10, 9}));
+    EXPECT_EQ(visible("", "SERIA"), (V{11})) << "stock runs are stored as BASE; an old SERIA label passes only all";
+    EXPECT_EQ(visible("", "MOD"), (V{12}));
+    // An id finds its run, and every run whose texts hold the same digits.
+    EXPECT_EQ(visible("12", "Wszystkie"), (V{12, 10, 9}));
+    // Polish letters as typed, with or without their marks, in any case.
+    EXPECT_EQ(visible("łódź", "Wszystkie"), (V{12, 11}));
+    EXPECT_EQ(visible("LODZ", "Wszystkie"), (V{12, 11}));
+    EXPECT_EQ(visible("zazolc", "Wszystkie"), (V{9}));
+    // The card's plate, typed in the other case, with blanks around it.
+    EXPECT_EQ(visible("  EL 4711 ", "MOD"), (V{12}));
+    EXPECT_EQ(visible("base", "Wszystkie"), (V{11}));
+    EXPECT_TRUE(visible("nic takiego", "Wszystkie").empty());
+}
+
+TEST(BuildLists, TheThreeListsTogether) {
+    Database db = sample();
+    ListFilters f;
+    RunLists l = buildLists(db, f);
+    EXPECT_EQ(l.vehicleItems, (std::vector<std::string>{"Nowy / bez przypisania", "Fiat 126p 1.9 TDI • 0 • ",
+                                                        "★ Łódź Special 1.9 TDI • 2 • 2024-03-09",
+                                                        "Škoda Octavia 1.9 TDI • 1 • 2024-12-01"}));
+    EXPECT_EQ(l.vehicleIds, (std::vector<std::int64_t>{0, 1, 2, 3}));
+    EXPECT_EQ(l.refIds, (std::vector<std::int64_t>{0, 10, 12, 11, 9}));
+    EXPECT_EQ(l.refItems[3], "#11  2024-03-08 10:00:00  Łódź Special  BASE  140.0 KM / 300.0 Nm");
+    EXPECT_EQ(l.archiveIds, (std::vector<std::int64_t>{10, 12, 11, 9}));
+    EXPECT_EQ(l.archiveRows[2], "#11  2024-03-08 10:00:00  Łódź Special  SERIA  140.0 KM / 300.0 Nm");
+
+    f.favouritesOnly = true;
+    f.vehicleFilter = 2;
+    f.sortKey = "Moc";
+    f.labelFilter = "MOD";
+    l = buildLists(db, f);
+    EXPECT_EQ(l.vehicleIds, (std::vector<std::int64_t>{0, 2}));
+    EXPECT_EQ(l.archiveIds, (std::vector<std::int64_t>{12}));
+    EXPECT_EQ(l.refIds, (std::vector<std::int64_t>{0, 12, 11, 10, 9})) << "the reference list is never filtered";
+
+    f = ListFilters{};
+    f.search = "fiat";
+    EXPECT_TRUE(buildLists(db, f).archiveIds.empty());
+    EXPECT_EQ(indexOfId(l.vehicleIds, 2), 1u);
+    EXPECT_EQ(indexOfId(l.vehicleIds, 3), 0u) << "a card no longer listed falls back to the first item";
+}
+
+TEST(PlainText, NumbersInTheirShortestExactForm) {
+    EXPECT_EQ(plainText(Json(150)), "150");
+    EXPECT_EQ(plainText(Json(150.0)), "150");
+    EXPECT_EQ(plainText(Json(0.1)), "0.1");
+    EXPECT_EQ(plainText(Json(1e-5)), "1e-05");
+    EXPECT_EQ(plainText(Json(1e21)), "1e+21");
+    EXPECT_EQ(plainText(Json(123456789012.5)), "123456789012.5");
+    EXPECT_EQ(plainText(Json("WX 1")), "WX 1");
+    EXPECT_EQ(plainText(Json(nullptr)), "");
+    EXPECT_EQ(plainText(Json(true)), "");
+}
+
+}  // namespace
+}  // namespace vt

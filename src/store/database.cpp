@@ -58,9 +58,14 @@ Status store(DbStore& st) {
     return {};
 }
 
-Result<std::int64_t> takeId(Database& db) {
+Status nextIdUsable(const Database& db) {
     if (db.next < 1 || db.next > kMaxId)
         return fail("Licznik identyfikatorów bazy pomiarów jest wyczerpany — nic nie zapisano");
+    return {};
+}
+
+Result<std::int64_t> takeId(Database& db) {
+    if (auto ok = nextIdUsable(db); !ok) return std::unexpected(ok.error());
     return db.next++;
 }
 

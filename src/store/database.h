@@ -53,6 +53,9 @@ Run* find(std::vector<Run>& list, std::int64_t id);
 // through num(), and past 2^53 two neighbouring ids would read as one.
 inline constexpr std::int64_t kMaxId = (std::int64_t{1} << 53) - 1;
 
+// The counter's id, when it can still be handed out; the refusal otherwise.
+Status nextIdUsable(const Database& db);
+
 // Hands out the counter's id and advances it. A counter past kMaxId is
 // refused, so an id never wraps into a negative one or repeats.
 Result<std::int64_t> takeId(Database& db);

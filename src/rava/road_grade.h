@@ -12,8 +12,8 @@
 #include <string>
 
 #include "model/json.h"
+#include "model/run.h"
 #include "model/sample.h"
-#include "store/records.h"
 
 namespace vt {
 

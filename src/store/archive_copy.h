@@ -17,9 +17,9 @@
 
 #include "model/error.h"
 #include "model/json.h"
+#include "model/run.h"
 #include "platform/local_time.h"
 #include "store/database.h"
-#include "store/records.h"
 
 namespace vt {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/json.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

@@ -11,7 +11,7 @@
 
 #include "model/error.h"
 #include "model/json.h"
-#include "store/records.h"
+#include "model/run.h"
 
 namespace vt {
 

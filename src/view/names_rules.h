@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "model/error.h"
+#include "model/run.h"
 #include "store/database.h"
-#include "store/records.h"
 
 namespace vt {
 

@@ -7,11 +7,15 @@ namespace vt {
 
 namespace {
 
+// Codes the MinGW headers do not name.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+constexpr DWORD kNoSuchDevice = 433;
+
 std::string_view polishWin32(DWORD code) {
     switch (code) {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL: return "Brak miejsca na dysku";
-        case ERROR_DISK_QUOTA_EXCEEDED:
+        case kDiskQuotaExceeded:
         case ERROR_NOT_ENOUGH_QUOTA: return "Przekroczony przydział miejsca na dysku";
         case ERROR_CRC:
         case ERROR_READ_FAULT:
@@ -38,7 +42,7 @@ std::string_view polishWin32(DWORD code) {
         case ERROR_BAD_UNIT:
         case ERROR_DEV_NOT_EXIST:
         case ERROR_DEVICE_NOT_CONNECTED:
-        case ERROR_NO_SUCH_DEVICE: return "Urządzenie nie jest podłączone";
+        case kNoSuchDevice: return "Urządzenie nie jest podłączone";
         case ERROR_INVALID_HANDLE: return "Plik lub urządzenie zostało zamknięte";
         case ERROR_BROKEN_PIPE: return "Połączenie zostało zerwane";
         case ERROR_OPERATION_ABORTED: return "Operacja przerwana";

@@ -130,7 +130,7 @@ void CaptureDriver::launchTick(MonoTime now) {
     currentRun.reset();
     currentRunId = 0;
     lastSeenRunId = 0;
-    displayedCurve = Json::array();
+    displayedCurve = SharedCurve();
     goDeadline = now + std::chrono::seconds(1);
     say("GO! Pomiar uzbrojony");
 }
@@ -206,7 +206,8 @@ void CaptureDriver::tickLocked(MonoTime now) {
     workspaceTick(now);
     if (hooks.performanceTick) hooks.performanceTick(now);
 
-    Json st = g_.status();
+    StatusSnapshot snap = g_.snapshot();
+    const Json& st = snap.fields;
     std::string capture = str(st, "capture");
 
     std::string phase = countdown.running() ? "countdown" : capture;
@@ -223,20 +224,23 @@ void CaptureDriver::tickLocked(MonoTime now) {
 
     if (!countdown.running()) {
         if (inProgress(capture)) {
-            displayedCurve = get(st, "curve");
+            displayedCurve = snap.curve;
             chartDemo = false;
         } else if (currentRun) {
-            displayedCurve = curveOfRun(*currentRun);
+            // A finished curve is on the 50 RPM grid, a few dozen points: its
+            // conversion costs less than telling whether the run changed.
+            displayedCurve = SharedCurve(curveOfRun(*currentRun));
             chartDemo = currentRun->demo();
         } else {
-            displayedCurve = Json::array();
+            displayedCurve = SharedCurve();
         }
     }
 
     if (capture == "failed" && !countdown.running()) say("Pomiar odrzucony: " + str(st, "error"));
 
     if (hooks.displayAfter) hooks.displayAfter(st);
-    lastStatus = std::move(st);
+    lastResult = snap.result;
+    lastStatus = std::move(snap.fields);
 }
 
 }  // namespace vt

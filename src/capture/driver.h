@@ -63,8 +63,10 @@ public:
     std::int64_t lastSeenRunId = 0;
     std::optional<Run> refRun;
     std::int64_t refId = 0;
-    Json refCurve = Json::array();
-    Json displayedCurve = Json::array();
+    // Shared, never copied per tick; assigning a record's curve list
+    // converts it once.
+    SharedCurve refCurve;
+    SharedCurve displayedCurve;
     bool chartDemo = false;
     std::string lastPhase;
     std::size_t savedRawCount = 0;
@@ -73,7 +75,8 @@ public:
     std::uint64_t lastGeneration = 0;
     bool awake = false;
     std::string statusLine;
-    Json lastStatus;  // the snapshot of the last tick
+    Json lastStatus;  // the snapshot of the last tick, without result and curve
+    SharedJson lastResult;
     // The live receiver line (diagnostics.current) and its rolling log,
     // refreshed by every tick.
     DiagnosticLog diagnostics;

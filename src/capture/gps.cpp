@@ -319,12 +319,21 @@ void gps::finish() {
     }
     runId = *id;
     result = std::move(*res);
-    curve = curveFromJson(get(result, "curve"));
+    curve = curveFromJson(get(*result, "curve"));
     capture = "done";
     ended(true);
 }
 
-Json gps::status() {
+Json StatusSnapshot::record() const {
+    Json st = fields;
+    st["curve"] = curveToJson(*curve);
+    st["result"] = *result;
+    return st;
+}
+
+Json gps::status() { return snapshot().record(); }
+
+StatusSnapshot gps::snapshot() {
     MonoTime now = clock();
     bool live = alive(now);
     if (!live) {
@@ -359,14 +368,14 @@ Json gps::status() {
     st["capture"] = capture;
     st["ready"] = ready;
     st["run_id"] = runId > 0 ? Json(runId) : Json();
-    st["curve"] = curveToJson(curve);
-    st["result"] = result;
     st["raw_count"] = raw.size();
     bool showRpm = live && profile.is_object() && (capture == "armed" || capture == "recording") && latest &&
                    quality(*latest);
     st["rpm"] = showRpm ? Json(rpm(profile, latest->v)) : Json();
     st["coast_remaining"] = coastRemaining(endTime, latest ? latest->t : 0);
-    return st;
+    // The preview curve is a few thousand plain values: one copy of them is
+    // cheap, their JSON form on every tick would not be.
+    return StatusSnapshot{std::move(st), result, SharedCurve(curve)};
 }
 
 void gps::deliver(const std::vector<Record>& records) {

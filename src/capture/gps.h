@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/shared_result.h"
 #include "gnss/record.h"
 #include "model/json.h"
 #include "model/sample.h"
@@ -50,6 +51,16 @@ inline constexpr double kTransition = 1.5;
 inline constexpr double kCoastDuration = 15;
 inline constexpr std::size_t kAckKeep = 12;
 
+// What the capture reports on every tick. The result and the curve are
+// handed on by reference, never copied.
+struct StatusSnapshot {
+    Json fields;         // every key of the status record but "result" and "curve"
+    SharedJson result;   // the last finished run's result
+    SharedCurve curve;   // the preview curve, or the final one after a run
+    // The whole status record with the result and the curve written in.
+    Json record() const;
+};
+
 struct AppState;
 
 // Opens a serial port; openPort of the platform unless a test puts its own.
@@ -80,7 +91,7 @@ public:
     Samples raw;
     Curve curve;
     Json profile;                // null until the first arm
-    Json result;                 // null when there is none
+    SharedJson result;           // null when there is none
     std::int64_t runId = 0;
     bool ready = false;
     std::optional<MonoTime> lastArrival;
@@ -120,6 +131,8 @@ public:
     Status arm(const Json& params, const std::string& runLabel);
     void sample(const Sample& s);
     void finish();
+    // The status of every tick; status() is the same as one record.
+    StatusSnapshot snapshot();
     Json status();
     Status autoStop();
     static bool declining(const Samples& raw);

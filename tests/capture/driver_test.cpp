@@ -174,10 +174,12 @@ TEST(DriverTick, TakesOverStoredRunWithReference) {
     EXPECT_EQ(d.drv.currentRunId, 4);
     EXPECT_EQ(d.drv.currentRun->id(), 4);
     EXPECT_EQ(d.drv.refId, 2);
-    EXPECT_EQ(d.drv.refCurve[0]["rpm"], 2);
+    ASSERT_EQ(d.drv.refCurve.size(), 1u);
+    EXPECT_EQ(d.drv.refCurve->at(0).rpm, 2);
     EXPECT_EQ(d.refreshes, 1);
     EXPECT_EQ(d.drv.statusLine, "Pomiar zakończony. Możesz zapisać kartę pojazdu.");
-    EXPECT_EQ(d.drv.displayedCurve, get(d.drv.currentRun->result(), "curve"));
+    EXPECT_EQ(*d.drv.displayedCurve, curveFromJson(get(d.drv.currentRun->result(), "curve")));
+    EXPECT_FALSE(d.drv.displayedCurve.empty());
     // Taken over once: later ticks leave a chosen reference and the lists alone.
     d.drv.refId = 1;
     d.idle(1000ms);

@@ -1,0 +1,61 @@
+#pragma once
+// What the everyday pages (catalog, performance and quality, mass revision,
+// preferences, report studio, exports, local update) share on the window:
+// their control tables made into controls, the controls as the page logic
+// of src/view reaches them, and the one report export and the one set of
+// personalisation options of the program. UI thread only.
+#include <string>
+
+#include "model/error.h"
+#include "reports/export_folder.h"
+#include "reports/export_report.h"
+#include "reports/options.h"
+#include "view/page_access.h"
+#include "view/page_spec.h"
+#include "view/studio_page.h"
+
+namespace vt::ui {
+
+// Creates the controls of a table in its order.
+void createPage(const view::PageTable& table);
+// Places every control of a layout.
+void placePage(const view::PageLayout& layout);
+
+// The registry's controls as PageAccess.
+view::PageAccess& pageControls();
+
+// The personalisation options in effect (the studio's, read at its
+// creation; the file's until then).
+options& currentOptions();
+// `saveOptions`: the manual weather of the GPS page and the studio's shop
+// lines into "personalizacja.json"; the options in effect change only when
+// the file holds them.
+Status saveOptions();
+
+// The program's one report export: at most one runs, whichever button
+// started it.
+ReportExport& reportExport();
+ExportContext exportContext();
+ReportUi reportUi();
+ReportInputs reportInputs();
+// "Raport PDF + PNG" of a prepared record (the archive page's 88, the
+// measurement page's 150 through exportReport).
+Status startReportExport(const Json& record);
+
+// The file-open dialog with the modal flag set for its duration; no path
+// when cancelled. filter: pairs of description and pattern.
+struct OpenDialog {
+    std::wstring filter;  // "desc\0pattern\0\0"
+    std::wstring title;
+    std::wstring defaultExt;
+};
+Result<std::optional<std::string>> openFileDialog(const OpenDialog& d, const char* failText);
+
+}  // namespace vt::ui
+
+namespace vt::ui {
+// The report studio's state (options, decoded logos, previews); the options
+// are read from the data folder the first time anything asks for them.
+view::StudioPage& studio();
+view::StudioHooks studioHooks();
+}  // namespace vt::ui

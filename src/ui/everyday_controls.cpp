@@ -1,0 +1,127 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <optional>
+
+#include "ui/everyday.h"
+#include "ui/registry.h"
+#include "ui/theme.h"
+#include "ui/window_state.h"
+
+namespace vt::ui {
+
+namespace {
+
+constexpr DWORD kListBox = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+constexpr DWORD kReadOnlyText =
+    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+constexpr DWORD kTrackbar = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_NOTICKS | TBS_HORZ;
+
+HFONT fontOf(view::PageFont f) {
+    switch (f) {
+        case view::PageFont::Small: return theme().smallFont;
+        case view::PageFont::Title: return theme().titleFont;
+        default: return nullptr;
+    }
+}
+
+class RegistryAccess : public view::PageAccess {
+public:
+    std::string text(int id) const override { return get(id); }
+    void setText(int id, const std::string& t) override { set(id, t); }
+    bool checked(int id) const override { return ui::checked(id); }
+    void setChecked(int id, bool on) override {
+        if (ui::checked(id) != on) ui::setChecked(id, on);
+    }
+    void enable(int id, bool on) override { ui::enable(id, on); }
+    int selection(int id) const override {
+        HWND h = control(id);
+        if (!h) return -1;
+        bool list = kindOf(id) != "combo";
+        LRESULT r = SendMessageW(h, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
+        return r < 0 ? -1 : static_cast<int>(r);
+    }
+    void setSelection(int id, int row) override {
+        HWND h = control(id);
+        if (!h) return;
+        bool list = kindOf(id) != "combo";
+        SendMessageW(h, list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+        if (!list) InvalidateRect(h, nullptr, FALSE);
+    }
+    void clearList(int id) override {
+        if (HWND h = control(id)) SendMessageW(h, LB_RESETCONTENT, 0, 0);
+    }
+    void addRow(int id, const std::string& row) override {
+        if (HWND h = control(id)) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(row).c_str()));
+    }
+    int position(int id) const override {
+        HWND h = control(id);
+        return h ? static_cast<int>(SendMessageW(h, TBM_GETPOS, 0, 0)) : 0;
+    }
+    void setPosition(int id, int pos) override {
+        if (HWND h = control(id)) SendMessageW(h, TBM_SETPOS, TRUE, pos);
+    }
+};
+
+}  // namespace
+
+void createPage(const view::PageTable& table) {
+    using K = view::PageKind;
+    for (const view::PageControl& c : table) {
+        HWND h = nullptr;
+        switch (c.kind) {
+            case K::Button: h = makeControl(c.id, L"BUTTON", c.caption, c.page, kPushButton); break;
+            case K::Check: h = makeControl(c.id, L"BUTTON", c.caption, c.page, kCheckBox); break;
+            case K::Label: h = makeControl(c.id, L"STATIC", c.caption, c.page, kLabel); break;
+            case K::Edit: h = makeControl(c.id, L"EDIT", c.caption, c.page, kEdit); break;
+            case K::ListBox: h = makeControl(c.id, L"LISTBOX", "", c.page, kListBox); break;
+            case K::MultiLineText: h = makeControl(c.id, L"EDIT", c.caption, c.page, kReadOnlyText); break;
+            case K::Trackbar: h = makeControl(c.id, TRACKBAR_CLASSW, "", c.page, kTrackbar); break;
+        }
+        if (!h) continue;
+        if (HFONT f = fontOf(c.font)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+        if (c.kind == K::Check && c.checked) setChecked(c.id, true);
+        if (c.kind == K::Edit && c.limit > 0) SendMessageW(h, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
+        if (c.kind == K::Trackbar) SendMessageW(h, TBM_SETRANGE, TRUE, MAKELPARAM(c.rangeMin, c.rangeMax));
+        if (c.kind == K::MultiLineText) setKind(c.id, "");  // its frame is its own, not an edit card
+    }
+}
+
+void placePage(const view::PageLayout& layout) {
+    for (const view::PagePlace& p : layout) place(p.id, p.x, p.y, p.w, p.h);
+}
+
+view::PageAccess& pageControls() {
+    static RegistryAccess a;
+    return a;
+}
+
+Result<std::optional<std::string>> openFileDialog(const OpenDialog& d, const char* failText) {
+    std::wstring buf(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = win().hwnd;
+    ofn.lpstrFilter = d.filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buf.data();
+    ofn.nMaxFile = static_cast<DWORD>(buf.size());
+    ofn.lpstrTitle = d.title.empty() ? nullptr : d.title.c_str();
+    ofn.lpstrDefExt = d.defaultExt.empty() ? nullptr : d.defaultExt.c_str();
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    bool was = win().modal;
+    win().modal = true;
+    BOOL ok = GetOpenFileNameW(&ofn);
+    win().modal = was;
+    if (!ok) {
+        DWORD code = CommDlgExtendedError();
+        if (code == 0) return std::optional<std::string>();
+        char text[32];
+        std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(code));
+        return fail(std::string(failText) + text);
+    }
+    return std::optional<std::string>(narrow(buf.c_str()));
+}
+
+}  // namespace vt::ui

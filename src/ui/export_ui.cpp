@@ -1,0 +1,106 @@
+// The window's side of the report exports: the one export of the program and
+// its buttons' captions, its collection on timer 1, and the archive page's
+// export rows (84 CSV, 85 folder, 87 SVG, 88 PDF + PNG).
+#include <windows.h>
+
+#include <mutex>
+
+#include "capture/global_lock.h"
+#include "reports/csv_export.h"
+#include "ui/everyday.h"
+#include "ui/page_hooks.h"
+#include "ui/program.h"
+#include "ui/registry.h"
+#include "ui/window_state.h"
+#include "view/export_page_state.h"
+
+namespace vt::ui {
+
+options& currentOptions() { return studio().current; }
+
+namespace {
+
+// The studio's shop edits as they stand, or the options' lines while the
+// studio has no controls yet.
+class SaveView : public view::PageAccess {
+public:
+    std::string text(int id) const override {
+        if (id >= 368 && id <= 371 && !control(id)) return studio().current.Shop[static_cast<std::size_t>(id - 368)];
+        return pageControls().text(id);
+    }
+    void setText(int, const std::string&) override {}
+    bool checked(int id) const override { return pageControls().checked(id); }
+    void setChecked(int, bool) override {}
+    void enable(int, bool) override {}
+    int selection(int) const override { return -1; }
+    void setSelection(int, int) override {}
+    void clearList(int) override {}
+    void addRow(int, const std::string&) override {}
+    int position(int id) const override { return pageControls().position(id); }
+    void setPosition(int, int) override {}
+};
+
+}  // namespace
+
+Status saveOptions() {
+    SaveView v;
+    return studio().saveOptions(v, program().app.dataDir);
+}
+
+// The archive page decides 88's state from its selection; until it does,
+// the button is usable again once the export is over.
+void refreshExportButtons() { enable(view::kArchiveReportButton, true); }
+
+ReportExport& reportExport() {
+    static ReportExport e;
+    return e;
+}
+
+ExportContext exportContext() {
+    Program& p = program();
+    ExportContext ctx;
+    ctx.reportsFolder = reportsPath(p.programFile);
+    ctx.dataDir = p.app.dataDir;
+    ctx.openAfterExport = p.app.openReportsAfterExport;
+    ctx.status = [](const std::string& s) { setStatus(s); };
+    ctx.window = win().hwnd;
+    return ctx;
+}
+
+ReportUi reportUi() {
+    ReportUi ui;
+    ui.busy = [](bool running) {
+        win().exportRunning = running;
+        view::showReportExport(pageControls(), running);
+    };
+    // With the global lock held (finishReportExport takes it).
+    ui.refreshLocked = [] {
+        Program& p = program();
+        enable(view::kRunReportButton, view::reportButtonEnabled(p.driver.currentRun.has_value(), p.busy()));
+        refreshExportButtons();
+    };
+    ui.showError = [](const Error& e) { showError(e); };
+    ui.wake = [] { PostMessageW(win().hwnd, kWakeMessage, 0, 0); };
+    return ui;
+}
+
+ReportInputs reportInputs() {
+    ReportInputs in;
+    in.style = currentOptions();
+    in.contact = str(program().app.workspace, "report_contact");
+    return in;
+}
+
+Status startReportExport(const Json& record) {
+    return reportExport().exportPreparedReport(record, reportInputs(), exportContext(), reportUi());
+}
+
+namespace {
+
+void collectReport() { reportExport().finishReportExport(globalLock(), exportContext(), reportUi()); }
+
+PageModule exportModule([] { onTimerStep(TickSlot::ReportExport, collectReport); });
+
+}  // namespace
+
+}  // namespace vt::ui

@@ -1,0 +1,106 @@
+// The catalog page "catalog": search, the variant and its mass applied to
+// the measurement form, the download and import job collected on timer 1,
+// and the licence link.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <mutex>
+
+#include "capture/global_lock.h"
+#include "catalog/catalog_job.h"
+#include "ui/everyday.h"
+#include "ui/page_hooks.h"
+#include "ui/pages.h"
+#include "ui/program.h"
+#include "ui/registry.h"
+#include "ui/run_form.h"
+#include "ui/window_state.h"
+#include "view/catalog_page_layout.h"
+#include "view/catalog_page_model.h"
+#include "view/workspace_page_layout.h"
+
+namespace vt::ui {
+
+namespace {
+
+view::CatalogPage& page() {
+    static view::CatalogPage p;
+    return p;
+}
+
+void createCatalog() {
+    createPage({view::entryButtons()[0]});  // 180 on the measurement page
+    createPage(view::catalogControls());
+}
+
+Status openCatalog(int) {
+    page().open(pageControls(), program().app.dataDir);
+    switchPage(view::kCatalogPage);
+    return {};
+}
+
+Status search(int) {
+    page().search(pageControls());
+    return {};
+}
+
+Status download(int) {
+    page().startJob(pageControls(), "", program().app.dataDir);
+    return {};
+}
+
+Status apply(int) {
+    auto applied = page().apply(pageControls());
+    if (!applied) return std::unexpected(applied.error());
+    applyCatalogToForm(formControls(), formState(), *applied);
+    switchPage("run");
+    setStatus(applied->statusLine);
+    return {};
+}
+
+Status back(int) {
+    switchPage("run");
+    return {};
+}
+
+Status licence(int) {
+    std::wstring url = wide(catalogSettings().licenceUrl);
+    auto r = reinterpret_cast<INT_PTR>(ShellExecuteW(win().hwnd, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (r <= 32) return fail("Nie można otworzyć strony licencji: " + catalogSettings().licenceUrl);
+    return {};
+}
+
+Status selected(int) {
+    page().select(pageControls());
+    return {};
+}
+
+// Button 185, outside the dispatcher: the file dialog runs without the lock.
+Status importDialog() {
+    if (win().modal || page().job.running()) return {};
+    OpenDialog d{std::wstring(L"Katalog CSV (*.csv)\0*.csv\0\0", 27), L"Wybierz engines.csv", L""};
+    auto path = openFileDialog(d, "Błąd okna 0x");
+    if (!path) return std::unexpected(path.error());
+    if (!*path) return {};
+    return page().importChosen(pageControls(), **path, program().app.dataDir);
+}
+
+void collectJob() { page().finishJob(pageControls(), [](const std::string& s) { setStatus(s); }); }
+
+PageModule catalogModule([] {
+    onCreate(CreateSlot::Catalog, createCatalog);
+    onLayout(view::kCatalogPage, [](int W, int H) { placePage(view::layoutCatalog(W, H)); });
+    onClick(180, openCatalog);
+    onClick(183, search);
+    onClick(184, download);
+    onClick(194, apply);
+    onClick(195, back);
+    onClick(197, licence);
+    onSelect(187, selected);
+    onDialogAction(185, importDialog);
+    onTimerStep(TickSlot::CatalogJob, collectJob);
+});
+
+}  // namespace
+
+}  // namespace vt::ui

@@ -1,0 +1,89 @@
+// The performance page "performance" and the quality page "quality": the
+// timing run's commands, its part of the periodic tick, the result tiles,
+// and the quality report of a run.
+#include <windows.h>
+
+#include "capture/driver.h"
+#include "ui/archive_pages.h"
+#include "ui/draw.h"
+#include "ui/everyday.h"
+#include "ui/page_hooks.h"
+#include "ui/pages.h"
+#include "ui/program.h"
+#include "ui/registry.h"
+#include "ui/theme.h"
+#include "ui/window_state.h"
+#include "view/archive_selection.h"
+#include "view/performance_layout.h"
+#include "view/performance_page.h"
+
+namespace vt::ui {
+
+namespace {
+
+void createPerformance() {
+    createPage(view::performanceControls());
+    createPage(view::qualityControls());
+}
+
+Status qualityOf(const Run* run) {
+    return view::showQuality(pageControls(), run, program().db.db, [](const std::string& p) { switchPage(p); });
+}
+
+// Rows 6, 261–269, 290 and 294; with the global lock held.
+Status performanceRow(int id) {
+    Program& p = program();
+    view::PerformanceEnv env;
+    env.g = &p.receiver;
+    env.countdownRunning = p.driver.countdownRunning();
+    env.dataDir = p.app.dataDir;
+    env.exports = exportContext();
+    env.showPage = [](const std::string& page) { switchPage(page); };
+    env.status = [](const std::string& s) { setStatus(s); };
+    env.archiveRun = []() -> Result<const Run*> {
+        return oneWorkspaceRun(program().db.db, archiveSelectionIds(), currentStoredRun());
+    };
+    env.qualityOfCurrent = []() -> Status {
+        const CaptureDriver& d = program().driver;
+        return qualityOf(d.currentRun ? &*d.currentRun : nullptr);
+    };
+    Status s = view::performanceCommand(id, env, std::chrono::steady_clock::now());
+    syncRunState();
+    return s;
+}
+
+// 221 "Jakość pomiaru" of the archive's one run (the guard has checked the
+// selection count).
+Status archiveQuality(int) {
+    auto run = oneWorkspaceRun(program().db.db, archiveSelectionIds(), currentStoredRun());
+    if (!run) return std::unexpected(run.error());
+    return qualityOf(*run);
+}
+
+void paintTiles(HDC dc, int W, int H) {
+    const view::Palette& pal = theme().pal;
+    for (const view::TileRect& t : view::perfTiles(W, H))
+        roundedRect(dc, Rect{t.left, t.top, t.right, t.bottom}, view::kPerfTileRadius, pal.card, pal.border);
+}
+
+void hookTick(DriverHooks& h) {
+    h.performanceTick = [](MonoTime now) {
+        Program& p = program();
+        bool shown = win().page == view::kPerformancePage;
+        double hz = shown ? num(p.receiver.status(), "hz") : 0;
+        view::performanceTick(pageControls(), p.receiver, p.driver.countdownRunning(), shown, hz, now);
+    };
+}
+
+PageModule performanceModule([] {
+    onCreate(CreateSlot::Performance, createPerformance);
+    onLayout(view::kPerformancePage, [](int W, int H) { placePage(view::layoutPerformance(W, H)); });
+    for (int id : {6, 261, 262, 264, 268, 269, 290, 294}) onClick(id, performanceRow);
+    onClick(221, archiveQuality);
+    onPaint(PaintSlot::Performance, paintTiles);
+    onDriverHooks(hookTick);
+});
+
+}  // namespace
+
+}  // namespace vt::ui

@@ -1,0 +1,75 @@
+// The mass revision page "massrevision": a stored run recomputed with a
+// corrected mass or smoothing and stored as a new run; and the preview of
+// the same recomputation (245 "Podgląd korekty"), which stores nothing.
+#include <windows.h>
+
+#include "ui/archive_pages.h"
+#include "ui/everyday.h"
+#include "ui/page_hooks.h"
+#include "ui/pages.h"
+#include "ui/program.h"
+#include "ui/registry.h"
+#include "ui/window_state.h"
+#include "view/archive_runs.h"
+#include "view/revision_page_layout.h"
+#include "view/revision_page_model.h"
+#include "view/workspace_page_layout.h"
+
+namespace vt::ui {
+
+namespace {
+
+view::RevisionPage& page() {
+    static view::RevisionPage p;
+    return p;
+}
+
+void createRevision() { createPage(view::revisionControls()); }
+
+// 89 "Przelicz / wygładzanie" on the archive page.
+Status openRevision(int) {
+    auto ids = archiveSelectionIds();
+    if (auto s = page().open(pageControls(), program().db.db, ids.size() == 1 ? ids.front() : 0); !s) return s;
+    switchPage(view::kRevisionPage);
+    return {};
+}
+
+// 208 "Przelicz i zapisz kopię".
+Status saveRevision(int) {
+    Program& p = program();
+    auto saved = page().save(pageControls(), p.db, p.app.now());
+    if (!saved) return std::unexpected(saved.error());
+    // The stored records moved: the driver's copies of the shown runs are
+    // taken again before the new run becomes the current one.
+    retakeShownRuns();
+    refreshLists();
+    view::openRun(p.driver, p.db.db, saved->id);
+    setStatus(saved->statusLine);
+    p.driver.statusLine = saved->statusLine;
+    InvalidateRect(win().hwnd, nullptr, FALSE);
+    return {};
+}
+
+Status back(int) {
+    switchPage("db");
+    return {};
+}
+
+// 245 "Podgląd korekty"; refused like the other preferences rows.
+Status preview(int) {
+    if (program().busy()) return fail(view::kWorkspaceBusy);
+    return page().preview(pageControls(), program().db.db);
+}
+
+PageModule revisionModule([] {
+    onCreate(CreateSlot::MassRevision, createRevision);
+    onLayout(view::kRevisionPage, [](int W, int) { placePage(view::layoutRevision(W)); });
+    onClick(89, openRevision);
+    onClick(208, saveRevision);
+    onClick(209, back);
+    onClick(245, preview);
+});
+
+}  // namespace
+
+}  // namespace vt::ui

@@ -11,6 +11,7 @@
 #include "view/performance_export.h"
 #include "view/performance_layout.h"
 #include "view/performance_page.h"
+#include "vehsim/vehicle_sim.h"
 
 namespace vt::view {
 namespace {
@@ -295,6 +296,40 @@ TEST_F(PerformancePageTest, RecoveryCommandAndQualityPage) {
     auto none = showQuality(ui, nullptr, db, showPage);
     EXPECT_FALSE(none);
     EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace
+}  // namespace vt::view
+
+namespace vt::view {
+namespace {
+
+// The simulator's standing start, as gnss-sim --standing-start drives it:
+// timed live from the first sample, the results match the car's true
+// trajectory.
+TEST(PerformanceSimulated, StandingStartMatchesTheTrueTrajectory) {
+    sim::Drive d;
+    d.rateHz = 25;
+    d.idleSeconds = 4;
+    d.standingStart = true;
+    sim::Gnss g;
+    g.noiseSigma = 0.03;
+    g.seed = 7;
+    sim::VehicleSim car(sim::Car{}, d, g);
+    performanceSession s;
+    s.start(true);
+    for (const Sample& x : car.samples()) {
+        if (!s.running) break;
+        s.sample(x);
+    }
+    auto start = car.timeSpeedReaches(1 / 3.6);
+    auto at100 = car.timeSpeedReaches(100 / 3.6);
+    ASSERT_TRUE(start && at100);
+    EXPECT_NEAR(s.results[0], *at100 - *start, 0.1) << s.note;
+    auto quarter = car.timeDistanceReaches(402.336, *start);
+    ASSERT_TRUE(quarter) << "the simulated car never covers a quarter mile";
+    EXPECT_NEAR(s.results[5], *quarter - *start, 0.1) << s.note;
+    EXPECT_GT(s.results[1], 0);
 }
 
 }  // namespace

@@ -78,6 +78,7 @@ vt::sim::VehicleSim makeDrive(const gnss_sim::Options& o, int hz, std::int64_t s
     d.rateHz = hz;
     d.startMs = startMs;
     d.idleSeconds = 4;
+    d.standingStart = o.standingStart;
     vt::sim::Gnss g;
     g.noiseSigma = o.noise;
     g.seed = seed;

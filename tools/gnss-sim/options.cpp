@@ -40,6 +40,7 @@ std::string helpText() {
            "  --repeat S          przerwa między przejazdami w sekundach (domyślnie 10)\n"
            "  --on-demand         każdy przejazd po naciśnięciu Enter na standardowym wejściu\n"
            "  --once              jeden przejazd, potem postój\n"
+           "  --standing-start    przejazd z miejsca (start zatrzymanym autem) zamiast z jazdy\n"
            "  --duration S        zakończ po S sekundach\n"
            "  --noise SIGMA       szum prędkości w m/s (domyślnie 0.03)\n"
            "  --seed N            ziarno generatora\n"
@@ -111,6 +112,8 @@ Parsed parseOptions(const std::vector<std::string>& args) {
             o.onDemand = true;
         } else if (a == "--once") {
             o.once = true;
+        } else if (a == "--standing-start") {
+            o.standingStart = true;
         } else if (a == "--duration") {
             if (!seconds(o.duration, true)) return bad("--duration: liczba sekund");
         } else if (a == "--noise") {

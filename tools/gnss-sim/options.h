@@ -22,6 +22,7 @@ struct Options {
     double repeat = 10;        // pause after a drive before the next one, s
     bool onDemand = false;     // start each drive on a line from standard input
     bool once = false;         // one drive, then standing still
+    bool standingStart = false;  // each drive from standstill (a drag-strip launch) instead of cruising
     double duration = 0;       // stop after this many seconds; 0: run until stopped
     double noise = 0.03;       // speed noise, m/s
     unsigned long long seed = 1;

@@ -237,7 +237,11 @@ void run(const Args& a) {
         int id = number(a[1]), idx = number(a[2]);
         HWND h = child(id);
         if (className(h) == L"ListBox") {
-            if (SendMessageW(h, LB_SETSEL, TRUE, idx) == LB_ERR) failWith("no row " + a[2]);
+            // A single-selection list takes the current row; LB_SETSEL is only
+            // for lists that select several.
+            bool multi = GetWindowLongW(h, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
+            LRESULT r = multi ? SendMessageW(h, LB_SETSEL, TRUE, idx) : SendMessageW(h, LB_SETCURSEL, idx, 0);
+            if (r == LB_ERR) failWith("no row " + a[2]);
             postCommand(id, LBN_SELCHANGE);
         } else {
             if (SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(idx), 0) == CB_ERR) failWith("no item " + a[2]);

@@ -1,10 +1,13 @@
 // db check DIR: reads DIR/database.json the way start-up does and prints
 // what it holds, so a user's file can be checked without starting the program.
+#include "app/app_state.h"
+#include "app/startup.h"
+#include "capture/program_start.h"
 #include "cli/commands.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
-#include "platform/files.h"
 #include "store/database.h"
+#include "weather/weather_acquire.h"
 
 namespace {
 
@@ -13,12 +16,12 @@ int dbCheck(const vt::cli::Args& args) {
         vt::cli::err("użycie: veltrack-cli db check KATALOG");
         return 2;
     }
+    vt::AppState app;
+    app.errorBox = [](const std::string&, const std::string& text) { vt::cli::err(text); };
     vt::DbStore st;
-    std::string path = vt::utf8(vt::fsPath(args[0]) / vt::kDatabaseFile);
-    if (auto r = vt::loadDatabase(st, path); !r) {
-        vt::cli::err(r.error().message);
-        return 1;
-    }
+    vt::WeatherState weather;
+    vt::StartupContext ctx{app, vt::startupServices(app, st, weather), {"veltrack-cli"}, args[0], {}, {}};
+    if (vt::startProgram(ctx, nullptr) != 0) return 1;
     vt::Json summary = {{"next", st.db.next},
                         {"runs", static_cast<std::int64_t>(st.db.runs.size())},
                         {"vehicles", static_cast<std::int64_t>(st.db.vehicles.size())}};

@@ -10,6 +10,7 @@
 
 #include "platform/http.h"
 #include "platform/http_check.h"
+#include "platform/system_error.h"
 #include "platform/wide.h"
 
 namespace vt {
@@ -37,14 +38,22 @@ std::string winhttpErrorText(DWORD code) {
         LocalFree(buf);
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
     }
-    if (!s.empty()) return s;
+    if (s.empty()) s = "WinHTTP " + std::to_string(code);
+    std::string_view polish;
     switch (code) {
-        case ERROR_WINHTTP_TIMEOUT: return "przekroczony czas oczekiwania (WinHTTP 12002)";
-        case ERROR_WINHTTP_CANNOT_CONNECT: return "nie można połączyć z serwerem (WinHTTP 12029)";
-        case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "nieznana nazwa serwera (WinHTTP 12007)";
-        case ERROR_WINHTTP_CONNECTION_ERROR: return "połączenie przerwane (WinHTTP 12030)";
-        default: return "błąd WinHTTP " + std::to_string(code);
+        case ERROR_WINHTTP_TIMEOUT: polish = "Przekroczony czas oczekiwania"; break;
+        case ERROR_WINHTTP_CANNOT_CONNECT: polish = "Nie można połączyć z serwerem"; break;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED: polish = "Nieznana nazwa serwera"; break;
+        case ERROR_WINHTTP_CONNECTION_ERROR: polish = "Połączenie przerwane"; break;
+        case ERROR_WINHTTP_SECURE_FAILURE: polish = "Błąd bezpiecznego połączenia"; break;
+        case ERROR_WINHTTP_REDIRECT_FAILED: polish = "Nieudane przekierowanie"; break;
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: polish = "Nieprawidłowa odpowiedź serwera"; break;
+        default:
+            // Codes outside WinHTTP's own range are the system's.
+            if (code < 12000 || code > 12200) return systemErrorText(static_cast<int>(code));
+            polish = "Błąd połączenia";
     }
+    return withSystemText(polish, s);
 }
 
 // One exchange, shared between the caller and the thread that performs it.

@@ -156,6 +156,16 @@ Result<HttpResponse> perform(Exchange& x) {
         if (resp.body.size() + got > req.maxBody) return fail(tooLargeText(req.maxBody), kHttpTooLarge);
         resp.body.append(buf.data(), got);
     }
+    // A connection that drops mid-body ends the reads like a finished one on
+    // some WinHTTP versions; only the announced length tells the two apart,
+    // and a half file must never pass for the whole.
+    DWORD announced = 0;
+    size = sizeof announced;
+    if (WinHttpQueryHeaders(rq, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                            &announced, &size, WINHTTP_NO_HEADER_INDEX) &&
+        resp.body.size() < announced)
+        return fail("HTTP GET " + req.url + " (treść): połączenie przerwane po " + std::to_string(resp.body.size()) +
+                    " z " + std::to_string(announced) + " bajtów");
     return resp;
 }
 

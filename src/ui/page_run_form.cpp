@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "reports/export_report.h"
 #include "reports/options.h"
+#include "ui/everyday.h"
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
 #include "ui/program.h"
@@ -15,7 +16,6 @@
 #include "ui/run_display.h"
 #include "ui/run_form.h"
 #include "ui/window_state.h"
-#include "view/form_weather.h"
 
 namespace vt::ui {
 
@@ -53,28 +53,6 @@ view::FormState& formState() {
 }
 
 namespace {
-
-// The personalisation settings as this page last saved or read them.
-options& currentOptions() {
-    static options o = [] {
-        options loaded;
-        if (readOptionsFile(optionsPath(program().app.dataDir), loaded)) return loaded;
-        return options{};
-    }();
-    return o;
-}
-
-// saveOptions: the screen's weather (and the studio's shop lines when its
-// edits exist) written to "personalizacja.json"; current only on success.
-Status saveOptions() {
-    std::optional<std::array<std::string, 4>> shop;
-    if (control(368)) shop = std::array<std::string, 4>{get(368), get(369), get(370), get(371)};
-    auto o = view::optionsFromScreen(currentOptions(), checked(330), {get(124), get(125), get(126)}, shop);
-    if (!o) return std::unexpected(o.error());
-    if (auto st = saveFile(program().app.dataDir, kOptionsFile, *o); !st) return st;
-    currentOptions() = std::move(*o);
-    return {};
-}
 
 Status arm(int) {
     Program& p = program();
@@ -114,51 +92,15 @@ Status vehicleChosen(int) {
     return {};
 }
 
-ReportExport& reportExport() {
-    static ReportExport e;
-    return e;
-}
-
-ExportContext exportContext() {
-    Program& p = program();
-    ExportContext ctx;
-    ctx.reportsFolder = reportsPath(p.programFile);
-    ctx.dataDir = p.app.dataDir;
-    ctx.openAfterExport = p.app.openReportsAfterExport;
-    ctx.status = [](const std::string& s) { setStatus(s); };
-    ctx.window = win().hwnd;
-    return ctx;
-}
-
-ReportUi reportUi() {
-    ReportUi ui;
-    ui.busy = [](bool running) {
-        win().exportRunning = running;
-        set(150, running ? "Eksportowanie…" : "Raport PDF + PNG");
-        set(88, running ? "Eksport…" : "Raport PDF + PNG");
-        enable(150, !running);
-        enable(88, !running);
-    };
-    ui.refreshLocked = [] {
-        Program& p = program();
-        enable(150, p.driver.currentRun.has_value() && !p.busy());
-    };
-    ui.showError = [](const Error& e) { showError(e); };
-    ui.wake = [] { PostMessageW(win().hwnd, WM_APP + 0x3F, 0, 0); };
-    return ui;
-}
-
+// The one export of the program and the one set of personalisation options
+// (ui/everyday.h): the archive page's 88 and this page's 150 share both.
 Status report(int) {
     CaptureDriver& d = program().driver;
-    ReportInputs in;
-    in.style = currentOptions();
-    in.contact = str(program().app.workspace, "report_contact");
+    ReportInputs in = reportInputs();
     Json current = d.currentRun ? d.currentRun->fields : Json();
     Json reference = d.refRun ? d.refRun->fields : Json();
     return reportExport().exportReport(current, reference, in, exportContext(), reportUi());
 }
-
-void collectReport() { reportExport().finishReportExport(globalLock(), exportContext(), reportUi()); }
 
 Status reportsFolder(int) {
     ExportContext ctx = exportContext();
@@ -228,7 +170,6 @@ PageModule formModule([] {
     onClick(151, reportsFolder);
     onClick(132, autoWeather);
     onPreCommand(manualWeatherSwitch);
-    onTimerStep(TickSlot::ReportExport, collectReport);
     onCreate(CreateSlot::Names, createWeatherState);
 });
 

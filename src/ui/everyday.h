@@ -4,9 +4,13 @@
 // their control tables made into controls, the controls as the page logic
 // of src/view reaches them, and the one report export and the one set of
 // personalisation options of the program. UI thread only.
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "model/error.h"
+#include "model/run.h"
 #include "reports/export_folder.h"
 #include "reports/export_report.h"
 #include "reports/options.h"
@@ -58,4 +62,19 @@ namespace vt::ui {
 // are read from the data folder the first time anything asks for them.
 view::StudioPage& studio();
 view::StudioHooks studioHooks();
+}  // namespace vt::ui
+
+namespace vt::ui {
+// What the everyday pages need of the archive page (the one selected run,
+// the current stored run, opening a run). The archive page fills these in
+// when it is created; until then a run is only what the measurement page
+// shows. All with the global lock held.
+struct ArchiveLink {
+    std::function<std::vector<std::int64_t>()> selection;  // selected run ids, in row order
+    std::function<const Run*()> current;                   // the current run's stored record
+    std::function<void()> retake;                          // the driver's copies after a store
+    std::function<void(std::int64_t)> open;                // the run becomes the current run
+    std::function<void()> summary;                         // the archive summary and its buttons
+};
+ArchiveLink& archiveLink();
 }  // namespace vt::ui

@@ -47,9 +47,8 @@ Status saveOptions() {
     return studio().saveOptions(v, program().app.dataDir);
 }
 
-// The archive page decides 88's state from its selection; until it does,
-// the button is usable again once the export is over.
-void refreshExportButtons() { enable(view::kArchiveReportButton, true); }
+// The archive page decides 88's state from its selection.
+void refreshExportButtons() { archiveLink().summary(); }
 
 ReportExport& reportExport() {
     static ReportExport e;

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include "capture/driver.h"
-#include "ui/archive_pages.h"
 #include "ui/draw.h"
 #include "ui/everyday.h"
 #include "ui/page_hooks.h"
@@ -41,7 +40,7 @@ Status performanceRow(int id) {
     env.showPage = [](const std::string& page) { switchPage(page); };
     env.status = [](const std::string& s) { setStatus(s); };
     env.archiveRun = []() -> Result<const Run*> {
-        return oneWorkspaceRun(program().db.db, archiveSelectionIds(), currentStoredRun());
+        return oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
     };
     env.qualityOfCurrent = []() -> Status {
         const CaptureDriver& d = program().driver;
@@ -55,7 +54,7 @@ Status performanceRow(int id) {
 // 221 "Jakość pomiaru" of the archive's one run (the guard has checked the
 // selection count).
 Status archiveQuality(int) {
-    auto run = oneWorkspaceRun(program().db.db, archiveSelectionIds(), currentStoredRun());
+    auto run = oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
     if (!run) return std::unexpected(run.error());
     return qualityOf(*run);
 }

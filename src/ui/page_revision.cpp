@@ -3,14 +3,12 @@
 // the same recomputation (245 "Podgląd korekty"), which stores nothing.
 #include <windows.h>
 
-#include "ui/archive_pages.h"
 #include "ui/everyday.h"
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
 #include "ui/program.h"
 #include "ui/registry.h"
 #include "ui/window_state.h"
-#include "view/archive_runs.h"
 #include "view/revision_page_layout.h"
 #include "view/revision_page_model.h"
 #include "view/workspace_page_layout.h"
@@ -28,7 +26,7 @@ void createRevision() { createPage(view::revisionControls()); }
 
 // 89 "Przelicz / wygładzanie" on the archive page.
 Status openRevision(int) {
-    auto ids = archiveSelectionIds();
+    auto ids = archiveLink().selection();
     if (auto s = page().open(pageControls(), program().db.db, ids.size() == 1 ? ids.front() : 0); !s) return s;
     switchPage(view::kRevisionPage);
     return {};
@@ -41,9 +39,9 @@ Status saveRevision(int) {
     if (!saved) return std::unexpected(saved.error());
     // The stored records moved: the driver's copies of the shown runs are
     // taken again before the new run becomes the current one.
-    retakeShownRuns();
+    archiveLink().retake();
     refreshLists();
-    view::openRun(p.driver, p.db.db, saved->id);
+    archiveLink().open(saved->id);
     setStatus(saved->statusLine);
     p.driver.statusLine = saved->statusLine;
     InvalidateRect(win().hwnd, nullptr, FALSE);

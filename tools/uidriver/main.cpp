@@ -354,21 +354,30 @@ void run(const Args& a) {
         HWND dlg = nullptr;
         if (!waitFor(seconds(a, 2, 10), [&] { return (dlg = findDialog()) != nullptr; })) failWith("no file dialog");
         // The file name box: the first edit, inside the name combo box or alone.
+        // The dialog window exists a moment before its controls do.
         HWND edit = nullptr;
-        EnumChildWindows(
-            dlg,
-            [](HWND h, LPARAM lp) -> BOOL {
-                if (className(h) == L"Edit") {
-                    *reinterpret_cast<HWND*>(lp) = h;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&edit));
+        waitFor(seconds(a, 2, 10), [&] {
+            if (!IsWindow(dlg)) dlg = findDialog();
+            if (!dlg) return false;
+            EnumChildWindows(
+                dlg,
+                [](HWND h, LPARAM lp) -> BOOL {
+                    if (className(h) == L"Edit") {
+                        *reinterpret_cast<HWND*>(lp) = h;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&edit));
+            return edit != nullptr;
+        });
         if (!edit) failWith("file dialog without a name box");
         std::wstring t = W(a[1]);
         SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
         PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        // Gone before the next command looks for a box: a message box that
+        // the choice brings up is a dialog of the same class.
+        waitFor(10, [&] { return !IsWindow(dlg) || !IsWindowVisible(dlg); });
     } else if (c == "screenshot") {
         need(a, 1, "screenshot FILE.bmp");
         screenshot(a[1]);

@@ -9,6 +9,8 @@
 namespace vt {
 namespace {
 
+using namespace vt::view;
+
 using test::archiveCard;
 using test::archiveRun;
 

@@ -4,6 +4,7 @@
 // actions one page starts on another's behalf. UI thread; functions marked
 // "lock held" expect the global lock.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/error.h"
@@ -15,9 +16,15 @@ struct ArchivePage {
     std::vector<std::int64_t> vehicleIds;  // control 11
     std::vector<std::int64_t> refIds;      // control 30
     std::vector<std::int64_t> rowIds;      // control 81
+    // What the three controls hold now: a list whose lines did not change is
+    // not filled again (a search keystroke changes the archive list only).
+    std::vector<std::string> vehicleItems, refItems, rows;
     bool favouritesOnly = false;
     std::int64_t vehicleFilter = 0;
     bool ready = false;  // the archive page's controls exist
+    // Set while code that holds the global lock changes the search field:
+    // the notification it sends back must not take the lock again.
+    bool quiet = false;
 };
 ArchivePage& archivePage();
 

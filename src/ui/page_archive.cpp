@@ -46,28 +46,44 @@ void repaintChart() {
     InvalidateRect(win().hwnd, &r, FALSE);
 }
 
-void fillWithIds(int id, const std::vector<std::string>& items, const std::vector<std::int64_t>& ids,
-                 std::int64_t keep) {
-    std::size_t sel = view::indexOfId(ids, keep);
-    fillCombo(id, items, static_cast<int>(sel));
-    if (HWND h = control(id))
-        for (std::size_t i = 0; i < ids.size(); ++i)
-            SendMessageW(h, CB_SETITEMDATA, static_cast<WPARAM>(i), static_cast<LPARAM>(ids[i]));
+void fillWithIds(int id, std::vector<std::string>& shown, std::vector<std::string>&& items,
+                 const std::vector<std::int64_t>& ids, std::int64_t keep) {
+    int sel = static_cast<int>(view::indexOfId(ids, keep));
+    HWND h = control(id);
+    if (!h) return;
+    if (items == shown) {
+        if (comboIndex(id) != sel) SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(sel), 0);
+        return;
+    }
+    shown = std::move(items);
+    fillCombo(id, shown, sel);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        SendMessageW(h, CB_SETITEMDATA, static_cast<WPARAM>(i), static_cast<LPARAM>(ids[i]));
 }
 
 // fillArchive: rows in, and every row whose id was selected selected again.
-void fillArchive(const std::vector<std::string>& rows, const std::vector<std::int64_t>& keep) {
+void fillArchive(std::vector<std::string>&& rows, const std::vector<std::int64_t>& keep) {
     HWND list = control(81);
     if (!list) return;
+    ArchivePage& s = archivePage();
     IdSet kept(keep.begin(), keep.end());
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (const std::string& r : rows) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(r).c_str()));
-    const auto& ids = archivePage().rowIds;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        if (kept.contains(ids[i])) SendMessageW(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    bool same = rows == s.rows;
+    if (!same) {
+        s.rows = std::move(rows);
+        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        SendMessageW(list, LB_RESETCONTENT, 0, 0);
+        for (const std::string& r : s.rows)
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(r).c_str()));
+    }
+    for (std::size_t i = 0; i < s.rowIds.size(); ++i) {
+        bool on = kept.contains(s.rowIds[i]);
+        if (!same || (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) != on)
+            SendMessageW(list, LB_SETSEL, on ? TRUE : FALSE, static_cast<LPARAM>(i));
+    }
+    if (!same) {
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, nullptr, TRUE);
+    }
 }
 
 view::ListFilters filters() {
@@ -191,6 +207,7 @@ Status stockToMod() {
 bool archiveEvent(int id, int code, HWND) {
     if (!archivePage().ready) return false;
     if ((id == 340 && code == EN_CHANGE) || ((id == 341 || id == 342) && code == CBN_SELCHANGE)) {
+        if (archivePage().quiet) return true;
         std::lock_guard<std::mutex> lock(globalLock());
         refreshArchive();
         return true;
@@ -230,7 +247,10 @@ Result<std::string> pickCopy(const std::string& folder) {
     ofn.lpstrInitialDir = dir.c_str();
     ofn.lpstrTitle = L"Wybierz lokalną kopię pomiarów";
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&ofn)) {
+    BOOL picked = GetOpenFileNameW(&ofn);
+    // Where the dialog was, the window draws itself again at once.
+    RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    if (!picked) {
         DWORD code = CommDlgExtendedError();
         if (code == 0) return std::string();
         char text[64];
@@ -375,12 +395,14 @@ void refreshArchive() {
     std::int64_t vehicle = itemID(s.vehicleIds, 11);
     std::vector<std::int64_t> keep = archiveSelectionIds();
     view::RunLists l = view::buildLists(p.db.db, filters());
+    // Two cards may read alike; the selector's item data must follow the ids.
+    if (l.vehicleIds != s.vehicleIds) s.vehicleItems.clear();
     s.vehicleIds = std::move(l.vehicleIds);
     s.refIds = std::move(l.refIds);
     s.rowIds = std::move(l.archiveIds);
-    fillWithIds(11, l.vehicleItems, s.vehicleIds, vehicle);
-    fillWithIds(30, l.refItems, s.refIds, p.driver.refId);
-    fillArchive(l.archiveRows, keep);
+    fillWithIds(11, s.vehicleItems, std::move(l.vehicleItems), s.vehicleIds, vehicle);
+    fillWithIds(30, s.refItems, std::move(l.refItems), s.refIds, p.driver.refId);
+    fillArchive(std::move(l.archiveRows), keep);
     archiveSummaryUpdate();
 }
 

@@ -76,7 +76,9 @@ void loadIntoForm(std::int64_t id) {
 
 void showArchiveOf(std::int64_t vehicle) {
     archivePage().vehicleFilter = vehicle;
+    archivePage().quiet = true;
     set(340, "");
+    archivePage().quiet = false;
     if (HWND h = control(341)) SendMessageW(h, CB_SETCURSEL, 0, 0);
     switchPage("db");
 }

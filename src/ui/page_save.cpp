@@ -110,6 +110,8 @@ Status chooseVehiclePhoto() {
     ofn.lpstrTitle = L"Zdjęcie samochodu";
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     BOOL picked = GetOpenFileNameW(&ofn);
+    // Where the dialog was, the window draws itself again at once.
+    RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     win().modal = false;
     if (!picked) {
         DWORD code = CommDlgExtendedError();

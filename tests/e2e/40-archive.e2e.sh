@@ -215,52 +215,15 @@ expect-visible 25
 wait-text 30 "#2  " 5
 UI
 
-e2e_check "a copy in Kopie pomiarów beside the program" ui_script <<'UI'
+e2e_check "search as a Polish user types it" ui_script <<'UI'
 click 3
 expect-visible 81
-click 174
-wait-text 9 "Kopia: " 10
-UI
-arch_copy=$(ls "$E2E_APP/Kopie pomiarów"/Pomiary-*.json 2>/dev/null | head -1)
-e2e_check "copy: one file named by the date, equal to the database" bash -c \
-  "[ \$(ls '$E2E_APP/Kopie pomiarów' | grep -Ec '^Pomiary-[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]+\.json\$') -eq 1 ] && cmp '$arch_copy' '$E2E_DATA/database.json'"
-
-e2e_check "delete: Cancel keeps everything" ui_script <<'UI'
-click 170
-click 172
-msgbox cancel 10 "Wybrano 2 pomiarów. Pojazdy pozostaną w bazie."
-UI
-e2e_check "database: both runs still there" arch_db 'sorted(run) == [2, 3]'
-e2e_check "delete without a copy" ui_script <<'UI'
-click 170
-click 172
-msgbox no 10 "Nie — usuń bez kopii zapasowej"
-wait-text 9 "Usunięto 2 pomiarów. Kopia: bez kopii" 10
-wait-text 160 "Zaznaczono 0 / 0 pomiarów" 5
-expect-disabled 170 171 172
-UI
-e2e_check "database: no runs, the card stays" arch_db 'd["runs"] == [] and len(d["vehicles"]) == 1 and d["next"] == 5'
-e2e_check "restore from the copy, asked first" ui_script <<'UI'
-click 175
-UI
-e2e_check "restore: the copy picked" ui file-dialog "$(winpath "$arch_copy")" 15
-e2e_check "restore: the question answered" ui_script <<'UI'
-msgbox yes 10 "Przywrócić 2 brakujących pomiarów z lokalnej kopii?"
-wait-text 9 "Przywrócono 2 pomiarów" 10
-UI
-e2e_check "database: the runs back in id order, as copied" arch_db '[r["id"] for r in d["runs"]] == [3, 2] and run[3]["profile"]["name"] == "Fabia po remapie"'
-e2e_check "archive lines after the restore" arch_rows 81 '^#3  ' '^#2  .*  SERIA  '
-e2e_check "restoring the same copy again adds nothing" ui_script <<'UI'
-click 175
-UI
-e2e_check "restore again: picked" ui file-dialog "$(winpath "$arch_copy")" 15
-e2e_check "restore again: nothing missing" ui wait-text 9 "Brak brakujących pomiarów do przywrócenia" 10
-
-e2e_check "search as a Polish user types it" ui_script <<'UI'
+click 171
+wait-text 160 "Zaznaczono 0 /" 5
 type 340 "ŠKODA"
-wait-text 160 "/ 1 pomiarów" 5
-type 340 "FABIA"
 wait-text 160 "/ 2 pomiarów" 5
+type 340 "  PO remapie"
+wait-text 160 "/ 1 pomiarów" 5
 type 340 "nic takiego"
 wait-text 160 "/ 0 pomiarów" 5
 type 340 ""
@@ -332,4 +295,46 @@ e2e_check "names: back, then dark again" ui_script <<'UI'
 click 319
 click 5
 UI
+e2e_check "a copy in Kopie pomiarów beside the program" ui_script <<'UI'
+click 3
+expect-visible 81
+click 174
+wait-text 9 "Kopia: " 10
+UI
+arch_copy=$(ls "$E2E_APP/Kopie pomiarów"/Pomiary-*.json 2>/dev/null | head -1)
+e2e_check "copy: one file named by the date, equal to the database" bash -c \
+  "[ \$(ls '$E2E_APP/Kopie pomiarów' | grep -Ec '^Pomiary-[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]+\.json\$') -eq 1 ] && cmp '$arch_copy' '$E2E_DATA/database.json'"
+
+e2e_check "delete: Cancel keeps everything" ui_script <<'UI'
+click 170
+click 172
+msgbox cancel 10 "Wybrano 2 pomiarów. Pojazdy pozostaną w bazie."
+UI
+e2e_check "database: both runs still there" arch_db 'sorted(run) == [2, 3]'
+e2e_check "delete without a copy" ui_script <<'UI'
+click 170
+click 172
+msgbox no 10 "Nie — usuń bez kopii zapasowej"
+wait-text 9 "Usunięto 2 pomiarów. Kopia: bez kopii" 10
+wait-text 160 "Zaznaczono 0 / 0 pomiarów" 5
+expect-disabled 170 171 172
+UI
+e2e_check "database: no runs, the card stays" arch_db 'd["runs"] == [] and len(d["vehicles"]) == 1 and d["next"] == 5'
+e2e_check "restore from the copy, asked first" ui_script <<'UI'
+click 175
+UI
+e2e_check "restore: the copy picked" ui file-dialog "$(winpath "$arch_copy")" 15
+e2e_check "restore: the question answered" ui_script <<'UI'
+msgbox yes 10 "Przywrócić 2 brakujących pomiarów z lokalnej kopii?"
+wait-text 9 "Przywrócono 2 pomiarów" 10
+UI
+e2e_check "database: the runs back in id order, as copied" arch_db '[r["id"] for r in d["runs"]] == [3, 2] and run[3]["profile"]["name"] == "Fabia po remapie"'
+e2e_check "archive lines after the restore" arch_rows 81 '^#3  ' '^#2  .*  SERIA  '
+e2e_check "restoring the same copy again adds nothing" ui_script <<'UI'
+click 175
+UI
+e2e_check "restore again: picked" ui file-dialog "$(winpath "$arch_copy")" 15
+e2e_check "restore again: nothing missing" ui wait-text 9 "Brak brakujących pomiarów do przywrócenia" 10
+
+e2e_check "no dialog or question left open" ui no-msgbox
 e2e_stop

@@ -1,6 +1,7 @@
 // db check DIR: reads DIR/database.json the way start-up does and prints
 // what it holds, so a user's file can be checked without starting the program.
 #include "cli/commands.h"
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
 #include "platform/files.h"
@@ -13,12 +14,12 @@ int dbCheck(const vt::cli::Args& args) {
         vt::cli::err("użycie: veltrack-cli db check KATALOG");
         return 2;
     }
+    // A folder that is not there is a mistyped path, not an empty database
+    // (which a folder without database.json is, as at the first start).
+    if (auto s = vt::cli::checkDataFolder(args[0]); !s) return vt::cli::failJson(s.error().message);
     vt::DbStore st;
     std::string path = vt::utf8(vt::fsPath(args[0]) / vt::kDatabaseFile);
-    if (auto r = vt::loadDatabase(st, path); !r) {
-        vt::cli::err(r.error().message);
-        return 1;
-    }
+    if (auto r = vt::loadDatabase(st, path); !r) return vt::cli::failJson(r.error().message);
     vt::Json summary = {{"next", st.db.next},
                         {"runs", static_cast<std::int64_t>(st.db.runs.size())},
                         {"vehicles", static_cast<std::int64_t>(st.db.vehicles.size())}};

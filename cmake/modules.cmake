@@ -29,9 +29,9 @@ endfunction()
 #
 # Natively every GoogleTest case is a CTest test of its own ("capture.Suite.Case"),
 # found when ctest starts, so `ctest -j` spreads one program's cases over the
-# cores. The suites named by SLOW (end-to-end runs over a pseudo-terminal or
-# the real clock) are listed the same way but labelled "slow" and "e2e":
-# `ctest -L e2e` runs only them, `ctest -LE slow` everything else. The Windows
+# cores. The suites named by SLOW (end-to-end runs over a pseudo-terminal on
+# the real clock) are listed the same way but labelled "e2e": `ctest -L e2e`
+# runs only them, `ctest -LE e2e` everything else. The Windows
 # build registers each program whole, as scripts/wine-tests.sh runs it.
 include(GoogleTest)
 function(vt_test name)
@@ -66,7 +66,7 @@ function(vt_test name)
       PROPERTIES ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
       TEST_FILTER "${slow_filter}"
-      PROPERTIES ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS "slow;e2e")
+      PROPERTIES ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS e2e)
   else()
     gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

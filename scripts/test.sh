@@ -23,3 +23,6 @@ bash scripts/wine-tests.sh build/windows
 
 echo "== serial line under Wine (COM5 <-> gnss-sim)"
 bash scripts/wine-serial-e2e.sh build/windows build/native
+
+echo "== velTRACK.exe end to end under Wine (Xvfb, COM5 <-> gnss-sim)"
+bash scripts/wine-ui-e2e.sh build/windows build/native

@@ -26,6 +26,45 @@ Json curveOfRun(const Run& r) {
 CaptureDriver::CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock)
     : g_(g), app_(app), db_(db), clock_(std::move(clock)) {
     lastGeneration = g_.generation;
+    g_.captureEnded = [this](bool stored) { captureEnded(stored); };
+}
+
+CaptureDriver::~CaptureDriver() {
+    std::lock_guard<std::mutex> lock(globalLock());
+    g_.captureEnded = nullptr;
+}
+
+void CaptureDriver::saveRecoveryNow(MonoTime now) {
+    lastRecoverySave = now;
+    Status st = saveRecovery(app_.dataDir, g_.raw, g_.profile, g_.label, false, app_.now());
+    if (!st) {
+        startupStage(app_, "recovery: " + st.error().message);
+    } else {
+        savedRawCount = g_.raw.size();
+        recoveryWritten = true;
+    }
+}
+
+void CaptureDriver::captureEnded(bool stored) {
+    if (stored) {
+        // Only a file this execution wrote for this capture goes: one left by
+        // an earlier crash is still the user's only copy of that pull.
+        if (recoveryWritten) {
+            if (auto st = removeFile(recoveryPath(app_.dataDir)); !st)
+                startupStage(app_, "recovery: " + st.error().message);
+        }
+        savedRawCount = 0;
+        recoveryWritten = false;
+        return;
+    }
+    if (recoveryWritten && savedRawCount == g_.raw.size()) return;
+    saveRecoveryNow(clock_());
+    if (recoveryWritten && savedRawCount == g_.raw.size())
+        startupStage(app_, "recovery: " + std::to_string(savedRawCount) + " próbek w " + kRecoveryFile);
+}
+
+bool CaptureDriver::recoveryKept() const {
+    return recoveryWritten && g_.capture != "done" && !g_.busy() && !g_.raw.empty() && savedRawCount == g_.raw.size();
 }
 
 void CaptureDriver::say(const std::string& text) {
@@ -91,7 +130,7 @@ void CaptureDriver::launchTick(MonoTime now) {
     currentRun.reset();
     currentRunId = 0;
     lastSeenRunId = 0;
-    displayedCurve = Json::array();
+    displayedCurve = SharedCurve();
     goDeadline = now + std::chrono::seconds(1);
     say("GO! Pomiar uzbrojony");
 }
@@ -108,13 +147,7 @@ void CaptureDriver::workspaceTick(MonoTime now) {
         savedRawCount = 0;
         recoveryWritten = false;
     }
-    if (g_.capture == "done" && recoveryWritten) {
-        // Only a file this execution wrote for this capture goes: one left by
-        // an earlier crash is still the user's only copy of that pull.
-        if (auto st = removeFile(recoveryPath(app_.dataDir)); !st) startupStage(app_, "recovery: " + st.error().message);
-        savedRawCount = 0;
-        recoveryWritten = false;
-    }
+    if (g_.capture == "done" && recoveryWritten) captureEnded(true);
 
     if (busy != awake) {
         if (hooks.keepAwake)
@@ -127,16 +160,8 @@ void CaptureDriver::workspaceTick(MonoTime now) {
     const std::string& c = g_.capture;
     bool recordingLike = c == "recording" || c == "coasting" || c == "failed";
     if (recordingLike && !g_.raw.empty() && g_.raw.size() != savedRawCount &&
-        (c == "failed" || !lastRecoverySave || now - *lastRecoverySave > std::chrono::seconds(5))) {
-        lastRecoverySave = now;
-        Status st = saveRecovery(app_.dataDir, g_.raw, g_.profile, g_.label, false, app_.now());
-        if (!st) {
-            startupStage(app_, "recovery: " + st.error().message);
-        } else {
-            savedRawCount = g_.raw.size();
-            recoveryWritten = true;
-        }
-    }
+        (c == "failed" || !lastRecoverySave || now - *lastRecoverySave > std::chrono::seconds(5)))
+        saveRecoveryNow(now);
 
     if (hooks.dailyCopy) hooks.dailyCopy(app_.now(), busy);
 }
@@ -181,7 +206,8 @@ void CaptureDriver::tickLocked(MonoTime now) {
     workspaceTick(now);
     if (hooks.performanceTick) hooks.performanceTick(now);
 
-    Json st = g_.status();
+    StatusSnapshot snap = g_.snapshot();
+    const Json& st = snap.fields;
     std::string capture = str(st, "capture");
 
     std::string phase = countdown.running() ? "countdown" : capture;
@@ -198,20 +224,23 @@ void CaptureDriver::tickLocked(MonoTime now) {
 
     if (!countdown.running()) {
         if (inProgress(capture)) {
-            displayedCurve = get(st, "curve");
+            displayedCurve = snap.curve;
             chartDemo = false;
         } else if (currentRun) {
-            displayedCurve = curveOfRun(*currentRun);
+            // A finished curve is on the 50 RPM grid, a few dozen points: its
+            // conversion costs less than telling whether the run changed.
+            displayedCurve = SharedCurve(curveOfRun(*currentRun));
             chartDemo = currentRun->demo();
         } else {
-            displayedCurve = Json::array();
+            displayedCurve = SharedCurve();
         }
     }
 
     if (capture == "failed" && !countdown.running()) say("Pomiar odrzucony: " + str(st, "error"));
 
     if (hooks.displayAfter) hooks.displayAfter(st);
-    lastStatus = std::move(st);
+    lastResult = snap.result;
+    lastStatus = std::move(snap.fields);
 }
 
 }  // namespace vt

@@ -44,7 +44,12 @@ struct DriverHooks {
 
 class CaptureDriver {
 public:
+    // Takes the capture's end notice (gps::captureEnded) for the recovery
+    // file until destroyed.
     CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock = steadyClock());
+    ~CaptureDriver();
+    CaptureDriver(const CaptureDriver&) = delete;
+    CaptureDriver& operator=(const CaptureDriver&) = delete;
 
     DriverHooks hooks;
 
@@ -58,8 +63,10 @@ public:
     std::int64_t lastSeenRunId = 0;
     std::optional<Run> refRun;
     std::int64_t refId = 0;
-    Json refCurve = Json::array();
-    Json displayedCurve = Json::array();
+    // Shared, never copied per tick; assigning a record's curve list
+    // converts it once.
+    SharedCurve refCurve;
+    SharedCurve displayedCurve;
     bool chartDemo = false;
     std::string lastPhase;
     std::size_t savedRawCount = 0;
@@ -68,7 +75,8 @@ public:
     std::uint64_t lastGeneration = 0;
     bool awake = false;
     std::string statusLine;
-    Json lastStatus;  // the snapshot of the last tick
+    Json lastStatus;  // the snapshot of the last tick, without result and curve
+    SharedJson lastResult;
     // The live receiver line (diagnostics.current) and its rolling log,
     // refreshed by every tick.
     DiagnosticLog diagnostics;
@@ -95,10 +103,19 @@ public:
     void launchTick(MonoTime now);
     void workspaceTick(MonoTime now);
 
+    // The end of a capture that recorded samples, in the step that ended
+    // it: a stored run takes the recovery file this execution wrote for it
+    // along; any other end writes every sample received into the file.
+    void captureEnded(bool stored);
+    // True while the samples of a capture that ended without a run are all
+    // in the recovery file, where "Odzyskaj niepełne dane GPS" finds them.
+    bool recoveryKept() const;
+
     bool countdownRunning() const { return countdown.running(); }
 
 private:
     void say(const std::string& text);
+    void saveRecoveryNow(MonoTime now);
     void takeOver(const Json& st);
 
     gps& g_;

@@ -45,16 +45,21 @@ gps::gps(CaptureHooks h, MonoClock c) : hooks(std::move(h)), clock(std::move(c))
 
 bool gps::busy() const { return inProgress(capture); }
 
+void gps::ended(bool stored) {
+    if (captureEnded && !raw.empty()) captureEnded(stored);
+}
+
 void gps::fail(const std::string& why) {
     capture = "failed";
     message = why;
+    ended(false);
 }
 
 bool gps::alive(MonoTime now) const {
     return lastArrival && now - *lastArrival <= std::chrono::seconds(2);
 }
 
-void gps::close() {
+void gps::closeLink() {
     if (performance.running) performance.stop("Przerwano: GPS rozłączony");
     ++generation;
     if (portHandle) {
@@ -67,9 +72,31 @@ void gps::close() {
     latest.reset();
     recent.clear();
     lastArrival.reset();
-    capture = "idle";
     ready = false;
+}
+
+void gps::close() {
+    if (capture == "recording" || capture == "coasting") ended(false);
+    closeLink();
+    capture = "idle";
     runId = 0;
+}
+
+void gps::linkLost(const std::string& readError) {
+    if (capture != "recording" && capture != "coasting") {
+        close();
+        message = readError;
+        return;
+    }
+    if (capture == "recording") {
+        fail("Utrata sygnału GPS");
+        curve.clear();
+    } else {
+        finish();
+    }
+    // "failed" or "done" stays, with its message and run id, for the status
+    // display and the take-over of a stored run.
+    closeLink();
 }
 
 Status gps::arm(const Json& params, const std::string& runLabel) {
@@ -292,11 +319,21 @@ void gps::finish() {
     }
     runId = *id;
     result = std::move(*res);
-    curve = curveFromJson(get(result, "curve"));
+    curve = curveFromJson(get(*result, "curve"));
     capture = "done";
+    ended(true);
 }
 
-Json gps::status() {
+Json StatusSnapshot::record() const {
+    Json st = fields;
+    st["curve"] = curveToJson(*curve);
+    st["result"] = *result;
+    return st;
+}
+
+Json gps::status() { return snapshot().record(); }
+
+StatusSnapshot gps::snapshot() {
     MonoTime now = clock();
     bool live = alive(now);
     if (!live) {
@@ -331,14 +368,14 @@ Json gps::status() {
     st["capture"] = capture;
     st["ready"] = ready;
     st["run_id"] = runId > 0 ? Json(runId) : Json();
-    st["curve"] = curveToJson(curve);
-    st["result"] = result;
     st["raw_count"] = raw.size();
     bool showRpm = live && profile.is_object() && (capture == "armed" || capture == "recording") && latest &&
                    quality(*latest);
     st["rpm"] = showRpm ? Json(rpm(profile, latest->v)) : Json();
     st["coast_remaining"] = coastRemaining(endTime, latest ? latest->t : 0);
-    return st;
+    // The preview curve is a few thousand plain values: one copy of them is
+    // cheap, their JSON form on every tick would not be.
+    return StatusSnapshot{std::move(st), result, SharedCurve(curve)};
 }
 
 void gps::deliver(const std::vector<Record>& records) {

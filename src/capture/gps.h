@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/shared_result.h"
 #include "gnss/record.h"
 #include "model/json.h"
 #include "model/sample.h"
@@ -50,6 +51,16 @@ inline constexpr double kTransition = 1.5;
 inline constexpr double kCoastDuration = 15;
 inline constexpr std::size_t kAckKeep = 12;
 
+// What the capture reports on every tick. The result and the curve are
+// handed on by reference, never copied.
+struct StatusSnapshot {
+    Json fields;         // every key of the status record but "result" and "curve"
+    SharedJson result;   // the last finished run's result
+    SharedCurve curve;   // the preview curve, or the final one after a run
+    // The whole status record with the result and the curve written in.
+    Json record() const;
+};
+
 struct AppState;
 
 // Opens a serial port; openPort of the platform unless a test puts its own.
@@ -80,7 +91,7 @@ public:
     Samples raw;
     Curve curve;
     Json profile;                // null until the first arm
-    Json result;                 // null when there is none
+    SharedJson result;           // null when there is none
     std::int64_t runId = 0;
     bool ready = false;
     std::optional<MonoTime> lastArrival;
@@ -93,6 +104,13 @@ public:
     // The acceleration-timing run, fed every accepted sample while it runs.
     performanceSession performance;
 
+    // Told, in the very step that ends it, when a capture that recorded
+    // samples ends: with true once its run is stored ("done"), with false
+    // when it failed or a close dropped it. The periodic driver keeps the
+    // recovery file through it, so no ending (a pulled cable on the reader
+    // task, a stop command, a close) can outrun the file.
+    std::function<void(bool stored)> captureEnded;
+
     // --- the link (gps_link.cpp), all under the global lock ------------
     // Opens the port, starts the reader task, and configures the receiver
     // for NAV-PVT at hz unless hz is 0.
@@ -103,10 +121,18 @@ public:
     // Waits between silent reads of the reader task; 10 ms when empty.
     std::function<void()> readerIdle;
 
+    // Ends the link; a capture in progress is dropped ("idle").
     void close();
+    // The reader task's read failed (receiver unplugged, port gone): the link
+    // ends, but a pull in progress ends as a silent receiver ends it, with
+    // "Utrata sygnału GPS" (a coast-down is stored), instead of vanishing.
+    // Otherwise the read error is the message.
+    void linkLost(const std::string& readError);
     Status arm(const Json& params, const std::string& runLabel);
     void sample(const Sample& s);
     void finish();
+    // The status of every tick; status() is the same as one record.
+    StatusSnapshot snapshot();
     Json status();
     Status autoStop();
     static bool declining(const Samples& raw);
@@ -125,6 +151,8 @@ public:
 
 private:
     void fail(const std::string& why);
+    void closeLink();
+    void ended(bool stored);
     bool alive(MonoTime now) const;
     void startReaderTask();
 

@@ -11,6 +11,7 @@ struct CurvePoint {
     enum class Load { none, coast, model };
     double t = 0, rpm = 0, kmh = 0, a = 0, wheel_hp = 0, hp = 0, nm = 0;
     Load load = Load::none;  // written as "load_source" unless none
+    bool operator==(const CurvePoint&) const = default;
 };
 
 using Curve = std::vector<CurvePoint>;

@@ -224,29 +224,47 @@ std::pair<double, double> ravaAxes(double powerPeak, double torquePeak) {
     return {axisTop(powerPeak, 5, 0.84), axisTop(torquePeak, 10, 0.64)};
 }
 
-reportScale bounds(const Json& a, const Json& b) {
+namespace {
+
+// The scale over any points: (rpm, hp, nm) of each, in order.
+template <class EachPoint>
+reportScale scaleOf(EachPoint each) {
     double rpmMin = 0, rpmMax = 0, hpMax = 0, nmMax = 0;
     bool any = false;
-    for (const Json* c : {&a, &b}) {
-        if (!c->is_array()) continue;
-        // Only records are points, as the curve check counts them; anything
-        // else would read as a point at 0 rpm and stretch the scale to it.
-        for (const Json& p : *c) {
-            if (!p.is_object()) continue;
-            double r = num(p, "rpm");
-            if (!any || r < rpmMin) rpmMin = r;
-            if (!any || r > rpmMax) rpmMax = r;
-            hpMax = std::max(hpMax, num(p, "hp"));
-            nmMax = std::max(nmMax, num(p, "nm"));
-            any = true;
-        }
-    }
+    each([&](double r, double hp, double nm) {
+        if (!any || r < rpmMin) rpmMin = r;
+        if (!any || r > rpmMax) rpmMax = r;
+        hpMax = std::max(hpMax, hp);
+        nmMax = std::max(nmMax, nm);
+        any = true;
+    });
     if (!any) return {};
     reportScale s;
     s.rpmLo = 500 * std::floor(rpmMin / 500);
     s.rpmHi = std::max(s.rpmLo + 500, 500 * std::ceil(rpmMax / 500));
     std::tie(s.hpTop, s.nmTop) = ravaAxes(hpMax, nmMax);
     return s;
+}
+
+}  // namespace
+
+reportScale bounds(const Json& a, const Json& b) {
+    return scaleOf([&](auto point) {
+        for (const Json* c : {&a, &b}) {
+            if (!c->is_array()) continue;
+            // Only records are points, as the curve check counts them; anything
+            // else would read as a point at 0 rpm and stretch the scale to it.
+            for (const Json& p : *c)
+                if (p.is_object()) point(num(p, "rpm"), num(p, "hp"), num(p, "nm"));
+        }
+    });
+}
+
+reportScale bounds(const Curve& a, const Curve& b) {
+    return scaleOf([&](auto point) {
+        for (const Curve* c : {&a, &b})
+            for (const CurvePoint& p : *c) point(p.rpm, p.hp, p.nm);
+    });
 }
 
 labelBox reportPeakLabelBox(int left, int top, int right, int bottom, int x, int y, bool torque,

@@ -17,6 +17,7 @@
 #include "model/json.h"
 #include "reports/image_info.h"
 #include "reports/options.h"
+#include "rava/curve_point.h"
 #include "reports/report_op.h"
 
 namespace vt {
@@ -31,6 +32,8 @@ struct reportScale {
 };
 // Scales over the points of curve a and curve b (either may be empty or null).
 reportScale bounds(const Json& a, const Json& b);
+// The same over typed curves (the window's chart).
+reportScale bounds(const Curve& a, const Curve& b);
 // (hpTop, nmTop) for the given peaks.
 std::pair<double, double> ravaAxes(double powerPeak, double torquePeak);
 // Top of a six-division axis on which v fills at most the given fraction.

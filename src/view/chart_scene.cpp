@@ -19,12 +19,10 @@ std::string format(const char* f, A... a) {
     return buf;
 }
 
-const Json& emptyCurve() {
-    static const Json e = Json::array();
+const Curve& emptyCurve() {
+    static const Curve e;
     return e;
 }
-
-bool isEmpty(const Json& c) { return !c.is_array() || c.empty(); }
 
 constexpr Color kWhite = rgb(255, 255, 255);
 constexpr Color kBlack = rgb(0, 0, 0);
@@ -48,8 +46,8 @@ struct Scene {
 
     double xOf(double rpm) const { return P.L + P.width() * (rpm - lo) / (hi - lo); }
     double yOf(double value, double top) const { return P.B - P.height() * value / top; }
-    const Json& displayed() const { return in.displayed ? *in.displayed : emptyCurve(); }
-    const Json& reference() const { return in.reference ? *in.reference : emptyCurve(); }
+    const Curve& displayed() const { return in.displayed ? *in.displayed : emptyCurve(); }
+    const Curve& reference() const { return in.reference ? *in.reference : emptyCurve(); }
     Color seriesColor(bool power) const { return power ? in.colors.accent : in.colors.blue; }
 
     void grid() {
@@ -74,8 +72,8 @@ struct Scene {
         d.line(P.L, P.B, P.L, P.T, col.border);
     }
 
-    void series(const Json& curve, bool power, Style s) {
-        for (auto& piece : seriesPieces(curve, power ? "hp" : "nm", P, lo, hi, power ? hpTop : nmTop))
+    void series(const Curve& curve, bool power, Style s) {
+        for (auto& piece : seriesPieces(curve, power ? &CurvePoint::hp : &CurvePoint::nm, P, lo, hi, power ? hpTop : nmTop))
             d.polyline(std::move(piece), seriesColor(power), s.width, s.stroke, !in.live);
     }
 
@@ -84,13 +82,13 @@ struct Scene {
         d.roundRect({xi - 4, yi - 4, xi + 5, yi + 5}, 4, color, color);
     }
 
-    void peak(const Json& curve, bool power) {
-        const char* key = power ? "hp" : "nm";
-        const Json* p = peakPoint(curve, key);
+    void peak(const Curve& curve, bool power) {
+        CurveField key = power ? &CurvePoint::hp : &CurvePoint::nm;
+        const CurvePoint* p = peakPoint(curve, key);
         if (!p) return;
-        double rpm = num(*p, "rpm");
+        double rpm = p->rpm;
         if (rpm < lo || rpm > hi) return;
-        double x = xOf(rpm), y = yOf(num(*p, key), power ? hpTop : nmTop);
+        double x = xOf(rpm), y = yOf(p->*key, power ? hpTop : nmTop);
         Color color = seriesColor(power);
         marker(x, y, color);
         auto box = peakLabelBox(P, x, y, !power, placed);
@@ -98,7 +96,7 @@ struct Scene {
         placed.push_back(*box);
         d.line(x, y, std::clamp(x, double(box->L), double(box->R)), std::clamp(y, double(box->T), double(box->B)), color);
         d.gradientCard(*box, 8, blend(color, kWhite, 0.12), color, blend(color, kBlack, 0.18));
-        d.text(*box, format("%.1f %s @ %.0f", num(*p, key), power ? "KM" : "Nm", rpm), FontRole::small, kWhite,
+        d.text(*box, format("%.1f %s @ %.0f", p->*key, power ? "KM" : "Nm", rpm), FontRole::small, kWhite,
                Align::center);
     }
 
@@ -154,27 +152,27 @@ struct Scene {
     }
 
     void cursorReadout() {
-        const Json& disp = displayed();
-        if (!v.cursorInside || v.cursorX < P.L || v.cursorX > P.R || in.live || !in.overlay.text.empty() || isEmpty(disp))
+        const Curve& disp = displayed();
+        if (!v.cursorInside || v.cursorX < P.L || v.cursorX > P.R || in.live || !in.overlay.text.empty() || disp.empty())
             return;
         double rpmAt = lo + static_cast<double>(v.cursorX - P.L) / P.width() * (hi - lo);
-        double first = num(disp.front(), "rpm"), last = num(disp.back(), "rpm");
+        double first = disp.front().rpm, last = disp.back().rpm;
         if (rpmAt < std::min(first, last) || rpmAt > std::max(first, last)) return;
-        const Json* near = nullptr;
-        for (const Json& p : disp)
-            if (!near || std::fabs(num(p, "rpm") - rpmAt) < std::fabs(num(*near, "rpm") - rpmAt)) near = &p;
+        const CurvePoint* near = nullptr;
+        for (const CurvePoint& p : disp)
+            if (!near || std::fabs(p.rpm - rpmAt) < std::fabs(near->rpm - rpmAt)) near = &p;
         const ThemeColors& col = in.colors;
-        double rpm = num(*near, "rpm");
+        double rpm = near->rpm;
         double x = xOf(rpm);
         d.line(x, P.T, x, P.B, col.muted, 1, Stroke::dotted);
-        if (!v.hidden[curPower]) marker(x, yOf(num(*near, "hp"), hpTop), col.accent);
-        if (!v.hidden[curTorque]) marker(x, yOf(num(*near, "nm"), nmTop), col.blue);
+        if (!v.hidden[curPower]) marker(x, yOf(near->hp, hpTop), col.accent);
+        if (!v.hidden[curTorque]) marker(x, yOf(near->nm, nmTop), col.blue);
         int cx = std::min(P.R - 222, std::max(P.L, static_cast<int>(x) + 12));
         IRect card{cx, P.T + 12, cx + 222, P.T + 78};
         d.roundRect(card, 12, col.card, col.border);
         d.text({card.L + 14, card.T + 6, card.R - 10, card.T + 30}, format("%.0f RPM", rpm), FontRole::button, col.muted);
         d.text({card.L + 14, card.T + 30, card.R - 10, card.B - 8},
-               format("%.1f KM  /  %.1f Nm", num(*near, "hp"), num(*near, "nm")), FontRole::value, col.text);
+               format("%.1f KM  /  %.1f Nm", near->hp, near->nm), FontRole::value, col.text);
     }
 
     void overlay() {
@@ -232,7 +230,7 @@ DrawList buildChart(const ChartInput& in, ChartView& v) {
     s.d.fill(s.P, col.field);
     s.d.marks(s.P);
     s.grid();
-    if (isEmpty(s.displayed()) && isEmpty(s.reference()))
+    if (s.displayed().empty() && s.reference().empty())
         s.d.text(s.P, "Oczekiwanie na pomiar", FontRole::title, col.muted, Align::center);
 
     s.d.clip(s.P);

@@ -55,7 +55,7 @@ double chartPan(int level, double lo, double hi, double centre, double dx, doubl
     return clampCentre((v0 + v1) / 2 - (dx / width) * s, lo, hi, s);
 }
 
-ChartRange chartBounds(const Json& displayed, const Json& reference, const ChartView& view, bool live) {
+ChartRange chartBounds(const Curve& displayed, const Curve& reference, const ChartView& view, bool live) {
     reportScale sc = bounds(displayed, reference);
     ChartRange r;
     r.lo = sc.rpmLo;
@@ -69,11 +69,10 @@ ChartRange chartBounds(const Json& displayed, const Json& reference, const Chart
     return r;
 }
 
-const Json* peakPoint(const Json& curve, const char* key) {
-    const Json* best = nullptr;
-    if (!curve.is_array()) return best;
-    for (const Json& p : curve)
-        if (!best || num(p, key) > num(*best, key)) best = &p;
+const CurvePoint* peakPoint(const Curve& curve, CurveField key) {
+    const CurvePoint* best = nullptr;
+    for (const CurvePoint& p : curve)
+        if (!best || p.*key > best->*key) best = &p;
     return best;
 }
 
@@ -99,20 +98,20 @@ std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, c
     return std::nullopt;
 }
 
-std::vector<std::vector<FPoint>> seriesPieces(const Json& curve, const char* key, IRect plot, double lo, double hi,
+std::vector<std::vector<FPoint>> seriesPieces(const Curve& curve, CurveField key, IRect plot, double lo, double hi,
                                               double top) {
     std::vector<std::vector<FPoint>> out;
-    if (!curve.is_array() || hi <= lo || top <= 0) return out;
+    if (hi <= lo || top <= 0) return out;
     double pw = plot.width(), ph = plot.height();
     std::vector<FPoint> piece;
-    const Json* prev = nullptr;
-    for (const Json& p : curve) {
-        if (!p.is_object()) continue;
-        if (prev && std::fabs(num(p, "rpm") - num(*prev, "rpm")) > 50.01 && std::fabs(num(p, "t") - num(*prev, "t")) > 0.4) {
+    piece.reserve(curve.size());
+    const CurvePoint* prev = nullptr;
+    for (const CurvePoint& p : curve) {
+        if (prev && std::fabs(p.rpm - prev->rpm) > 50.01 && std::fabs(p.t - prev->t) > 0.4) {
             if (piece.size() >= 2) out.push_back(std::move(piece));
             piece.clear();
         }
-        piece.push_back({plot.L + pw * (num(p, "rpm") - lo) / (hi - lo), plot.B - ph * num(p, key) / top});
+        piece.push_back({plot.L + pw * (p.rpm - lo) / (hi - lo), plot.B - ph * (p.*key) / top});
         prev = &p;
     }
     if (piece.size() >= 2) out.push_back(std::move(piece));

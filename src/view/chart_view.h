@@ -11,6 +11,7 @@
 
 #include "model/json.h"
 #include "model/run.h"
+#include "rava/curve_point.h"
 #include "view/chart_draw.h"
 #include "view/status_display.h"
 
@@ -62,25 +63,27 @@ struct ChartRange {
     double viewLo = 1000, viewHi = 5000;          // what is visible
 };
 // Scales of the two curves (report bounds) and the visible window.
-ChartRange chartBounds(const Json& displayed, const Json& reference, const ChartView& view, bool live);
+ChartRange chartBounds(const Curve& displayed, const Curve& reference, const ChartView& view, bool live);
 
+// A curve point's quantity: &CurvePoint::hp, ::nm, ::wheel_hp.
+using CurveField = double CurvePoint::*;
 // The point with the largest value of key; the first of equal maxima.
-const Json* peakPoint(const Json& curve, const char* key);
+const CurvePoint* peakPoint(const Curve& curve, CurveField key);
 
 // A 145 x 24 label near (x, y) inside the plot and clear of the placed ones.
 std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, const std::vector<IRect>& placed);
 
 // The curve's screen polylines: broken where neighbours are more than
 // 50.01 RPM and more than 0.4 s apart; pieces of one point are dropped.
-std::vector<std::vector<FPoint>> seriesPieces(const Json& curve, const char* key, IRect plot, double lo, double hi,
+std::vector<std::vector<FPoint>> seriesPieces(const Curve& curve, CurveField key, IRect plot, double lo, double hi,
                                               double top);
 
 // --- the picture -----------------------------------------------------------
 
 struct ChartInput {
     IRect rect;
-    const Json* displayed = nullptr;  // the displayed curve
-    const Json* reference = nullptr;  // the reference curve
+    const Curve* displayed = nullptr;  // the displayed curve
+    const Curve* reference = nullptr;  // the reference curve
     const Run* current = nullptr;
     const Run* referenceRun = nullptr;
     bool live = false;  // capture armed, recording or coasting

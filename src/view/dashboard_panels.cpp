@@ -208,16 +208,17 @@ DrawList buildPanels(const PanelInput& in) {
     const IRect& m = in.metrics;
     int C = m.L, T = m.T, D = m.R, B = m.B;
     int h = in.H < 690 ? 70 : 77;
-    const Json& curve = in.displayed ? *in.displayed : nullJson();
-    const Json* hp = peakPoint(curve, "hp");
-    const Json* nm = peakPoint(curve, "nm");
-    const Json* wheel = peakPoint(curve, "wheel_hp");
-    metric(d, col, {C, T, D, T + h}, "MOC MAKSYMALNA", hp ? format("%.1f KM", num(*hp, "hp")) : "— KM",
-           hp ? format("przy %.0f RPM · est.", num(*hp, "rpm")) : "estymowane", col.accent);
-    metric(d, col, {C, T + h + 7, D, T + 2 * h + 7}, "MOMENT MAKSYMALNY", nm ? format("%.1f Nm", num(*nm, "nm")) : "— Nm",
-           nm ? format("przy %.0f RPM · est.", num(*nm, "rpm")) : "estymowane", col.blue);
+    static const Curve none;
+    const Curve& curve = in.displayed ? *in.displayed : none;
+    const CurvePoint* hp = peakPoint(curve, &CurvePoint::hp);
+    const CurvePoint* nm = peakPoint(curve, &CurvePoint::nm);
+    const CurvePoint* wheel = peakPoint(curve, &CurvePoint::wheel_hp);
+    metric(d, col, {C, T, D, T + h}, "MOC MAKSYMALNA", hp ? format("%.1f KM", hp->hp) : "— KM",
+           hp ? format("przy %.0f RPM · est.", hp->rpm) : "estymowane", col.accent);
+    metric(d, col, {C, T + h + 7, D, T + 2 * h + 7}, "MOMENT MAKSYMALNY", nm ? format("%.1f Nm", nm->nm) : "— Nm",
+           nm ? format("przy %.0f RPM · est.", nm->rpm) : "estymowane", col.blue);
     metric(d, col, {C, T + 2 * h + 14, D, T + 3 * h + 14}, "MOC NA KOŁACH",
-           wheel ? format("%.1f KM", num(*wheel, "wheel_hp")) : "— KM", "wartość estymowana", col.text);
+           wheel ? format("%.1f KM", wheel->wheel_hp) : "— KM", "wartość estymowana", col.text);
 
     int y0 = T + 3 * h + 21, y1 = T + 3 * h + 87, mid = (C + D) / 2;
     IRect speed{C, y0, mid - 3, y1}, rpmCard{mid + 3, y0, D, y1};

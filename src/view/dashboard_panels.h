@@ -10,6 +10,7 @@
 
 #include "model/json.h"
 #include "model/run.h"
+#include "rava/curve_point.h"
 #include "view/chart_draw.h"
 
 namespace vt::view {
@@ -20,7 +21,7 @@ struct PanelInput {
     IRect metrics;
     const Run* current = nullptr;
     const Run* reference = nullptr;
-    const Json* displayed = nullptr;  // the displayed curve
+    const Curve* displayed = nullptr;  // the displayed curve
     const Json* status = nullptr;     // the tick's status snapshot
     bool live = false;                // a capture is armed, recording or coasting
     std::string vehicleListText;      // the vehicle selector's text

@@ -18,10 +18,9 @@ std::string format(const char* f, A... a) {
 }
 
 // The largest value of key over the curve, never below 0.
-double curveMax(const Json& curve, const char* key) {
+double curveMax(const Curve& curve, double CurvePoint::*key) {
     double m = 0;
-    if (!curve.is_array()) return m;
-    for (const Json& p : curve) m = std::max(m, num(p, key));
+    for (const CurvePoint& p : curve) m = std::max(m, p.*key);
     return m;
 }
 
@@ -70,10 +69,10 @@ std::string rangeHint(const std::string& capture) {
                                  : "RPM z kalibracji • moc estymowana • zamknięty odcinek";
 }
 
-std::array<std::string, 3> peakLabels(const Json& curve) {
-    if (!curve.is_array() || curve.empty()) return {"Silnik: — KM", "Moment: — Nm", "Koła: — KM"};
-    return {format("Moc: %.1f KM", curveMax(curve, "hp")), format("Moment: %.1f Nm", curveMax(curve, "nm")),
-            format("Koła: %.1f KM (szac.)", curveMax(curve, "wheel_hp"))};
+std::array<std::string, 3> peakLabels(const Curve& curve) {
+    if (curve.empty()) return {"Silnik: — KM", "Moment: — Nm", "Koła: — KM"};
+    return {format("Moc: %.1f KM", curveMax(curve, &CurvePoint::hp)), format("Moment: %.1f Nm", curveMax(curve, &CurvePoint::nm)),
+            format("Koła: %.1f KM (szac.)", curveMax(curve, &CurvePoint::wheel_hp))};
 }
 
 std::optional<std::string> captureStatusLine(bool countdown, const Json& st, bool autoEnd) {

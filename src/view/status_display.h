@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/json.h"
+#include "rava/curve_point.h"
 
 namespace vt::view {
 
@@ -30,7 +31,7 @@ std::string liveMotionLabel(const Json& status);
 std::string rangeHint(const std::string& capture);
 
 // Controls 31, 32, 33 over the displayed curve.
-std::array<std::string, 3> peakLabels(const Json& curve);
+std::array<std::string, 3> peakLabels(const Curve& curve);
 
 // The status line decided by the state of the capture; none in "idle" and
 // "done" (and any other state), which keep what was written last.

@@ -173,6 +173,20 @@ TEST(GpsManualEnd, CoastDownPhasesAndFinish) {
     }
     auto st = rig.g.status();
     EXPECT_EQ(st["run_id"], 1);
+    EXPECT_EQ(num(st["result"], "peak_hp"), 150);
+    EXPECT_EQ(st["curve"].size(), 2u);
+    // Every tick's snapshot hands on the one result and leaves it unchanged.
+    auto a = rig.g.snapshot(), b = rig.g.snapshot();
+    EXPECT_TRUE(a.result.sameAs(rig.g.result));
+    EXPECT_TRUE(b.result.sameAs(a.result));
+    EXPECT_FALSE(a.fields.contains("result"));
+    EXPECT_EQ(*a.curve, rig.g.curve);
+    EXPECT_EQ(a.record(), st);
+    // The next arming drops it: no result until the next run is stored.
+    rig.g.link = "online";
+    ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
+    EXPECT_TRUE(rig.g.snapshot().result.is_null());
+    EXPECT_EQ(num(*a.result, "peak_hp"), 150) << "a snapshot taken before keeps its result";
 }
 
 TEST(GpsManualEnd, WithoutCoastFinishesAfterRunOn) {

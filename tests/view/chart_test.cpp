@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 
 #include "reports/layout.h"
 #include "view/chart_view.h"
@@ -32,6 +33,13 @@ Run runOf(int id, const char* label, Json curve, int vehicle = 4) {
     return r;
 }
 
+// The typed curve of a run, kept for the test's duration.
+const Curve* curveOf(const vt::Run& r) {
+    static std::list<Curve> keep;
+    keep.push_back(curveFromJson(get(r.result(), "curve")));
+    return &keep.back();
+}
+
 std::vector<const DrawOp*> ofKind(const view::DrawList& d, DrawOp::Kind k) {
     std::vector<const DrawOp*> out;
     for (const DrawOp& op : d.ops)
@@ -46,7 +54,7 @@ TEST(ChartGeometry, PlotAndTooSmallCharts) {
     EXPECT_TRUE(view::chartPlot({0, 0, 200, 120}));
 
     ChartView v;
-    Json c = gridCurve(1500, 4500, 150, 4000);
+    Curve c = curveFromJson(gridCurve(1500, 4500, 150, 4000));
     ChartInput in;
     in.rect = {0, 0, 199, 500};
     in.displayed = &c;
@@ -105,12 +113,11 @@ TEST(ChartGeometry, Pan) {
 }
 
 TEST(ChartGeometry, PeakPointTakesTheFirstOfEqualMaxima) {
-    Json c = Json::array({Json{{"rpm", 2000}, {"hp", 90}}, Json{{"rpm", 2500}, {"hp", 120}},
-                          Json{{"rpm", 3000}, {"hp", 120}}, Json{{"rpm", 3500}, {"hp", 110}}});
-    ASSERT_TRUE(view::peakPoint(c, "hp"));
-    EXPECT_EQ(num(*view::peakPoint(c, "hp"), "rpm"), 2500);
-    EXPECT_EQ(view::peakPoint(Json::array(), "hp"), nullptr);
-    EXPECT_EQ(view::peakPoint(Json(), "hp"), nullptr);
+    Curve c = curveFromJson(Json::array({Json{{"rpm", 2000}, {"hp", 90}}, Json{{"rpm", 2500}, {"hp", 120}},
+                                         Json{{"rpm", 3000}, {"hp", 120}}, Json{{"rpm", 3500}, {"hp", 110}}}));
+    ASSERT_TRUE(view::peakPoint(c, &CurvePoint::hp));
+    EXPECT_EQ(view::peakPoint(c, &CurvePoint::hp)->rpm, 2500);
+    EXPECT_EQ(view::peakPoint(Curve{}, &CurvePoint::hp), nullptr);
 }
 
 TEST(ChartGeometry, PeakLabelBoxes) {
@@ -137,21 +144,23 @@ TEST(ChartGeometry, PeakLabelBoxes) {
 }
 
 TEST(ChartGeometry, SeriesBreakAtAHole) {
-    Json c = Json::array({Json{{"rpm", 2000}, {"hp", 50}, {"t", 0.0}}, Json{{"rpm", 2050}, {"hp", 55}, {"t", 0.1}},
+    Json j = Json::array({Json{{"rpm", 2000}, {"hp", 50}, {"t", 0.0}}, Json{{"rpm", 2050}, {"hp", 55}, {"t", 0.1}},
                           Json{{"rpm", 2100}, {"hp", 60}, {"t", 0.2}}, Json{{"rpm", 2300}, {"hp", 70}, {"t", 0.8}},
                           Json{{"rpm", 2350}, {"hp", 72}, {"t", 0.9}}});
-    auto pieces = view::seriesPieces(c, "hp", {0, 0, 500, 300}, 2000, 2500, 100);
+    Curve c = curveFromJson(j);
+    auto pieces = view::seriesPieces(c, &CurvePoint::hp, {0, 0, 500, 300}, 2000, 2500, 100);
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[0].size(), 3u);
     EXPECT_EQ(pieces[1].size(), 2u);
     EXPECT_DOUBLE_EQ(pieces[1][0].x, 300);
     EXPECT_DOUBLE_EQ(pieces[1][0].y, 90);
     // Far apart in RPM but close in time (a fast pull at a low rate) joins.
-    c[3]["t"] = 0.5;
-    EXPECT_EQ(view::seriesPieces(c, "hp", {0, 0, 500, 300}, 2000, 2500, 100).size(), 1u);
+    c[3].t = 0.5;
+    EXPECT_EQ(view::seriesPieces(c, &CurvePoint::hp, {0, 0, 500, 300}, 2000, 2500, 100).size(), 1u);
     // A lone point after a hole is not drawn.
-    Json lone = Json::array({Json{{"rpm", 2000}, {"t", 0}}, Json{{"rpm", 2050}, {"t", 0.1}}, Json{{"rpm", 2400}, {"t", 2}}});
-    auto p = view::seriesPieces(lone, "hp", {0, 0, 500, 300}, 2000, 2500, 100);
+    Curve lone = curveFromJson(
+        Json::array({Json{{"rpm", 2000}, {"t", 0}}, Json{{"rpm", 2050}, {"t", 0.1}}, Json{{"rpm", 2400}, {"t", 2}}}));
+    auto p = view::seriesPieces(lone, &CurvePoint::hp, {0, 0, 500, 300}, 2000, 2500, 100);
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(p[0].size(), 2u);
 }
@@ -164,8 +173,8 @@ TEST(ChartPicture, SameCurvesAsTheReport) {
     ChartView v;
     ChartInput in;
     in.rect = {250, 156, 857, 646};
-    in.displayed = &get(mod.result(), "curve");
-    in.reference = &get(stock.result(), "curve");
+    in.displayed = curveOf(mod);
+    in.reference = curveOf(stock);
     in.current = &mod;
     in.referenceRun = &stock;
     auto d = view::buildChart(in, v);
@@ -213,8 +222,8 @@ TEST(ChartPicture, SameCurvesAsTheReport) {
 
     // Opened the other way round (SERIA current, MOD as reference): the MOD
     // run still draws solid and the footer's first entry is the current run.
-    in.displayed = &get(stock.result(), "curve");
-    in.reference = &get(mod.result(), "curve");
+    in.displayed = curveOf(stock);
+    in.reference = curveOf(mod);
     in.current = &stock;
     in.referenceRun = &mod;
     d = view::buildChart(in, v);
@@ -229,12 +238,12 @@ TEST(ChartPicture, PeakLabelsTextsAndPlacement) {
     ChartView v;
     ChartInput in;
     in.rect = {250, 156, 857, 646};
-    in.displayed = &get(mod.result(), "curve");
+    in.displayed = curveOf(mod);
     in.current = &mod;
     auto d = view::buildChart(in, v);
-    const Json* p = view::peakPoint(*in.displayed, "hp");
+    const CurvePoint* p = view::peakPoint(*in.displayed, &CurvePoint::hp);
     char want[64];
-    std::snprintf(want, sizeof want, "%.1f KM @ %.0f", num(*p, "hp"), num(*p, "rpm"));
+    std::snprintf(want, sizeof want, "%.1f KM @ %.0f", p->hp, p->rpm);
     const DrawOp* label = d.findText(want);
     ASSERT_TRUE(label) << want;
     EXPECT_EQ(label->r.width(), 145);
@@ -263,8 +272,8 @@ TEST(ChartPicture, HidingEverySeries) {
     v.hidden = {true, true, true, true};
     ChartInput in;
     in.rect = {250, 156, 857, 646};
-    in.displayed = &get(mod.result(), "curve");
-    in.reference = &get(stock.result(), "curve");
+    in.displayed = curveOf(mod);
+    in.reference = curveOf(stock);
     in.current = &mod;
     in.referenceRun = &stock;
     auto d = view::buildChart(in, v);
@@ -319,8 +328,8 @@ TEST(ChartPicture, FooterForms) {
     vt::Run stock = runOf(9, "BASE", gridCurve(1800, 4300, 120, 3900));
     vt::Run mod = runOf(12, "MOD", gridCurve(1800, 4400, 120, 4000, 1.1));
     ChartInput in;
-    in.displayed = &get(mod.result(), "curve");
-    in.reference = &get(stock.result(), "curve");
+    in.displayed = curveOf(mod);
+    in.reference = curveOf(stock);
     in.current = &mod;
     in.referenceRun = &stock;
     ChartView v;
@@ -340,8 +349,8 @@ TEST(ChartMouse, LegendsWheelAndDrag) {
     ChartView v;
     ChartInput in;
     in.rect = {250, 156, 857, 646};
-    in.displayed = &get(mod.result(), "curve");
-    in.reference = &get(stock.result(), "curve");
+    in.displayed = curveOf(mod);
+    in.reference = curveOf(stock);
     in.current = &mod;
     in.referenceRun = &stock;
     view::buildChart(in, v);
@@ -411,19 +420,19 @@ TEST(ChartPicture, CursorReadoutAndOverlay) {
     ChartView v;
     ChartInput in;
     in.rect = {250, 156, 857, 646};
-    in.displayed = &get(mod.result(), "curve");
+    in.displayed = curveOf(mod);
     in.current = &mod;
     view::buildChart(in, v);
     // Cursor at 3000 RPM: the middle of 1500 … 4500.
     v.cursorInside = true;
     v.cursorX = v.plot.L + v.plot.width() / 2;
     auto d = view::buildChart(in, v);
-    const Json* at = nullptr;
-    for (const Json& p : *in.displayed)
-        if (num(p, "rpm") == 3000) at = &p;
+    const CurvePoint* at = nullptr;
+    for (const CurvePoint& p : *in.displayed)
+        if (p.rpm == 3000) at = &p;
     ASSERT_TRUE(at);
     char want[64];
-    std::snprintf(want, sizeof want, "%.1f KM  /  %.1f Nm", num(*at, "hp"), num(*at, "nm"));
+    std::snprintf(want, sizeof want, "%.1f KM  /  %.1f Nm", at->hp, at->nm);
     ASSERT_TRUE(d.findText("3000 RPM"));
     EXPECT_TRUE(d.findText(want)) << want;
     const DrawOp* card = d.findText("3000 RPM");

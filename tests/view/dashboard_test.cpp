@@ -98,8 +98,8 @@ TEST(Dashboard, SingleRunStrip) {
 }
 
 TEST(Dashboard, MetricCards) {
-    Json curve = Json::array({Json{{"rpm", 3000}, {"hp", 100.0}, {"nm", 260.04}, {"wheel_hp", 88.0}},
-                              Json{{"rpm", 4200}, {"hp", 131.26}, {"nm", 223.0}, {"wheel_hp", 116.1}}});
+    Curve curve = curveFromJson(Json::array({Json{{"rpm", 3000}, {"hp", 100.0}, {"nm", 260.04}, {"wheel_hp", 88.0}},
+                                             Json{{"rpm", 4200}, {"hp", 131.26}, {"nm", 223.0}, {"wheel_hp", 116.1}}}));
     Json st{{"state", "online"}, {"latest", goodSample(87.34)}, {"rpm", 3412.6}, {"capture", "recording"}};
     auto in = panels1100();
     in.displayed = &curve;

@@ -326,3 +326,33 @@ TEST(FormLoad, NewVehicleChoiceDropsPendingState) {
 
 }  // namespace
 }  // namespace vt
+
+#include "view/form_weather.h"
+
+namespace vt {
+namespace {
+
+TEST(FormWeather, OptionsFromTheScreen) {
+    options cur;
+    cur.Shop = {"Warsztat", "", "", ""};
+    cur.Logos[0].Enabled = true;
+    auto o = view::optionsFromScreen(cur, true, {"21,5", "990", "-3"}, std::nullopt);
+    ASSERT_TRUE(o) << o.error().message;
+    EXPECT_TRUE(o->Manual);
+    EXPECT_EQ(o->Weather, (std::vector<std::string>{"21,5", "990", "-3"}));
+    EXPECT_EQ(o->Shop[0], "Warsztat") << "no studio edits: the shop lines stay";
+    EXPECT_TRUE(o->Logos[0].Enabled);
+    auto shop = view::optionsFromScreen(cur, false, {"15", "1013", "0"}, std::array<std::string, 4>{"A", "B", "C", "D"});
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(shop->Shop[3], "D");
+    EXPECT_FALSE(shop->Manual);
+    // A pressure that is not one refuses, whichever way the box is.
+    for (bool manual : {true, false}) {
+        auto bad = view::optionsFromScreen(cur, manual, {"15", "hPa", "0"}, std::nullopt);
+        ASSERT_FALSE(bad);
+        EXPECT_NE(bad.error().message.find("Ciśnienie"), std::string::npos) << bad.error().message;
+    }
+}
+
+}  // namespace
+}  // namespace vt

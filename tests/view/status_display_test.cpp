@@ -57,13 +57,13 @@ TEST(StatusDisplay, LiveMotionLabel) {
 TEST(StatusDisplay, PeakLabels) {
     Json curve = Json::array({Json{{"hp", 80.04}, {"nm", 250.0}, {"wheel_hp", 70.0}},
                               Json{{"hp", 101.26}, {"nm", 240.0}, {"wheel_hp", 88.88}}});
-    auto l = view::peakLabels(curve);
+    auto l = view::peakLabels(curveFromJson(curve));
     EXPECT_EQ(l[0], "Moc: 101.3 KM");
     EXPECT_EQ(l[1], "Moment: 250.0 Nm");
     EXPECT_EQ(l[2], "Koła: 88.9 KM (szac.)");
-    auto neg = view::peakLabels(Json::array({Json{{"hp", -5.0}, {"nm", -1.0}, {"wheel_hp", -3.0}}}));
+    auto neg = view::peakLabels(curveFromJson(Json::array({Json{{"hp", -5.0}, {"nm", -1.0}, {"wheel_hp", -3.0}}})));
     EXPECT_EQ(neg[0], "Moc: 0.0 KM");
-    auto none = view::peakLabels(Json::array());
+    auto none = view::peakLabels(Curve{});
     EXPECT_EQ(none[0], "Silnik: — KM");
     EXPECT_EQ(none[1], "Moment: — Nm");
     EXPECT_EQ(none[2], "Koła: — KM");

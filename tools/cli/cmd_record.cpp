@@ -150,7 +150,7 @@ int record(const Args& args) {
         outcome = Json{{"capture", g.capture},
                        {"error", g.message.empty() && capture == "idle" ? drv.statusLine : g.message},
                        {"raw_count", g.raw.size()},
-                       {"result", done ? g.result : Json()},
+                       {"result", done ? *g.result : Json()},
                        {"run_id", done && g.runId > 0 ? Json(g.runId) : Json()}};
         g.close();
         break;

@@ -82,7 +82,7 @@ int replay(const Args& args) {
         outcome = Json{{"capture", g.capture},
                        {"error", g.message},
                        {"raw_count", g.raw.size()},
-                       {"result", done ? g.result : Json()},
+                       {"result", done ? *g.result : Json()},
                        {"run_id", done && g.runId > 0 ? Json(g.runId) : Json()}};
     }
     auto text = toJson(outcome);

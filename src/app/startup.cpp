@@ -1,0 +1,119 @@
+#include "app/startup.h"
+
+#include "app/app_state.h"
+#include "app/crash_log.h"
+#include "app/data_folder.h"
+#include "app/settings.h"
+#include "platform/files.h"
+
+namespace vt {
+
+StartupFlags startupFlags(const std::vector<std::string>& args) {
+    StartupFlags f;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--safe-ui") f.safeUi = true;
+        if (args[i] == "--classic-frame") f.classicFrame = true;
+    }
+    return f;
+}
+
+namespace {
+
+int fatalExit(AppState& st, const Error& e) {
+    fatal(st, e);
+    return 1;
+}
+
+// Steps up to the database: everything that needs no window.
+int startCore(StartupContext& ctx) {
+    AppState& st = ctx.app;
+    bool check = !ctx.checkFolder.empty();
+    ctx.flags = startupFlags(ctx.args);
+
+    if (!check) {
+        ctx.programFile = programPath();
+        if (ctx.programFile.empty()) return fatalExit(st, Error{"Nie można ustalić ścieżki programu"});
+        if (ctx.services.updateHelper && ctx.services.updateHelper(ctx.args)) return -1;
+    }
+
+    std::string folder;
+    if (check) {
+        folder = ctx.checkFolder;
+    } else {
+        if (auto made = makeDataFolder(st); !made) return fatalExit(st, made.error());
+        folder = st.dataDir;
+        startCrashLog(st);
+        startupStage(st, "load database / settings");
+    }
+
+    // The settings read below never fail; a check reads them from the
+    // checked folder without remembering it as the data folder.
+    AppState* reader = &st;
+    AppState probe;
+    if (check) {
+        probe.dataDir = folder;
+        reader = &probe;
+    }
+    if (ctx.services.loadWeatherConsent) ctx.services.loadWeatherConsent(folder);
+    loadLiveSetting(*reader);
+    loadExtraSettings(*reader);
+    loadWorkspaceSettings(*reader);
+    if (check) {
+        st.liveEnabled = probe.liveEnabled;
+        st.countdown5 = probe.countdown5;
+        st.openReportsAfterExport = probe.openReportsAfterExport;
+        st.workspace = std::move(probe.workspace);
+    }
+
+    std::string path = utf8(fsPath(folder) / "database.json");
+    std::string bytes;
+    auto loaded = ctx.services.loadDatabase ? ctx.services.loadDatabase(path, &bytes) : Result<bool>(false);
+    if (!loaded) return fatalExit(st, loaded.error());
+    if (!check && *loaded && ctx.services.releaseBackup) {
+        if (auto b = ctx.services.releaseBackup(path, bytes); !b) {
+            startupStage(st, "database backup failed: " + b.error().message);
+            return fatalExit(st, Error{kBackupFailedText + b.error().message});
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int startProgram(StartupContext& ctx, StartupWindow* window) {
+    int core = startCore(ctx);
+    if (core == -1) return 0;  // the update helper did its work
+    if (core != 0 || !window) return core;
+    AppState& st = ctx.app;
+
+    startupStage(st, "initialize graphics");
+    if (auto g = window->initGraphics(); !g) return fatalExit(st, g.error());
+
+    startupStage(st, "splash");
+    if (ctx.flags.safeUi)
+        startupStage(st, "safe-ui: splash skipped");
+    else
+        window->showSplash();
+
+    startupStage(st, "register main window");
+    if (auto r = window->registerWindow(); !r) return fatalExit(st, Error{kRegisterFailedText});
+
+    startupStage(st, "create main window (native frame)");
+    if (auto c = window->createWindow(); !c) return fatalExit(st, Error{kCreateFailedText});
+
+    startupStage(st, "create controls");
+    window->createControls();
+
+    startupStage(st, "layout complete");
+    window->layoutComplete();
+
+    startupStage(st, "show main window");
+    window->showWindow();
+
+    startupStage(st, "main window shown; start timers");
+    window->startTimers();
+
+    return window->messageLoop();
+}
+
+}  // namespace vt

@@ -1,0 +1,321 @@
+#include "ui/controls.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "ui/draw.h"
+#include "ui/registry.h"
+#include "ui/theme.h"
+#include "ui/window_state.h"
+
+namespace vt::ui {
+
+namespace {
+
+using view::blendColor;
+
+struct Interaction {
+    bool hovered = false, pressed = false;
+    double hover = 0, press = 0;
+};
+std::map<int, Interaction>& interactions() {
+    static std::map<int, Interaction> m;
+    return m;
+}
+
+bool isTab(int id) { return (id >= 1 && id <= 4) || id == 6; }
+const char* tabPage(int id) {
+    switch (id) {
+        case 1: return "run";
+        case 2: return "save";
+        case 3: return "db";
+        case 4: return "gps";
+        default: return "performance";
+    }
+}
+bool onRunOrAll(int id) {
+    std::string t = tagOf(id);
+    return t == "run" || t == "all";
+}
+
+double easeToward(double x, double target, double dt, double tau) {
+    if (dt <= 0) return x;
+    if (tau <= 0) return target;
+    double y = (x - target) * std::exp(-dt / tau) + target;
+    return std::abs(y - target) < 0.015 ? target : y;
+}
+
+void paintDropDown(HWND h, int id, HDC dc, const RECT& rc) {
+    const view::Palette& p = theme().pal;
+    Rect r{rc.left, rc.top, rc.right, rc.bottom};
+    fill(dc, r, tagOf(id) == "run" ? p.card : p.background);
+    bool focus = GetFocus() == h;
+    bool enabled = IsWindowEnabled(h);
+    gradientCard(dc, r, 8, blendColor(p.field, p.text, 0.035), p.field, focus ? p.accent : p.border);
+    int n = GetWindowTextLengthW(h);
+    std::wstring buf(static_cast<std::size_t>(n) + 1, L'\0');
+    GetWindowTextW(h, buf.data(), n + 1);
+    buf.resize(static_cast<std::size_t>(n));
+    leftText(dc, {r.left + 10, r.top, r.right - 26, r.bottom}, narrow(buf), theme().controlFont,
+             enabled ? p.text : p.muted);
+    int y = (r.top + r.bottom) / 2, R = r.right;
+    GlyphPainter g(dc, enabled ? p.text : p.muted);
+    g.line(R - 19, y - 2, R - 15, y + 2);
+    g.line(R - 15, y + 2, R - 11, y - 2);
+}
+
+void paintCheck(HWND h, int id, HDC dc, const RECT& rc) {
+    const view::Palette& p = theme().pal;
+    Rect r{rc.left, rc.top, rc.right, rc.bottom};
+    fill(dc, r, tagOf(id) == "run" ? p.card : p.background);
+    bool enabled = IsWindowEnabled(h);
+    bool on = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    bool focus = GetFocus() == h;
+    int top = (r.top + r.bottom) / 2 - 9;
+    Rect box{1, top, 19, top + 18};
+    if (on) {
+        gradientCard(dc, box, 6, p.accentFill, p.accentFill, p.accentFill);
+        GlyphPainter g(dc, view::rgb(255, 255, 255));
+        g.line(5, top + 9, 9, top + 13);
+        g.line(9, top + 13, 15, top + 5);
+    } else {
+        gradientCard(dc, box, 6, p.field, p.field, focus ? p.accent : p.border);
+    }
+    int n = GetWindowTextLengthW(h);
+    std::wstring buf(static_cast<std::size_t>(n) + 1, L'\0');
+    GetWindowTextW(h, buf.data(), n + 1);
+    buf.resize(static_cast<std::size_t>(n));
+    leftText(dc, {28, r.top, r.right, r.bottom}, narrow(buf), theme().controlFont, enabled ? p.text : p.muted);
+}
+
+// Drop-downs and check boxes paint off-screen like the window, so a tick
+// of timer 1 that touches them never flickers.
+void paintSelf(HWND h, int id) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, rc.right, rc.bottom) : nullptr;
+    if (mem && bmp) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        if (kindOf(id) == "combo")
+            paintDropDown(h, id, mem, rc);
+        else
+            paintCheck(h, id, mem, rc);
+        BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+    }
+    if (bmp) DeleteObject(bmp);
+    if (mem) DeleteDC(mem);
+    EndPaint(h, &ps);
+}
+
+LRESULT CALLBACK controlSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+    int cid = static_cast<int>(id);
+    std::string kind = kindOf(cid);
+    if (kind == "action") {
+        Interaction& st = interactions()[cid];
+        switch (msg) {
+            case WM_MOUSEMOVE:
+                if (!st.hovered) {
+                    st.hovered = true;
+                    TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, h, 0};
+                    TrackMouseEvent(&t);
+                    InvalidateRect(h, nullptr, FALSE);
+                }
+                break;
+            case WM_LBUTTONDOWN: st.pressed = true; break;
+            case WM_KILLFOCUS: case WM_CANCELMODE: case WM_LBUTTONUP: case WM_CAPTURECHANGED: st.pressed = false; break;
+            case WM_ENABLE: case WM_MOUSELEAVE:
+                st.hovered = st.pressed = false;
+                InvalidateRect(h, nullptr, FALSE);
+                break;
+            default: break;
+        }
+        return DefSubclassProc(h, msg, wp, lp);
+    }
+    if (msg == WM_ERASEBKGND) return 1;
+    if (msg == WM_PAINT) {
+        paintSelf(h, cid);
+        return 0;
+    }
+    LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    switch (msg) {
+        case WM_SETFOCUS: case WM_KILLFOCUS: case WM_ENABLE: case WM_SETTEXT: case BM_SETCHECK: case WM_KEYDOWN:
+        case WM_KEYUP: case WM_VSCROLL: case CB_RESETCONTENT: case CB_SETCURSEL: case WM_LBUTTONDOWN: case WM_LBUTTONUP:
+            InvalidateRect(h, nullptr, FALSE);
+            break;
+        default: break;
+    }
+    return r;
+}
+
+}  // namespace
+
+void modernize(int id, HWND h, const wchar_t* cls, DWORD style) {
+    std::wstring c = cls;
+    if (c == L"EDIT") {
+        setKind(id, "edit");
+        SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(7, 7));
+        return;
+    }
+    if (c == L"COMBOBOX")
+        setKind(id, "combo");
+    else if (c == L"BUTTON" && (style & BS_TYPEMASK) == BS_OWNERDRAW)
+        setKind(id, "action");
+    else if (c == L"BUTTON" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+        setKind(id, "check");
+    else
+        return;
+    SetWindowSubclass(h, controlSubclass, static_cast<UINT_PTR>(id), 0);
+}
+
+bool kindButtonOn(int id) {
+    int sel = comboIndex(23);
+    return (id == 164 && sel == 1) || (id == 165 && sel == 0);
+}
+
+void drawButton(const DRAWITEMSTRUCT& di) {
+    const view::Palette& p = theme().pal;
+    int id = static_cast<int>(di.CtlID);
+    HDC dc = di.hDC;
+    Rect r{di.rcItem.left, di.rcItem.top, di.rcItem.right, di.rcItem.bottom};
+    Rect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    bool disabled = di.itemState & ODS_DISABLED;
+    bool selected = di.itemState & ODS_SELECTED;
+    bool focus = di.itemState & ODS_FOCUS;
+    Interaction& st = interactions()[id];
+    double h = disabled ? 0 : st.hover;
+    std::string caption = get(id);
+    const view::Colour white = view::rgb(255, 255, 255);
+
+    view::Colour base = p.background;
+    if (onRunOrAll(id)) base = p.card;
+    if (isTab(id)) base = p.background;
+    fill(dc, r, base);
+
+    if (isTab(id)) {
+        bool active = win().page == tabPage(id);
+        bool hot = !active && (st.hovered || h > 0);
+        if (active) {
+            view::Colour c = blendColor(p.accentFill, base, 0.48);
+            gradientCard(dc, r, 10, blendColor(c, p.text, 0.12), blendColor(c, p.card, 0.35), blendColor(c, p.text, 0.13));
+            int len = static_cast<int>((r.width() - 26) * win().tabProgress);
+            fill(dc, {r.left + 13, r.bottom - 4, r.left + 13 + len, r.bottom - 1}, p.accent);
+        } else if (hot) {
+            surface(dc, r, 10, blendColor(p.background, p.text, 0.1 * h), p.border);
+        }
+        view::Colour tc = active ? white : hot ? p.text : p.muted;
+        if (actionIcon(dc, id, r.left + 16, (r.top + r.bottom) / 2, tc))
+            center(dc, {r.left + 25, inner.top, r.right - 1, inner.bottom}, caption, theme().buttonFont, tc);
+        else
+            center(dc, inner, caption, theme().buttonFont, tc);
+        return;
+    }
+
+    bool primary = id == 25 || id == 70 || id == 307;
+    double pressLevel = std::max(st.press, selected ? 0.3 : 0.0);
+    if (primary) {
+        view::Colour c = blendColor(p.accentFill, view::rgb(0xeb, 0x2d, 0x40), h);
+        if (selected || st.press > 0) c = blendColor(c, view::rgb(0x90, 0x1a, 0x26), pressLevel);
+        if (disabled) c = blendColor(c, p.background, 0.5);
+        gradientCard(dc, r, 12, blendColor(c, white, 0.11), blendColor(c, view::rgb(0, 0, 0), 0.22), blendColor(c, white, 0.24));
+        int y = (r.top + r.bottom) / 2;
+        {
+            GlyphPainter g(dc, white);
+            g.line(r.left + 16, y - 6, r.left + 25, y);
+            g.line(r.left + 25, y, r.left + 16, y + 6);
+            g.line(r.left + 16, y + 6, r.left + 16, y - 6);
+        }
+        center(dc, {r.left + 18, inner.top, inner.right, inner.bottom}, caption, theme().buttonFont, white);
+        if (focus && !disabled) fill(dc, {r.left + 4, r.top + 4, r.right - 4, r.top + 5}, white);
+        return;
+    }
+
+    view::Colour c = base;
+    if (h > 0) c = blendColor(c, p.text, 0.12 * h);
+    if (selected || st.press > 0) c = blendColor(c, p.text, 0.12 * pressLevel);
+    if (!disabled) c = blendColor(c, p.text, 0.035);
+    bool on = (id == 164 || id == 165) && kindButtonOn(id);
+    view::Colour tc = p.text;
+    if (on) {
+        view::Colour k = blendColor(p.accentFill, base, 0.28);
+        gradientCard(dc, r, 10, blendColor(k, white, 0.08), k, p.accent);
+        tc = white;
+    } else if (!disabled) {
+        gradientCard(dc, r, 10, blendColor(c, p.text, 0.065), blendColor(c, p.background, 0.12), blendColor(p.border, p.text, 0.08));
+    } else {
+        roundedRect(dc, r, 10, base, p.border);
+        tc = p.muted;
+    }
+    if (!disabled && !on && h > 0) fill(dc, {r.left + 8, r.bottom - 4, r.right - 8, r.bottom - 3}, p.muted);
+    if (r.width() > 112 && actionIcon(dc, id, r.left + 16, (r.top + r.bottom) / 2, tc))
+        center(dc, {r.left + 25, inner.top, inner.right, inner.bottom}, caption, theme().buttonFont, tc);
+    else
+        center(dc, inner, caption, theme().buttonFont, tc);
+    if (focus && !disabled) fill(dc, {r.left + 4, r.top + 4, r.right - 4, r.top + 5}, p.blue);
+}
+
+void drawComboItem(const DRAWITEMSTRUCT& di) {
+    if (static_cast<int>(di.itemID) < 0) return;
+    const view::Palette& p = theme().pal;
+    Rect r{di.rcItem.left, di.rcItem.top, di.rcItem.right, di.rcItem.bottom};
+    bool sel = di.itemState & ODS_SELECTED;
+    fill(di.hDC, r, sel ? p.accentFill : p.field);
+    LRESULT n = SendMessageW(di.hwndItem, CB_GETLBTEXTLEN, di.itemID, 0);
+    std::wstring buf(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, L'\0');
+    if (n > 0) SendMessageW(di.hwndItem, CB_GETLBTEXT, di.itemID, reinterpret_cast<LPARAM>(buf.data()));
+    buf.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    leftText(di.hDC, {r.left + 9, r.top, r.right - 5, r.bottom}, narrow(buf), theme().controlFont,
+             sel ? view::rgb(255, 255, 255) : p.text);
+}
+
+HBRUSH ctrlColor(HDC dc, HWND child, bool editOrList) {
+    const Theme& t = theme();
+    const view::Palette& p = t.pal;
+    int id = GetDlgCtrlID(child);
+    SetTextColor(dc, p.text);
+    if (editOrList) {
+        SetBkColor(dc, p.field);
+        return t.fieldBrush;
+    }
+    if (id == 31) SetTextColor(dc, p.accent);
+    if (id == 32) SetTextColor(dc, p.blue);
+    if (id == 8 || id == 9 || id == 35 || id == 36 || id == 140) SetTextColor(dc, p.muted);
+    std::string tag = tagOf(id);
+    const std::string& page = win().page;
+    bool card = tag == "all";
+    if (page == "performance" && ((id >= 270 && id <= 275) || (id >= 280 && id <= 285))) card = true;
+    if (page == "run" && ((id >= 31 && id <= 34) || id == 140 || id == 141)) card = true;
+    if (page == "run" && tag == "run" && (id <= 30 || id == 37 || id == 38)) card = true;
+    SetBkColor(dc, card ? p.card : p.background);
+    return card ? t.cardBrush : t.backgroundBrush;
+}
+
+void animateControls(double elapsed) {
+    for (auto& [id, st] : interactions()) {
+        HWND h = control(id);
+        if (!h) continue;
+        bool enabled = IsWindowEnabled(h), shown = visible(id);
+        double hover = easeToward(st.hover, st.hovered && enabled && shown ? 1.0 : 0.0, elapsed, 0.065);
+        double press = easeToward(st.press, st.pressed && enabled ? 1.0 : 0.0, elapsed, 0.045);
+        if (hover != st.hover || press != st.press) {
+            st.hover = hover;
+            st.press = press;
+            InvalidateRect(h, nullptr, FALSE);
+        }
+    }
+    WindowState& w = win();
+    if (w.tabProgress < 1) {
+        w.tabProgress = easeToward(w.tabProgress, 1, elapsed, 0.09);
+        for (int id : {1, 2, 3, 4, 6})
+            if (HWND h = control(id)) InvalidateRect(h, nullptr, FALSE);
+    }
+    if (w.pageFade < 1) w.pageFade = easeToward(w.pageFade, 1, elapsed, 0.09);
+}
+
+}  // namespace vt::ui

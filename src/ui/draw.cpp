@@ -1,0 +1,254 @@
+#include "ui/draw.h"
+
+#include "ui/gdiplus_include.h"
+#include "ui/theme.h"
+#include "ui/window_state.h"
+
+namespace vt::ui {
+
+namespace {
+
+Gdiplus::Color gp(Colour c) {
+    return Gdiplus::Color(255, static_cast<BYTE>(view::red(c)), static_cast<BYTE>(view::green(c)),
+                          static_cast<BYTE>(view::blue(c)));
+}
+
+RECT winRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+void drawText(HDC dc, const Rect& r, const std::string& s, HFONT font, Colour c, UINT align) {
+    std::wstring w = wide(s);
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SetTextColor(dc, c);
+    SetBkMode(dc, TRANSPARENT);
+    RECT rc = winRect(r);
+    DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &rc, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (old) SelectObject(dc, old);
+}
+
+}  // namespace
+
+std::unique_ptr<Gdiplus::Graphics> graphics(HDC dc) {
+    if (!theme().gdiplus || win().safeUi) return nullptr;
+    auto g = std::make_unique<Gdiplus::Graphics>(dc);
+    if (g->GetLastStatus() != Gdiplus::Ok) return nullptr;
+    g->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    g->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    return g;
+}
+
+void fill(HDC dc, const Rect& r, Colour c) {
+    HBRUSH b = CreateSolidBrush(c);
+    RECT rc = winRect(r);
+    FillRect(dc, &rc, b);
+    DeleteObject(b);
+}
+
+void line(HDC dc, int x0, int y0, int x1, int y1) {
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+}
+
+PenScope::~PenScope() {
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+std::unique_ptr<PenScope> pen(HDC dc, int width, Colour c) {
+    HPEN p = CreatePen(PS_SOLID, width, c);
+    HPEN old = static_cast<HPEN>(SelectObject(dc, p));
+    return std::unique_ptr<PenScope>(new PenScope{dc, p, old});
+}
+
+void text(HDC dc, int x, int y, const std::string& s, Colour c) {
+    std::wstring w = wide(s);
+    SetTextColor(dc, c);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, x, y, w.c_str(), static_cast<int>(w.size()));
+}
+
+void leftText(HDC dc, const Rect& r, const std::string& s, HFONT f, Colour c) { drawText(dc, r, s, f, c, DT_LEFT); }
+void center(HDC dc, const Rect& r, const std::string& s, HFONT f, Colour c) { drawText(dc, r, s, f, c, DT_CENTER); }
+void rightText(HDC dc, const Rect& r, const std::string& s, HFONT f, Colour c) { drawText(dc, r, s, f, c, DT_RIGHT); }
+
+int extent(HDC dc, const std::string& s) {
+    std::wstring w = wide(s);
+    SIZE sz{};
+    GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &sz);
+    return sz.cx;
+}
+
+void roundedRect(HDC dc, const Rect& r, int radius, Colour fillColour, Colour border) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    HBRUSH b = CreateSolidBrush(fillColour);
+    HPEN p = CreatePen(PS_SOLID, 1, border);
+    HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, radius, radius);
+    SelectObject(dc, ob);
+    SelectObject(dc, op);
+    DeleteObject(b);
+    DeleteObject(p);
+}
+
+void gradientCard(HDC dc, const Rect& r, int radius, Colour top, Colour bottom, Colour border) {
+    int w = r.width(), h = r.height();
+    if (w < 4 || h < 4) return;
+    if (auto g = graphics(dc)) {
+        int m = std::max(2, std::min(radius, std::min(w, h) - 1));
+        Gdiplus::GraphicsPath path;
+        path.AddArc(r.left, r.top, m, m, 180, 90);
+        path.AddArc(r.right - m - 1, r.top, m, m, 270, 90);
+        path.AddArc(r.right - m - 1, r.bottom - m - 1, m, m, 0, 90);
+        path.AddArc(r.left, r.bottom - m - 1, m, m, 90, 90);
+        path.CloseFigure();
+        Gdiplus::LinearGradientBrush brush(Gdiplus::Rect(r.left, r.top, w - 1, h - 1), gp(top), gp(bottom),
+                                           Gdiplus::LinearGradientModeVertical);
+        Gdiplus::Pen outline(gp(border), 1.0f);
+        bool ok = path.GetLastStatus() == Gdiplus::Ok && brush.GetLastStatus() == Gdiplus::Ok &&
+                  g->FillPath(&brush, &path) == Gdiplus::Ok && g->DrawPath(&outline, &path) == Gdiplus::Ok;
+        if (ok) return;
+    }
+    roundedRect(dc, r, radius, top, border);
+}
+
+void surface(HDC dc, const Rect& r, int radius, Colour c, Colour border) {
+    const view::Palette& p = theme().pal;
+    if (theme().light)
+        gradientCard(dc, r, radius, view::blendColor(c, p.text, 0.015), c, border);
+    else
+        gradientCard(dc, r, radius, view::blendColor(c, p.text, 0.045), view::blendColor(c, p.background, 0.12), border);
+}
+
+void solidPoly(HDC dc, const std::vector<POINT>& pts, Colour c) {
+    if (pts.size() < 3) return;
+    HBRUSH b = CreateSolidBrush(c);
+    HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, GetStockObject(NULL_PEN));
+    Polygon(dc, pts.data(), static_cast<int>(pts.size()));
+    SelectObject(dc, ob);
+    SelectObject(dc, op);
+    DeleteObject(b);
+}
+
+bool traceAA(HDC dc, const std::vector<POINT>& pts, Colour c, bool dashed, const Rect& clip) {
+    if (pts.size() < 2) return true;
+    auto g = graphics(dc);
+    if (!g) return false;
+    g->SetClip(Gdiplus::Rect(clip.left, clip.top, clip.width() + 1, clip.height() + 1));
+    Gdiplus::Pen p(gp(c), dashed ? 2.0f : 3.2f);
+    if (dashed) p.SetDashStyle(Gdiplus::DashStyleDash);
+    p.SetLineJoin(Gdiplus::LineJoinRound);
+    p.SetStartCap(Gdiplus::LineCapRound);
+    p.SetEndCap(Gdiplus::LineCapRound);
+    std::vector<Gdiplus::Point> gpts;
+    gpts.reserve(pts.size());
+    for (const POINT& q : pts) gpts.emplace_back(q.x, q.y);
+    return g->DrawLines(&p, gpts.data(), static_cast<INT>(gpts.size())) == Gdiplus::Ok;
+}
+
+GlyphPainter::GlyphPainter(HDC dc, Colour c) : dc_(dc), c_(c), g_(graphics(dc)) {
+    if (!g_) {
+        pen_ = CreatePen(PS_SOLID, 2, c);
+        oldPen_ = static_cast<HPEN>(SelectObject(dc, pen_));
+        oldBrush_ = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
+    }
+}
+
+GlyphPainter::~GlyphPainter() {
+    if (pen_) {
+        SelectObject(dc_, oldPen_);
+        SelectObject(dc_, oldBrush_);
+        DeleteObject(pen_);
+    }
+}
+
+void GlyphPainter::line(int x0, int y0, int x1, int y1) {
+    if (g_) {
+        Gdiplus::Pen p(gp(c_), 1.65f);
+        p.SetStartCap(Gdiplus::LineCapRound);
+        p.SetEndCap(Gdiplus::LineCapRound);
+        g_->DrawLine(&p, x0, y0, x1, y1);
+    } else {
+        ui::line(dc_, x0, y0, x1, y1);
+    }
+}
+
+void GlyphPainter::ellipse(int l, int t, int r, int b) {
+    if (g_) {
+        Gdiplus::Pen p(gp(c_), 1.65f);
+        g_->DrawEllipse(&p, l, t, r - l, b - t);
+    } else {
+        Ellipse(dc_, l, t, r, b);
+    }
+}
+
+namespace {
+
+using Seg = std::vector<std::pair<int, int>>;
+
+std::vector<Seg> iconSegments(int id) {
+    switch (id) {
+        case 1:
+            return {{{-8, 5}, {-8, -2}, {-4, -7}, {4, -7}, {8, -2}, {8, 5}}, {{-5, 5}, {5, 5}}, {{0, 2}, {4, -3}}};
+        case 2:
+            return {{{-8, 3}, {-8, -2}, {-4, -6}, {4, -6}, {8, -2}, {8, 3}, {-8, 3}},
+                    {{-6, 3}, {-6, 6}},
+                    {{6, 3}, {6, 6}},
+                    {{-8, -2}, {8, -2}}};
+        case 3: case 151:
+            return {{{-8, 5}, {-8, -6}, {-2, -6}, {0, -3}, {8, -3}, {8, 5}, {-8, 5}}};
+        case 4: case 39:
+            return {{{-7, -5}, {5, 7}}, {{-8, 1}, {1, -8}}, {{-3, 6}, {6, -3}}, {{3, 3}, {8, -2}}, {{-5, -4}, {-1, -8}}};
+        case 28: case 70:
+            return {{{-7, -7}, {7, -7}, {7, 7}, {-7, 7}, {-7, -7}},
+                    {{-4, -7}, {-4, -1}, {4, -1}, {4, -7}},
+                    {{-4, 7}, {-4, 3}, {4, 3}, {4, 7}}};
+        case 150: case 156:
+            return {{{-6, -8}, {2, -8}, {6, -4}, {6, 8}, {-6, 8}, {-6, -8}}, {{-3, 0}, {3, 0}}, {{-3, 4}, {3, 4}}};
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+bool hasActionIcon(int id) { return !iconSegments(id).empty(); }
+
+bool actionIcon(HDC dc, int id, int cx, int cy, Colour c) {
+    auto segs = iconSegments(id);
+    if (segs.empty()) return false;
+    GlyphPainter gp(dc, c);
+    for (const Seg& s : segs)
+        for (std::size_t i = 1; i < s.size(); ++i)
+            gp.line(cx + s[i - 1].first, cy + s[i - 1].second, cx + s[i].first, cy + s[i].second);
+    return true;
+}
+
+void carbonTexture(HDC dc, const Rect& r) {
+    if (theme().light) return;
+    const view::Palette& p = theme().pal;
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    auto scope = pen(dc, 1, view::blendColor(p.background, p.text, 0.055));
+    int row = 0;
+    for (int y = r.top; y < r.bottom; y += 6, ++row) {
+        int shift = (row % 2) ? 6 : 0;
+        for (int x = r.left - 12 + shift; x < r.right; x += 12) line(dc, x, y, x + 5, y + 5);
+    }
+    scope.reset();
+    RestoreDC(dc, saved);
+}
+
+void logo(HDC dc, int x, int y, HFONT font, bool centred) {
+    HGDIOBJ old = SelectObject(dc, font);
+    int a = extent(dc, "vel"), b = extent(dc, "TRACK");
+    if (centred) {
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        x -= (a + b) / 2;
+        y -= tm.tmHeight / 2;
+    }
+    text(dc, x, y, "vel", theme().pal.text);
+    text(dc, x + a, y, "TRACK", view::rgb(0xf6, 0x37, 0x46));
+    SelectObject(dc, old);
+}
+
+}  // namespace vt::ui

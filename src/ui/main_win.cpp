@@ -1,0 +1,260 @@
+// velTRACK.exe: the start-up sequence of the core with the window's steps,
+// and the message loop with the two keys of the measurement page.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <mutex>
+#include <thread>
+
+#include "app/crash_log.h"
+#include "app/startup.h"
+#include "capture/program_start.h"
+#include "capture/global_lock.h"
+#include "platform/args.h"
+#include "reports/export_folder.h"
+#include "ui/command.h"
+#include "ui/frame.h"
+#include "ui/page_hooks_internal.h"
+#include "ui/pages.h"
+#include "ui/program.h"
+#include "ui/registry.h"
+#include "ui/resources.h"
+#include "ui/splash.h"
+#include "ui/theme.h"
+#include "ui/window_proc.h"
+#include "ui/window_state.h"
+#include "view/theme_palette.h"
+#include "view/visibility_rules.h"
+
+namespace vt::ui {
+
+namespace {
+
+HICON brandIcon(HINSTANCE inst) {
+    if (HICON i = LoadIconW(inst, MAKEINTRESOURCEW(kIconResource))) return i;
+    // An upside-down T on the dark brand colour, made in memory when the
+    // program file lost its icon.
+    BITMAPV5HEADER bh{};
+    bh.bV5Size = sizeof bh;
+    bh.bV5Width = 32;
+    bh.bV5Height = -32;
+    bh.bV5Planes = 1;
+    bh.bV5BitCount = 32;
+    bh.bV5Compression = BI_BITFIELDS;
+    bh.bV5RedMask = 0x00FF0000;
+    bh.bV5GreenMask = 0x0000FF00;
+    bh.bV5BlueMask = 0x000000FF;
+    bh.bV5AlphaMask = 0xFF000000;
+    HDC dc = GetDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&bh), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, dc);
+    if (!colour || !bits) return LoadIconW(nullptr, IDI_APPLICATION);
+    auto* px = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            bool bar = (x >= 13 && x <= 18 && y >= 6 && y < 22) || (x >= 6 && x <= 25 && y >= 22 && y <= 26);
+            px[y * 32 + x] = bar ? 0xFFD32037u : 0xFF171A20u;
+        }
+    HBITMAP mask = CreateBitmap(32, 32, 1, 1, nullptr);
+    ICONINFO ii{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&ii);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    return icon ? icon : LoadIconW(nullptr, IDI_APPLICATION);
+}
+
+void installDriverHooks() {
+    DriverHooks& dh = program().driver.hooks;
+    dh.status = [](const std::string& text) { setStatus(text); };
+    dh.refreshLists = [] { refreshLists(); };
+    for (auto& f : hooks::table().driver) f(dh);
+    // The live screen follows the capture on every tick, whatever the
+    // status display of the page does with the snapshot.
+    auto before = dh.displayBefore;
+    dh.displayBefore = [before](const Json& st) {
+        syncRunState();
+        if (before) before(st);
+    };
+    auto after = dh.displayAfter;
+    dh.displayAfter = [after](const Json& st) {
+        if (after) after(st);
+        syncRunState();
+        updateLiveVisibility();
+    };
+}
+
+bool anyFormListOpen() {
+    for (int id : {11, 18, 23, 30})
+        if (HWND h = control(id); h && SendMessageW(h, CB_GETDROPPEDSTATE, 0, 0)) return true;
+    return false;
+}
+
+// True when the message was handled here and must not be dispatched.
+bool keyboard(const MSG& m) {
+    WindowState& w = win();
+    bool down = m.message == WM_KEYDOWN, up = m.message == WM_KEYUP;
+    if (!down && !up) return false;
+    bool repeat = (m.lParam & (1L << 30)) != 0;
+    if (m.wParam == VK_SPACE && up && w.spaceLatch) {
+        w.spaceLatch = false;
+        return true;
+    }
+    if (m.wParam == VK_SPACE && down && w.spaceLatch) {
+        if (repeat) return true;
+        w.spaceLatch = false;
+    }
+    if (m.wParam == VK_ESCAPE && down && w.page == "run" && w.liveShown) {
+        std::lock_guard<std::mutex> lock(globalLock());
+        w.liveDismissed = true;
+        syncRunState();
+        updateLiveVisibility();
+        return true;
+    }
+    if (m.wParam == VK_SPACE && down && w.page == "run" && !anyFormListOpen()) {
+        w.spaceLatch = true;
+        if (repeat || w.modal || w.tickRunning) return true;
+        if (!armIdle()) return true;
+        if (Status st = command(25, 0); !st) showError(st.error());
+        return true;
+    }
+    return false;
+}
+
+void joinReaders() {
+    gps& g = program().receiver;
+    for (int i = 0; i < 300; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(globalLock());
+            g.close();
+            g.reapReaders();
+            if (g.readerCount() == 0) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    startupStage("exit: reader task still running");
+}
+
+class MainWindow final : public StartupWindow {
+public:
+    explicit MainWindow(StartupContext& ctx) : ctx_(ctx) {}
+
+    Status initGraphics() override {
+        WindowState& w = win();
+        w.instance = GetModuleHandleW(nullptr);
+        w.safeUi = ctx_.flags.safeUi;
+        w.classicFrame = ctx_.flags.classicFrame;
+        program().flags = ctx_.flags;
+        program().programFile = ctx_.programFile;
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+        InitCommonControlsEx(&icc);
+        createStartupFonts();
+        view::ThemeLoad t = view::loadTheme(ctx_.app.dataDir);
+        if (!t.stored) startupStage("theme: " + t.stored.error().message);
+        theme().light = t.light;
+        initTheme();
+        if (!w.safeUi) startGraphics();
+        return {};
+    }
+
+    void showSplash() override { showStartupSplash(); }
+
+    Status registerWindow() override {
+        WNDCLASSW wc{};
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = windowProc;
+        wc.hInstance = win().instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        icon_ = brandIcon(win().instance);
+        wc.hIcon = icon_;
+        wc.lpszClassName = kWindowClass;
+        if (!RegisterClassW(&wc)) return fail(kRegisterFailedText);
+        return {};
+    }
+
+    Status createWindow() override {
+        int SW = GetSystemMetrics(SM_CXSCREEN), SH = GetSystemMetrics(SM_CYSCREEN);
+        int x = (SW - 1100) / 2, y = (SH - 740) / 2;
+        if (x < 1) x = 0;
+        if (y < 1) y = 0;
+        HWND h = CreateWindowExW(0, kWindowClass, wide(kWindowTitle).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y,
+                                 1100, 740, nullptr, nullptr, win().instance, nullptr);
+        if (!h) return fail(kCreateFailedText);
+        win().hwnd = h;
+        SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+        return {};
+    }
+
+    void createControls() override {
+        initUI();
+        installDriverHooks();
+        win().uiReady = true;
+    }
+
+    void layoutComplete() override {
+        applyNativeFrameTheme(win().hwnd);
+        ExportContext ec;
+        if (auto r = ensureReports(ec); !r) setStatus(r.error().message);
+    }
+
+    void showWindow() override {
+        ShowWindow(win().hwnd, SW_SHOWMAXIMIZED);
+        UpdateWindow(win().hwnd);
+    }
+
+    void startTimers() override {
+        HWND h = win().hwnd;
+        SetTimer(h, kTickTimer, 250, nullptr);
+        {
+            std::lock_guard<std::mutex> lock(globalLock());
+            autoGPS(program().receiver, ctx_.app, win().safeUi, [](const std::string& text) { setStatus(text); });
+        }
+        if (!win().safeUi) SetTimer(h, kAnimationTimer, 50, nullptr);
+        startupStage("main window ready");
+    }
+
+    int messageLoop() override {
+        MSG m;
+        int code = 0;
+        for (;;) {
+            BOOL r = GetMessageW(&m, nullptr, 0, 0);
+            if (r == 0) {
+                code = static_cast<int>(m.wParam);
+                break;
+            }
+            if (r == -1) break;
+            if (keyboard(m)) continue;
+            // Enter and Escape stay out of the dialog handling: it would turn
+            // them into IDOK and IDCANCEL, which are the ids of the tabs
+            // "Pomiar" and "Pojazd".
+            bool enterOrEscape = m.message == WM_KEYDOWN && (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE);
+            if (win().hwnd && !enterOrEscape && IsDialogMessageW(win().hwnd, &m)) continue;
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        joinReaders();
+        stopGraphics();
+        startupStage("exit");
+        return code;
+    }
+
+private:
+    StartupContext& ctx_;
+    HICON icon_ = nullptr;
+};
+
+}  // namespace
+
+}  // namespace vt::ui
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    using namespace vt::ui;
+    Program& p = program();
+    auto info = [](const std::string& text) {
+        MessageBoxW(nullptr, wide(text).c_str(), L"velTRACK", MB_ICONINFORMATION);
+    };
+    vt::StartupContext ctx{p.app, vt::startupServices(p.app, p.db, p.weather, info), vt::commandLine(0, nullptr), {}, {}, {}};
+    MainWindow w(ctx);
+    return vt::startProgram(ctx, &w);
+}

@@ -1,0 +1,195 @@
+#include "ui/registry.h"
+
+#include <commctrl.h>
+
+#include <map>
+
+#include "ui/controls.h"
+#include "ui/theme.h"
+#include "ui/window_state.h"
+#include "view/layout_pages.h"
+
+namespace vt::ui {
+
+namespace {
+
+struct Entry {
+    HWND hwnd = nullptr;
+    std::string tag;
+    std::string kind;
+    view::Rect rect;
+};
+
+std::map<int, Entry>& entries() {
+    static std::map<int, Entry> m;
+    return m;
+}
+std::vector<int>& order() {
+    static std::vector<int> v;
+    return v;
+}
+
+Entry* entry(int id) {
+    auto it = entries().find(id);
+    return it == entries().end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+WindowState& win() {
+    static WindowState w;
+    return w;
+}
+
+std::wstring wide(std::string_view s) {
+    std::wstring out;
+    if (!s.empty()) {
+        int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+        out.resize(static_cast<std::size_t>(n));
+        MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+    }
+    std::erase(out, L'\0');
+    return out;
+}
+
+std::string narrow(std::wstring_view s) {
+    if (s.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+HWND makeControl(int id, const wchar_t* cls, const std::string& caption, const std::string& tag, DWORD style) {
+    WindowState& w = win();
+    HWND h = CreateWindowExW(0, cls, wide(caption).c_str(), style, 0, 0, 100, 24, w.hwnd,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), w.instance, nullptr);
+    if (!h) return nullptr;
+    if (!entry(id)) order().push_back(id);
+    entries()[id] = Entry{h, tag, "", {}};
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(theme().controlFont), TRUE);
+    modernize(id, h, cls, style);
+    return h;
+}
+
+HWND control(int id) {
+    Entry* e = entry(id);
+    return e ? e->hwnd : nullptr;
+}
+const std::vector<int>& controlIds() { return order(); }
+std::string tagOf(int id) {
+    Entry* e = entry(id);
+    return e ? e->tag : std::string();
+}
+void setTag(int id, const std::string& tag) {
+    if (Entry* e = entry(id)) e->tag = tag;
+}
+std::string kindOf(int id) {
+    Entry* e = entry(id);
+    return e ? e->kind : std::string();
+}
+void setKind(int id, const std::string& kind) {
+    if (Entry* e = entry(id)) e->kind = kind;
+}
+view::Rect placedRect(int id) {
+    Entry* e = entry(id);
+    return e ? e->rect : view::Rect{};
+}
+
+void set(int id, const std::string& text) {
+    HWND h = control(id);
+    if (!h) return;
+    if (get(id) == text) return;
+    SetWindowTextW(h, wide(text).c_str());
+}
+
+std::string get(int id) {
+    HWND h = control(id);
+    if (!h) return {};
+    int n = GetWindowTextLengthW(h);
+    std::wstring buf(static_cast<std::size_t>(n) + 1, L'\0');
+    int got = GetWindowTextW(h, buf.data(), n + 1);
+    buf.resize(static_cast<std::size_t>(got < 0 ? 0 : got));
+    return narrow(buf);
+}
+
+void place(int id, int x, int y, int w, int h) {
+    Entry* e = entry(id);
+    if (!e) return;
+    e->rect = {x, y, x + w, y + h};
+    view::Slot s{x, y, w, h};
+    if (e->kind == "edit") s = view::editInset(s);
+    MoveWindow(e->hwnd, s.x, s.y, s.w, s.h, TRUE);
+    if (e->kind == "combo") {
+        SendMessageW(e->hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), view::comboFieldHeight(win().height));
+        SendMessageW(e->hwnd, CB_SETITEMHEIGHT, 0, view::kComboItemHeight);
+    }
+}
+
+void enable(int id, bool on) {
+    HWND h = control(id);
+    if (!h) return;
+    if ((IsWindowEnabled(h) != FALSE) == on) return;
+    EnableWindow(h, on ? TRUE : FALSE);
+}
+
+void fillCombo(int id, const std::vector<std::string>& texts, int selected) {
+    HWND h = control(id);
+    if (!h) return;
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const auto& t : texts) SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(t).c_str()));
+    if (!texts.empty()) SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+std::int64_t itemID(const std::vector<std::int64_t>& ids, int id) {
+    HWND h = control(id);
+    if (!h) return 0;
+    if (id == 81) {
+        if (SendMessageW(h, LB_GETSELCOUNT, 0, 0) != 1) return 0;
+        int idx = -1;
+        SendMessageW(h, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&idx));
+        return idx >= 0 && static_cast<std::size_t>(idx) < ids.size() ? ids[static_cast<std::size_t>(idx)] : 0;
+    }
+    LRESULT idx = SendMessageW(h, CB_GETCURSEL, 0, 0);
+    return idx >= 0 && static_cast<std::size_t>(idx) < ids.size() ? ids[static_cast<std::size_t>(idx)] : 0;
+}
+
+void showControl(int id, bool on) {
+    HWND h = control(id);
+    if (!h) return;
+    // The style bit, not IsWindowVisible: before the main window is shown
+    // every child counts as invisible and nothing would be hidden.
+    if (visible(id) == on) return;
+    ShowWindow(h, on ? SW_SHOW : SW_HIDE);
+}
+
+bool visible(int id) {
+    HWND h = control(id);
+    return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE);
+}
+
+bool checked(int id) {
+    HWND h = control(id);
+    return h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+void setChecked(int id, bool on) {
+    if (HWND h = control(id)) SendMessageW(h, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+int comboIndex(int id) {
+    HWND h = control(id);
+    return h ? static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0)) : -1;
+}
+
+void setStatus(const std::string& text) {
+    win().statusText = text;
+    set(9, text);
+}
+
+void showError(const std::string& text) {
+    setStatus(text);
+    MessageBoxW(win().hwnd, wide(text).c_str(), L"velTRACK", MB_ICONEXCLAMATION);
+}
+
+void showError(const Error& e) { showError(e.message); }
+
+}  // namespace vt::ui

@@ -1,0 +1,66 @@
+#pragma once
+// The control registry: every child control by its id, with its page tag,
+// its theming kind and the rectangle last given to `place`. Controls are
+// created once and never destroyed; a page is the set of controls tagged
+// with its key. All functions are for the UI thread.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/error.h"
+#include "view/layout_geometry.h"
+
+namespace vt::ui {
+
+// Control styles of the tables.
+inline constexpr DWORD kPushButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
+inline constexpr DWORD kCheckBox = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+inline constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE;
+inline constexpr DWORD kEdit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+inline constexpr DWORD kDropDown =
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+inline constexpr DWORD kArchiveList = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY |
+                                      LBS_MULTIPLESEL | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT;
+
+// CreateWindowExW at (0, 0, 100, 24) with the id as child id; registers the
+// handle and tag, sets the control font and themes the control.
+HWND makeControl(int id, const wchar_t* cls, const std::string& caption, const std::string& tag, DWORD style);
+
+HWND control(int id);  // nullptr when there is no such control
+// Every id in creation order.
+const std::vector<int>& controlIds();
+std::string tagOf(int id);
+void setTag(int id, const std::string& tag);
+// "edit", "combo", "action", "check" or "".
+std::string kindOf(int id);
+void setKind(int id, const std::string& kind);
+view::Rect placedRect(int id);
+
+// SetWindowTextW only when the text differs.
+void set(int id, const std::string& text);
+std::string get(int id);
+// Records the slot; edits sit inside it (the slot is their painted card);
+// drop-downs get their field and item heights.
+void place(int id, int x, int y, int w, int h);
+// EnableWindow only on a change.
+void enable(int id, bool on);
+void fillCombo(int id, const std::vector<std::string>& texts, int selected);
+// The archive list (81): the id of the one selected run, else 0; any other
+// list: the id at the current selection, or 0.
+std::int64_t itemID(const std::vector<std::int64_t>& ids, int id);
+// ShowWindow only on a change.
+void showControl(int id, bool visible);
+bool visible(int id);
+bool checked(int id);
+void setChecked(int id, bool on);
+int comboIndex(int id);
+
+// The error into the status line, then an exclamation box captioned
+// "velTRACK". Never call it with the global lock held.
+void showError(const Error& e);
+// The same for a plain text.
+void showError(const std::string& text);
+
+}  // namespace vt::ui

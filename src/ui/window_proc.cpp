@@ -1,0 +1,233 @@
+#include "ui/window_proc.h"
+
+#include <windowsx.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "app/crash_log.h"
+#include "capture/global_lock.h"
+#include "capture/recovery.h"
+#include "ui/command.h"
+#include "ui/controls.h"
+#include "ui/frame.h"
+#include "ui/page_hooks_internal.h"
+#include "ui/pages.h"
+#include "ui/program.h"
+#include "ui/registry.h"
+#include "ui/shell.h"
+#include "ui/theme.h"
+#include "ui/window_state.h"
+#include "view/command_guards.h"
+
+namespace vt::ui {
+
+namespace {
+
+void paint(HWND h) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT rc;
+    GetClientRect(h, &rc);
+    int W = rc.right, H = rc.bottom;
+    if (W < 1 || H < 1) {
+        EndPaint(h, &ps);
+        return;
+    }
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, W, H) : nullptr;
+    if (!mem || !bmp) {
+        if (bmp) DeleteObject(bmp);
+        if (mem) DeleteDC(mem);
+        EndPaint(h, &ps);
+        return;
+    }
+    HGDIOBJ old = SelectObject(mem, bmp);
+    paintShell(mem, W, H);
+    WindowState& w = win();
+    if (w.page == "run") {
+        if (w.liveShown) {
+            hooks::runPaint(PaintSlot::LiveScreen, mem, W, H);
+        } else {
+            hooks::runPaint(PaintSlot::Chart, mem, W, H);
+            hooks::runPaint(PaintSlot::Panels, mem, W, H);
+        }
+    } else if (w.page == "save") {
+        hooks::runPaint(PaintSlot::SavePhoto, mem, W, H);
+    } else if (w.page == "studio") {
+        HBRUSH b = CreateSolidBrush(theme().pal.preview);
+        RECT r{28, 340, W - 28, H - 100};
+        FillRect(mem, &r, b);
+        DeleteObject(b);
+        hooks::runPaint(PaintSlot::StudioPreview, mem, W, H);
+    }
+    BitBlt(dc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    EndPaint(h, &ps);
+}
+
+void onCommand(WPARAM wp, LPARAM lp) {
+    WindowState& w = win();
+    if (w.modal || w.tickRunning) return;
+    int id = LOWORD(wp), code = HIWORD(wp);
+    for (auto& pre : hooks::table().pre)
+        if (pre(id, code, reinterpret_cast<HWND>(lp))) return;
+    if (code == 0 && view::isDialogAction(id)) {
+        auto& d = hooks::table().dialog;
+        auto it = d.find(id);
+        if (it != d.end())
+            if (Status st = it->second(); !st) showError(st.error());
+        return;
+    }
+    bool routed = (code == 0 && view::routesClick(id)) || (code == 1 && view::routesSelect(id));
+    if (!routed) return;
+    if (Status st = command(id, code); !st) showError(st.error());
+}
+
+using Clock = std::chrono::steady_clock;
+
+void animationStep() {
+    static Clock::time_point last{};
+    Clock::time_point now = Clock::now();
+    double elapsed = last == Clock::time_point{} ? 0.033 : std::chrono::duration<double>(now - last).count();
+    last = now;
+    if (elapsed <= 0 || elapsed > 0.2) elapsed = 0.033;
+    if (win().modal) return;
+    animateControls(elapsed);
+    for (auto& f : hooks::table().animate) f(elapsed);
+}
+
+void tickStep() {
+    WindowState& w = win();
+    if (w.modal || w.tickRunning) return;
+    hooks::runTimer(TickSlot::CatalogJob);
+    if (w.exportRunning) hooks::runTimer(TickSlot::ReportExport);
+    w.tickRunning = true;
+    program().driver.tick();
+    w.tickRunning = false;
+}
+
+}  // namespace
+
+void closeMainWindow() {
+    Program& p = program();
+    {
+        std::lock_guard<std::mutex> lock(globalLock());
+        gps& g = p.receiver;
+        // A window closed mid-pull must not take the only copy of it along.
+        if (g.busy() && !g.raw.empty()) {
+            if (auto st = saveRecovery(p.app.dataDir, g.raw, g.profile, g.label, false); !st)
+                startupStage(p.app, "recovery: " + st.error().message);
+        }
+        g.close();
+    }
+    DestroyWindow(win().hwnd);
+}
+
+LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    WindowState& w = win();
+    switch (msg) {
+        case WM_SIZE:
+            if (w.hwnd && w.uiReady) {
+                layout();
+                InvalidateRect(h, nullptr, TRUE);
+            }
+            return 0;
+        case WM_PAINT: paint(h); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_CLOSE:
+            if (w.modal) return 0;
+            closeMainWindow();
+            return 0;
+        case WM_DESTROY:
+            KillTimer(h, kTickTimer);
+            KillTimer(h, kAnimationTimer);
+            PostQuitMessage(0);
+            return 0;
+        case WM_GETMINMAXINFO: {
+            auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+            mm->ptMinTrackSize.x = 1040;
+            mm->ptMinTrackSize.y = 635;
+            return 0;
+        }
+        case WM_DRAWITEM: {
+            auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            if (di->CtlType == ODT_COMBOBOX)
+                drawComboItem(*di);
+            else
+                drawButton(*di);
+            return TRUE;
+        }
+        case WM_MEASUREITEM: {
+            auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            if (mi->CtlType == ODT_COMBOBOX) {
+                mi->itemHeight = 31;
+                return TRUE;
+            }
+            return 0;
+        }
+        case WM_COMMAND: onCommand(wp, lp); return 0;
+        case WM_TIMER:
+            if (wp == kAnimationTimer) {
+                if (!w.tickRunning && w.hwnd && w.width > 0 && w.height > 0) animationStep();
+            } else {
+                tickStep();
+            }
+            return 0;
+        case WM_HSCROLL: {
+            auto& hs = hooks::table().hscroll;
+            auto it = hs.find(w.page);
+            if (w.page == "studio" && it != hs.end() && !it->second.empty()) {
+                for (auto& f : it->second) f(wp, lp);
+                return 0;
+            }
+            break;
+        }
+        case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX:
+            return reinterpret_cast<LRESULT>(ctrlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), true));
+        case WM_CTLCOLORBTN: case WM_CTLCOLORSTATIC:
+            return reinterpret_cast<LRESULT>(ctrlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), false));
+        case WM_MOUSEMOVE: {
+            int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+            auto& cm = hooks::table().chart;
+            if (w.chartDragging && cm.drag) cm.drag(x);
+            if (w.page == "run") {
+                w.cursorX = x;
+                const view::Rect& c = w.chart;
+                w.cursorOverChart = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+                RECT r{c.left, c.top, c.right, c.bottom};
+                InvalidateRect(h, &r, FALSE);
+            }
+            return 0;
+        }
+        case WM_LBUTTONDOWN: {
+            auto& cm = hooks::table().chart;
+            if (cm.press && cm.press(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))) return 0;
+            break;
+        }
+        case WM_LBUTTONUP:
+            if (w.chartDragging) {
+                w.chartDragging = false;
+                ReleaseCapture();
+                return 0;
+            }
+            break;
+        case WM_MOUSEWHEEL: {
+            auto& cm = hooks::table().chart;
+            if (cm.wheel && cm.wheel(wp, lp)) return 0;
+            break;
+        }
+        case WM_CAPTURECHANGED: w.chartDragging = false; break;
+        default:
+            if (msg == kFrameMessage) {
+                if (w.uiReady && h == w.hwnd) applyNativeFrameTheme(h);
+                return 0;
+            }
+            break;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace vt::ui

@@ -1,0 +1,64 @@
+#pragma once
+// The main window's own state, owned by the UI thread, and the few
+// conversions every window file needs.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "view/layout_geometry.h"
+
+namespace vt::ui {
+
+inline constexpr const wchar_t* kWindowClass = L"velTRACK.Native.Window";
+inline constexpr const char* kWindowTitle = "velTRACK VEVO | 1.0.0";
+inline constexpr UINT kWakeMessage = WM_APP + 0x3F;   // wakes the loop only
+inline constexpr UINT kFrameMessage = WM_APP + 0x42;  // re-apply the frame theme
+inline constexpr UINT_PTR kTickTimer = 1;
+inline constexpr UINT_PTR kAnimationTimer = 2;
+
+struct WindowState {
+    HWND hwnd = nullptr;
+    HINSTANCE instance = nullptr;
+    int width = 0, height = 0;  // client size, refreshed by every layout
+    std::string page = "run";
+    view::Rect chart;
+
+    bool uiReady = false;
+    // Set by any page while a system dialog or message box of ours is up:
+    // commands, the close request and timer 1 do nothing meanwhile.
+    bool modal = false;
+    bool tickRunning = false;
+    bool exportRunning = false;
+    bool liveEnabled = false;
+    bool liveShown = false;
+    bool liveDismissed = false;
+    bool chartDragging = false;
+    bool cursorOverChart = false;
+    int cursorX = 0;
+
+    // The capture state as of the last tick or command (see syncRunState).
+    bool countdown = false;
+    std::string capture = "idle";
+    bool performanceActive = false;
+
+    bool safeUi = false;
+    bool classicFrame = false;
+    bool spaceLatch = false;
+    // Tab indicator, restarted by page switches (0 … 1).
+    double tabProgress = 1;
+    double pageFade = 1;
+    // The last message written into the status line.
+    std::string statusText;
+};
+
+WindowState& win();
+
+// UTF-8 to a NUL-terminated UTF-16 string, with NUL characters removed.
+std::wstring wide(std::string_view s);
+std::string narrow(std::wstring_view s);
+
+// Status line 9 and the stored status text.
+void setStatus(const std::string& text);
+
+}  // namespace vt::ui

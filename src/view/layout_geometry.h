@@ -1,0 +1,22 @@
+#pragma once
+// Rectangles of the window's geometry, in client pixels.
+namespace vt::view {
+
+// (left, top, right, bottom)
+struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
+};
+
+// A placement as `place` takes it: (x, y, width, height).
+struct Slot {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const Slot&) const = default;
+};
+
+inline Slot slotOf(const Rect& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+inline Rect rectOf(const Slot& s) { return {s.x, s.y, s.x + s.w, s.y + s.h}; }
+
+}  // namespace vt::view

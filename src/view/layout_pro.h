@@ -1,0 +1,34 @@
+#pragma once
+// The dashboard geometry of the measurement page and the header band: the
+// columns, the chart, the strips, the tabs and the measurement form. Every
+// page's layout and the painters read their rectangles from here.
+#include <array>
+#include <map>
+
+#include "view/layout_geometry.h"
+
+namespace vt::view {
+
+struct ProLayout {
+    Rect form, chart, metrics, info, buttons;
+};
+
+struct ProHeader {
+    std::array<Rect, 5> tabs;  // "Pomiar", "Pojazd", "Archiwum", "GPS / ustawienia", "Osiągi"
+    Rect theme;                // "Motyw"
+    Rect gnss;                 // label 8
+};
+
+// Width of the form column and of the metrics inset for a client width.
+int formWidth(int W);
+int metricsInset(int W);
+
+ProLayout proLayout(int W, int H);
+ProHeader proHeader(int W);
+// The measurement form: control id to rectangle.
+std::map<int, Rect> proForm(int W, int H);
+
+// The ids of the header tabs, in the order of proHeader's rectangles.
+inline constexpr std::array<int, 5> kTabIds = {1, 2, 3, 4, 6};
+
+}  // namespace vt::view

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "view/layout_pages.h"
+#include "view/layout_pro.h"
+
+namespace vt::view {
+namespace {
+
+TEST(ProLayout, ColumnWidthsFollowTheWindowBands) {
+    struct Case {
+        int W, form, metrics;
+    } cases[] = {{1040, 240, 225}, {1199, 240, 225}, {1200, 278, 280}, {1449, 278, 280}, {1450, 290, 290}, {1920, 290, 290}};
+    for (const Case& c : cases) {
+        ProLayout p = proLayout(c.W, 740);
+        EXPECT_EQ(p.form, (Rect{10, 86, c.form + 10, 702})) << c.W;
+        EXPECT_EQ(p.chart, (Rect{c.form + 20, 156, c.W - c.metrics - 18, 646})) << c.W;
+        EXPECT_EQ(p.metrics, (Rect{c.W - c.metrics - 10, 86, c.W - 10, 702})) << c.W;
+        EXPECT_EQ(p.info, (Rect{c.form + 20, 86, c.W - c.metrics - 18, 148})) << c.W;
+        EXPECT_EQ(p.buttons, (Rect{c.form + 20, 654, c.W - c.metrics - 18, 702})) << c.W;
+    }
+}
+
+TEST(ProHeader, TabsRunFrom212SevenPixelsApart) {
+    ProHeader narrow = proHeader(1279);
+    int widths[] = {96, 96, 108, 180, 110};
+    int x = 212;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(narrow.tabs[i], (Rect{x, 18, x + widths[i], 63}));
+        x += widths[i] + 7;
+    }
+    EXPECT_EQ(narrow.theme, (Rect{1279 - 105, 18, 1279 - 15, 63}));
+    EXPECT_EQ(narrow.gnss.left, narrow.tabs[4].right + 4);
+    EXPECT_EQ(narrow.gnss.right, 1279 - 117);
+    ProHeader wide = proHeader(1280);
+    EXPECT_EQ(wide.tabs[0], (Rect{212, 18, 336, 63}));
+    EXPECT_EQ(wide.tabs[4].width(), 132);
+    EXPECT_EQ(wide.tabs[4].left, 212 + 124 + 124 + 138 + 196 + 4 * 7);
+}
+
+TEST(ProForm, CompactAndRegularRows) {
+    struct Case {
+        int H, g, l, m, F;
+    } cases[] = {{679, 18, 45, 24, 29}, {680, 20, 51, 27, 34}, {709, 20, 51, 27, 34}, {710, 20, 55, 30, 34}};
+    for (const Case& c : cases) {
+        auto f = proForm(1100, c.H);
+        EXPECT_EQ(f.at(11).height(), c.m) << c.H;
+        EXPECT_EQ(f.at(12).top - f.at(10).top, c.l) << c.H;
+        EXPECT_EQ(f.at(12).height(), c.g) << c.H;
+        EXPECT_EQ(f.at(26).height(), c.F) << c.H;
+        EXPECT_EQ(f.at(161).height(), c.F) << c.H;
+    }
+    // W = 1100, H = 740: PR = 250, half = 108, quarter = 106, Y5 = 361, E = 447,
+    // E2 = 525, M2 = 580.
+    auto f = proForm(1100, 740);
+    EXPECT_EQ(f.at(10), (Rect{22, 126, 135, 146}));
+    EXPECT_EQ(f.at(180), (Rect{137, 126, 238, 146}));
+    EXPECT_EQ(f.at(17), (Rect{22, 312, 82, 342}));
+    EXPECT_EQ(f.at(18), (Rect{90, 312, 238, 342}));
+    EXPECT_EQ(f.at(164), (Rect{22, 367, 128, 397}));
+    EXPECT_EQ(f.at(165), (Rect{132, 367, 238, 397}));
+    EXPECT_EQ(f.at(39), (Rect{22, 401, 238, 435}));
+    EXPECT_EQ(f.at(25), (Rect{22, 440, 238, 482}));
+    EXPECT_EQ(f.at(26), (Rect{22, 487, 238, 521}));
+    EXPECT_EQ(f.at(312), (Rect{22, 526, 139, 560}));
+    EXPECT_EQ(f.at(28), (Rect{144, 526, 238, 560}));
+    EXPECT_EQ(f.at(30), (Rect{22, 588, 238, 618}));
+    EXPECT_EQ(f.at(161), (Rect{22, 623, 127, 657}));
+    EXPECT_EQ(f.at(155), (Rect{133, 623, 238, 657}));
+}
+
+TEST(ProForm, NothingOverlapsAndEverythingFitsTheFormCard) {
+    for (int W : {1040, 1100, 1366, 1920})
+        for (int H : {635, 679, 700, 740, 1000}) {
+            ProLayout p = proLayout(W, H);
+            auto f = proForm(W, H);
+            std::vector<std::pair<int, Rect>> v(f.begin(), f.end());
+            for (auto& [id, r] : v) {
+                EXPECT_GE(r.left, p.form.left) << id;
+                EXPECT_LE(r.right, p.form.right) << id;
+                EXPECT_LE(r.bottom, p.form.bottom) << id << " W" << W << " H" << H;
+                EXPECT_GT(r.width(), 0) << id;
+            }
+            for (std::size_t i = 0; i < v.size(); ++i)
+                for (std::size_t j = i + 1; j < v.size(); ++j) {
+                    const Rect &a = v[i].second, &b = v[j].second;
+                    bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                    EXPECT_FALSE(overlap) << v[i].first << " and " << v[j].first << " at " << W << "x" << H;
+                }
+        }
+}
+
+std::map<int, Slot> asMap(const Placement& p) {
+    std::map<int, Slot> m;
+    for (auto& [id, s] : p) m[id] = s;
+    return m;
+}
+
+TEST(PagePlacement, SaveFormEditsAreCappedAt650) {
+    auto s = asMap(savePlacement(1100, 740));
+    EXPECT_EQ(s.at(60), (Slot{250, 205, 650, 34}));
+    EXPECT_EQ(s.at(67), (Slot{250, 205 + 280, 650, 34}));
+    EXPECT_EQ(s.at(57), (Slot{28, 212 + 280, 215, 24}));
+    EXPECT_EQ(asMap(savePlacement(900, 740)).at(42).w, 615);
+}
+
+TEST(PagePlacement, ArchiveButtonRowsShareTheWidth) {
+    auto d = asMap(dbPlacement(1100, 740));
+    int w = (1100 - 83) / 4;
+    EXPECT_EQ(d.at(82), (Slot{28, 615, w, 35}));
+    EXPECT_EQ(d.at(344), (Slot{28 + 3 * (w + 9), 615, w, 35}));
+    EXPECT_EQ(d.at(172), (Slot{28 + 3 * (w + 9), 654, w, 35}));
+    EXPECT_EQ(d.at(81), (Slot{28, 178, 1044, 386}));
+}
+
+TEST(PagePlacement, RunPageDropDownsAndStrips) {
+    auto r = asMap(runPlacement(1100, 740));
+    EXPECT_EQ(r.at(11).h, 180);
+    EXPECT_EQ(r.at(30).h, 180);
+    EXPECT_EQ(r.at(13).h, 30);
+    ProLayout p = proLayout(1100, 740);
+    int l = (p.buttons.right - p.buttons.left - 20) / 3;
+    EXPECT_EQ(r.at(150), (Slot{p.buttons.left + 5, p.buttons.top + 5, l, 38}));
+    EXPECT_EQ(r.at(151), (Slot{p.buttons.left + l + 10, p.buttons.top + 5, l, 38}));
+    EXPECT_EQ(r.at(154), (Slot{p.chart.right - 42, p.chart.top + 7, 36, 25}));
+    EXPECT_EQ(r.at(162), (Slot{1100 - 206, 20, 180, 42}));
+}
+
+TEST(PagePlacement, GpsWeatherFieldsMoveToTheCompactBlockUnlessAdvanced) {
+    auto adv = asMap(gpsPlacement(1100, 740, true));
+    int f = 1040;
+    EXPECT_EQ(adv.at(124), (Slot{f / 3 + f / 3 - 82, 522 + 34, 98, 31}));
+    EXPECT_EQ(adv.at(110), (Slot{28, 526, f / 3 - 115, 24}));
+    auto simple = asMap(gpsPlacement(1100, 740, false));
+    EXPECT_EQ(simple.at(114), (Slot{28, 480, 200, 25}));
+    EXPECT_EQ(simple.at(125), (Slot{(1100 - 56) / 2 + 236, 475, 125, 34}));
+    EXPECT_EQ(simple.at(126), (Slot{236, 518, 125, 34}));
+    EXPECT_EQ(simple.at(120), adv.at(120));
+}
+
+TEST(PlaceRules, EditInsetAndComboHeights) {
+    EXPECT_EQ(editInset({250, 205, 650, 34}), (Slot{253, 209, 644, 26}));
+    EXPECT_EQ(comboFieldHeight(679), 21);
+    EXPECT_EQ(comboFieldHeight(680), 24);
+    EXPECT_EQ(comboFieldHeight(700), 24);
+    EXPECT_EQ(comboFieldHeight(709), 24);
+    EXPECT_EQ(comboFieldHeight(710), 27);
+    EXPECT_EQ(statusLineSlot(1100, 740), (Slot{20, 714, 1060, 22}));
+    EXPECT_EQ(liveCancelSlot(1100, 740), (Slot{940, 654, 140, 38}));
+}
+
+}  // namespace
+}  // namespace vt::view

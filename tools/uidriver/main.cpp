@@ -1,0 +1,465 @@
+// uidriver: works velTRACK's main window from outside, as the end-to-end
+// tests need it. It finds the window by class, clicks controls by id the
+// way the window sees a click (a posted WM_COMMAND), types, picks list
+// entries with the notification the window expects, presses keys, reads
+// text and state, answers message boxes and file dialogs, and takes
+// screenshots.
+//
+//   uidriver COMMAND ARGS...        one command
+//   uidriver script FILE            one command per line ("-" = stdin);
+//                                   # starts a comment; stops at the first failure
+//
+// Commands print what they read; every failure goes to stderr and exits 1.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/args.h"
+#include "platform/wide.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+constexpr const wchar_t* kMainClass = L"velTRACK.Native.Window";
+
+struct Failure {
+    std::string text;
+};
+
+[[noreturn]] void failWith(const std::string& text) { throw Failure{text}; }
+
+std::wstring W(const std::string& s) { return vt::wide(s); }
+std::string U(const std::wstring& s) { return vt::narrow(s); }
+
+HWND mainWindow() { return FindWindowW(kMainClass, nullptr); }
+
+HWND waitMain(double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (HWND h = mainWindow()) return h;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < until);
+    failWith("main window not found");
+}
+
+HWND child(int id) {
+    HWND m = waitMain(5);
+    HWND c = GetDlgItem(m, id);
+    if (!c) failWith("no control " + std::to_string(id));
+    return c;
+}
+
+int number(const std::string& s) {
+    try {
+        return std::stoi(s, nullptr, 0);
+    } catch (...) {
+        failWith("not a number: " + s);
+    }
+}
+
+double seconds(const Args& a, std::size_t i, double def) { return a.size() > i ? std::stod(a[i]) : def; }
+
+std::string windowText(HWND h) {
+    // WM_GETTEXT is marshalled between processes; GetWindowTextW is not
+    // for windows of another process.
+    LRESULT n = SendMessageW(h, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring buf(static_cast<std::size_t>(n) + 1, L'\0');
+    LRESULT got = SendMessageW(h, WM_GETTEXT, static_cast<WPARAM>(n + 1), reinterpret_cast<LPARAM>(buf.data()));
+    buf.resize(static_cast<std::size_t>(got));
+    return U(buf);
+}
+
+std::wstring className(HWND h) {
+    wchar_t buf[128] = {};
+    GetClassNameW(h, buf, 127);
+    return buf;
+}
+
+bool isVisible(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void postCommand(int id, int code) {
+    HWND m = waitMain(5);
+    HWND c = GetDlgItem(m, id);
+    if (!c) failWith("no control " + std::to_string(id));
+    PostMessageW(m, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(c));
+}
+
+template <class Pred>
+bool waitFor(double secs, Pred p) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(secs);
+    for (;;) {
+        if (p()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+}
+
+// Dialogs and message boxes of the program: top-level "#32770" windows of
+// the main window's process.
+HWND findDialog() {
+    HWND m = mainWindow();
+    DWORD pid = 0;
+    if (m) GetWindowThreadProcessId(m, &pid);
+    struct Ctx {
+        DWORD pid;
+        HWND found;
+    } ctx{pid, nullptr};
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* c = reinterpret_cast<Ctx*>(lp);
+            DWORD p = 0;
+            GetWindowThreadProcessId(h, &p);
+            if (className(h) == L"#32770" && IsWindowVisible(h) && (c->pid == 0 || p == c->pid)) {
+                c->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+std::string dialogText(HWND box) {
+    std::string text;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (className(c) != L"Static") continue;
+        std::string t = windowText(c);
+        if (t.empty()) continue;
+        if (!text.empty()) text += "\n";
+        text += t;
+    }
+    return text;
+}
+
+int buttonId(const std::string& name) {
+    if (name == "ok") return IDOK;
+    if (name == "cancel") return IDCANCEL;
+    if (name == "yes") return IDYES;
+    if (name == "no") return IDNO;
+    return number(name);
+}
+
+bool writeBmp(const std::string& path, int w, int h, const std::vector<std::uint8_t>& bgra) {
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    ih.biSize = sizeof ih;
+    ih.biWidth = w;
+    ih.biHeight = -h;
+    ih.biPlanes = 1;
+    ih.biBitCount = 32;
+    ih.biCompression = BI_RGB;
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof ih;
+    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(bgra.size());
+    std::ofstream f(vt::wide(path).c_str(), std::ios::binary);
+    if (!f) return false;
+    f.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+    f.write(reinterpret_cast<const char*>(&ih), sizeof ih);
+    f.write(reinterpret_cast<const char*>(bgra.data()), static_cast<std::streamsize>(bgra.size()));
+    return static_cast<bool>(f);
+}
+
+// The client area as it is on the screen (no window manager draws over it
+// under Xvfb), or PrintWindow when the screen copy fails.
+void screenshot(const std::string& path) {
+    HWND m = waitMain(5);
+    RECT rc;
+    GetClientRect(m, &rc);
+    POINT o{0, 0};
+    ClientToScreen(m, &o);
+    int w = rc.right, h = rc.bottom;
+    if (w <= 0 || h <= 0) failWith("window has no client area");
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BOOL ok = BitBlt(mem, 0, 0, w, h, screen, o.x, o.y, SRCCOPY);
+    if (!ok) ok = PrintWindow(m, mem, PW_CLIENTONLY);
+    std::vector<std::uint8_t> px(static_cast<const std::uint8_t*>(bits),
+                                 static_cast<const std::uint8_t*>(bits) + static_cast<std::size_t>(w) * h * 4);
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    if (!ok) failWith("screen copy failed");
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    if (!writeBmp(path, w, h, px)) failWith("cannot write " + path);
+    std::printf("%s %dx%d\n", path.c_str(), w, h);
+}
+
+void need(const Args& a, std::size_t n, const char* usage) {
+    if (a.size() < n + 1) failWith(std::string("usage: ") + usage);
+}
+
+void run(const Args& a) {
+    if (a.empty()) failWith("no command");
+    const std::string& c = a[0];
+    if (c == "wait-window") {
+        // Shown, not only created: the start-up is done with everything
+        // before "show main window" by then.
+        HWND m = waitMain(seconds(a, 1, 20));
+        if (!waitFor(seconds(a, 1, 20), [&] { return IsWindowVisible(m) != FALSE; })) failWith("main window not shown");
+        std::printf("window\n");
+    } else if (c == "wait-gone") {
+        if (!waitFor(seconds(a, 1, 20), [] { return mainWindow() == nullptr; })) failWith("main window still there");
+        std::printf("gone\n");
+    } else if (c == "close") {
+        PostMessageW(waitMain(5), WM_CLOSE, 0, 0);
+    } else if (c == "click") {
+        need(a, 1, "click ID");
+        postCommand(number(a[1]), BN_CLICKED);
+    } else if (c == "check") {
+        // A check box as a user ticks it: the state first, then the click.
+        need(a, 2, "check ID 0|1");
+        HWND h = child(number(a[1]));
+        SendMessageW(h, BM_SETCHECK, a[2] == "1" ? BST_CHECKED : BST_UNCHECKED, 0);
+        postCommand(number(a[1]), BN_CLICKED);
+    } else if (c == "type") {
+        need(a, 2, "type ID TEXT");
+        std::wstring t = W(a[2]);
+        SendMessageW(child(number(a[1])), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    } else if (c == "select") {
+        need(a, 2, "select ID INDEX");
+        int id = number(a[1]), idx = number(a[2]);
+        HWND h = child(id);
+        if (className(h) == L"ListBox") {
+            if (SendMessageW(h, LB_SETSEL, TRUE, idx) == LB_ERR) failWith("no row " + a[2]);
+            postCommand(id, LBN_SELCHANGE);
+        } else {
+            if (SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(idx), 0) == CB_ERR) failWith("no item " + a[2]);
+            postCommand(id, CBN_SELCHANGE);
+        }
+    } else if (c == "select-text") {
+        need(a, 2, "select-text ID TEXT");
+        int id = number(a[1]);
+        HWND h = child(id);
+        LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            LRESULT len = SendMessageW(h, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+            std::wstring buf(static_cast<std::size_t>(len) + 1, L'\0');
+            SendMessageW(h, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf.data()));
+            buf.resize(static_cast<std::size_t>(len));
+            if (U(buf) == a[2]) {
+                SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                postCommand(id, CBN_SELCHANGE);
+                return;
+            }
+        }
+        failWith("no item " + a[2]);
+    } else if (c == "items") {
+        need(a, 1, "items ID");
+        HWND h = child(number(a[1]));
+        bool lb = className(h) == L"ListBox";
+        LRESULT n = SendMessageW(h, lb ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            LRESULT len = SendMessageW(h, lb ? LB_GETTEXTLEN : CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+            std::wstring buf(static_cast<std::size_t>(len) + 1, L'\0');
+            SendMessageW(h, lb ? LB_GETTEXT : CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf.data()));
+            buf.resize(static_cast<std::size_t>(len));
+            std::printf("%s\n", U(buf).c_str());
+        }
+    } else if (c == "key") {
+        need(a, 1, "key VK [down|up|press|repeat]");
+        int vk = a[1] == "space" ? VK_SPACE : a[1] == "escape" ? VK_ESCAPE : a[1] == "enter" ? VK_RETURN : number(a[1]);
+        std::string how = a.size() > 2 ? a[2] : "press";
+        HWND m = waitMain(5);
+        LPARAM downBits = 1, upBits = static_cast<LPARAM>(0xC0000001u);
+        if (how == "down" || how == "press") PostMessageW(m, WM_KEYDOWN, static_cast<WPARAM>(vk), downBits);
+        if (how == "repeat") PostMessageW(m, WM_KEYDOWN, static_cast<WPARAM>(vk), downBits | (1L << 30));
+        if (how == "up" || how == "press") PostMessageW(m, WM_KEYUP, static_cast<WPARAM>(vk), upBits);
+    } else if (c == "text") {
+        need(a, 1, "text ID");
+        std::printf("%s\n", windowText(child(number(a[1]))).c_str());
+    } else if (c == "state") {
+        need(a, 1, "state ID");
+        HWND h = child(number(a[1]));
+        LRESULT chk = SendMessageW(h, BM_GETCHECK, 0, 0);
+        std::printf("enabled=%d visible=%d checked=%d text=%s\n", IsWindowEnabled(h) ? 1 : 0, isVisible(h) ? 1 : 0,
+                    chk == BST_CHECKED ? 1 : 0, windowText(h).c_str());
+    } else if (c == "expect-visible" || c == "expect-hidden") {
+        // Posted clicks are handled after the driver's sent queries, so a
+        // state is waited for (up to 5 s), never read once.
+        need(a, 1, "expect-visible ID...");
+        bool want = c == "expect-visible";
+        HWND m = waitMain(5);
+        for (std::size_t i = 1; i < a.size(); ++i) {
+            HWND h = GetDlgItem(m, number(a[i]));
+            if (!h) failWith("no control " + a[i]);
+            if (!waitFor(5, [&] { return isVisible(h) == want; }))
+                failWith("control " + a[i] + (want ? " hidden" : " shown"));
+        }
+    } else if (c == "expect-enabled" || c == "expect-disabled") {
+        need(a, 1, "expect-enabled ID...");
+        bool want = c == "expect-enabled";
+        for (std::size_t i = 1; i < a.size(); ++i) {
+            HWND h = child(number(a[i]));
+            if (!waitFor(5, [&] { return (IsWindowEnabled(h) != FALSE) == want; }))
+                failWith("control " + a[i] + (want ? " disabled" : " enabled"));
+        }
+    } else if (c == "expect-checked") {
+        need(a, 2, "expect-checked ID 0|1");
+        HWND h = child(number(a[1]));
+        bool want = a[2] == "1";
+        if (!waitFor(5, [&] { return (SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED) == want; }))
+            failWith("check box " + a[1] + (want ? " clear" : " checked"));
+    } else if (c == "expect-text") {
+        need(a, 2, "expect-text ID TEXT");
+        HWND h = child(number(a[1]));
+        std::string t;
+        if (!waitFor(5, [&] { return (t = windowText(h)) == a[2]; }))
+            failWith("control " + a[1] + " says \"" + t + "\", not \"" + a[2] + "\"");
+    } else if (c == "wait-text") {
+        need(a, 2, "wait-text ID TEXT [SECONDS]");
+        HWND h = child(number(a[1]));
+        std::string last;
+        bool ok = waitFor(seconds(a, 3, 10), [&] {
+            last = windowText(h);
+            return last.find(a[2]) != std::string::npos;
+        });
+        if (!ok) failWith("control " + a[1] + " says \"" + last + "\", waited for \"" + a[2] + "\"");
+        std::printf("%s\n", last.c_str());
+    } else if (c == "msgbox") {
+        // msgbox BUTTON [SECONDS] [EXPECTED-SUBSTRING]: prints the text, then answers.
+        need(a, 1, "msgbox ok|cancel|yes|no [SECONDS] [TEXT]");
+        HWND box = nullptr;
+        if (!waitFor(seconds(a, 2, 10), [&] { return (box = findDialog()) != nullptr; })) failWith("no message box");
+        std::string text = dialogText(box);
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+        if (a.size() > 3 && text.find(a[3]) == std::string::npos) failWith("message box says \"" + text + "\"");
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(buttonId(a[1]), BN_CLICKED), 0);
+        waitFor(5, [&] { return !IsWindow(box) || !IsWindowVisible(box); });
+    } else if (c == "no-msgbox") {
+        if (HWND box = findDialog()) failWith("unexpected message box: " + dialogText(box));
+    } else if (c == "file-dialog") {
+        need(a, 1, "file-dialog PATH [SECONDS]");
+        HWND dlg = nullptr;
+        if (!waitFor(seconds(a, 2, 10), [&] { return (dlg = findDialog()) != nullptr; })) failWith("no file dialog");
+        // The file name box: the first edit, inside the name combo box or alone.
+        HWND edit = nullptr;
+        EnumChildWindows(
+            dlg,
+            [](HWND h, LPARAM lp) -> BOOL {
+                if (className(h) == L"Edit") {
+                    *reinterpret_cast<HWND*>(lp) = h;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&edit));
+        if (!edit) failWith("file dialog without a name box");
+        std::wstring t = W(a[1]);
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    } else if (c == "screenshot") {
+        need(a, 1, "screenshot FILE.bmp");
+        screenshot(a[1]);
+    } else if (c == "sleep") {
+        need(a, 1, "sleep SECONDS");
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(a[1])));
+    } else if (c == "size") {
+        need(a, 2, "size W H");
+        SetWindowPos(waitMain(5), nullptr, 0, 0, number(a[1]), number(a[2]), SWP_NOZORDER | SWP_NOMOVE);
+    } else if (c == "client-size") {
+        RECT rc;
+        GetClientRect(waitMain(5), &rc);
+        std::printf("%ldx%ld\n", rc.right, rc.bottom);
+    } else if (c == "maximize") {
+        ShowWindow(waitMain(5), SW_MAXIMIZE);
+    } else {
+        failWith("unknown command " + c);
+    }
+}
+
+Args split(const std::string& line) {
+    Args out;
+    std::string cur;
+    bool quoted = false, any = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char ch = line[i];
+        if (ch == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (ch == '\\' && quoted && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+            cur += line[++i];
+        } else if (!quoted && (ch == ' ' || ch == '\t')) {
+            if (any || !cur.empty()) out.push_back(cur);
+            cur.clear();
+            any = false;
+        } else if (!quoted && ch == '#' && cur.empty() && !any) {
+            break;
+        } else {
+            cur += ch;
+        }
+    }
+    if (any || !cur.empty()) out.push_back(cur);
+    return out;
+}
+
+int script(const std::string& path) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != "-") {
+        file.open(vt::wide(path).c_str());
+        if (!file) {
+            std::fprintf(stderr, "uidriver: cannot read %s\n", path.c_str());
+            return 1;
+        }
+        in = &file;
+    }
+    std::string line;
+    int n = 0;
+    while (std::getline(*in, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        Args a = split(line);
+        if (a.empty()) continue;
+        try {
+            run(a);
+            std::fflush(stdout);
+        } catch (const Failure& f) {
+            std::fprintf(stderr, "uidriver: line %d (%s): %s\n", n, line.c_str(), f.text.c_str());
+            return 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "uidriver: line %d (%s): %s\n", n, line.c_str(), e.what());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args all = vt::commandLine(argc, argv);
+    Args a(all.begin() + (all.empty() ? 0 : 1), all.end());
+    if (a.empty()) {
+        std::fprintf(stderr, "usage: uidriver COMMAND ARGS... | uidriver script FILE\n");
+        return 2;
+    }
+    if (a[0] == "script") return script(a.size() > 1 ? a[1] : "-");
+    try {
+        run(a);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "uidriver: %s\n", f.text.c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "uidriver: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -15,6 +15,7 @@ namespace vt {
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(250);
+constexpr auto kSilent = std::chrono::seconds(2);  // the capture's "link alive" limit
 constexpr const char* kRefused = "Pomiar odrzucony: ";
 
 MonoTime atSeconds(double s) {
@@ -111,7 +112,11 @@ private:
     void advanceTo(MonoTime when) {
         while (nextPoll_ <= when) {
             clk_.set(nextPoll_);
-            g_.status();
+            // The periodic driver's poll, for its loss-of-signal rules. They
+            // act only once the link has been silent for over 2 s; on a live
+            // link a poll changes nothing, and a log's ten minutes of polls
+            // would cost more than its pulls.
+            if (!g_.lastArrival || nextPoll_ - *g_.lastArrival > kSilent) (void)g_.snapshot();
             // A long hole: every further poll sees the same dead link.
             if (g_.lastArrival && nextPoll_ - *g_.lastArrival > std::chrono::seconds(3) && when - nextPoll_ > kPoll) {
                 nextPoll_ += ((when - nextPoll_) / kPoll) * kPoll;
@@ -134,9 +139,14 @@ ImportedPull outcome(const gps& g) {
     p.capture = g.capture;
     if (g.capture == "done") {
         p.runId = g.runId;
-        p.result = g.result;
-        p.final = !(get(g.result, "final").is_boolean() && !get(g.result, "final").get<bool>());
-        p.refusal = str(g.result, "refusal");
+        // The summary without the thousands of curve points: those are in
+        // the stored run.
+        const Json& full = *g.result;
+        p.result = Json::object();
+        for (auto it = full.begin(); it != full.end(); ++it)
+            if (it.key() != "curve" && it.key() != "curve_before_rpm_filter") p.result[it.key()] = it.value();
+        p.final = !(get(full, "final").is_boolean() && !get(full, "final").get<bool>());
+        p.refusal = str(full, "refusal");
     } else {
         p.message = g.message;
     }

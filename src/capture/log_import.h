@@ -23,7 +23,7 @@ struct ImportedPull {
     std::string capture;   // "done" or "failed"
     std::string message;   // why it failed
     std::int64_t runId = 0;
-    Json result;           // the stored result, null when none
+    Json result;           // the stored result without its curves, null when none
     bool final = false;    // false for a preview kept with its refusal
     std::string refusal;
 };

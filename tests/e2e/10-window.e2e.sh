@@ -87,9 +87,9 @@ e2e_check "GPS: Rozłącz" ui_script <<'UI'
 click 98
 wait-text 9 "GPS rozłączony" 10
 UI
-e2e_check "GPS: Połącz + konfiguruj without a port refuses" ui_script <<'UI'
-type 96 25
+e2e_check "GPS: Odśwież porty keeps COM5 listed" ui_script <<'UI'
 click 92
+wait-text 91 COM 5
 UI
 
 e2e_check "theme switch: theme.txt says light" bash -c "

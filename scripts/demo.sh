@@ -72,6 +72,10 @@ winlocal="Z:$(echo "$OUT/local" | sed 's|/|\\|g')"
 wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$OUT/com-a" /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
   /v 'Local AppData' /t REG_EXPAND_SZ /d "$winlocal" /f >/dev/null 2>&1
+# A virtual display has no window manager, whose absence Wine would wait
+# for at every closed window; a real display keeps its managed windows.
+if [ -n "$headless" ]; then managed=N; else managed=Y; fi
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d $managed /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w 2>/dev/null || true
 # Wine's server and services get /dev/null, never a pipe of this script.

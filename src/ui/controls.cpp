@@ -288,7 +288,8 @@ HBRUSH ctrlColor(HDC dc, HWND child, bool editOrList) {
     if (id == 8 || id == 9 || id == 35 || id == 36 || id == 140) SetTextColor(dc, p.muted);
     std::string tag = tagOf(id);
     const std::string& page = win().page;
-    bool card = tag == "all";
+    // The status line sits on the status band.
+    bool card = tag == "all" || id == 9;
     if (page == "performance" && ((id >= 270 && id <= 275) || (id >= 280 && id <= 285))) card = true;
     if (page == "run" && ((id >= 31 && id <= 34) || id == 140 || id == 141)) card = true;
     if (page == "run" && tag == "run" && (id <= 30 || id == 37 || id == 38)) card = true;

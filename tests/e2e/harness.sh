@@ -57,6 +57,9 @@ e2e_init() {
   E2E_PIDS+=($!)
   for _ in $(seq 50); do [ -e "$E2E_WORK/A" ] && [ -e "$E2E_WORK/B" ] && break; sleep 0.1; done
   wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$E2E_WORK/A" /f >/dev/null 2>&1
+  # Xvfb has no window manager: a managed window's unmapping would wait 2 s
+  # for a manager that never answers, at every closed window and splash.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver -k >/dev/null 2>&1
   cp "$E2E_WIN/bin/uidriver.exe" "$E2E_WORK/uidriver.exe"
   export E2E_WORK E2E_WIN E2E_NAT E2E_SHOTS DISPLAY WINEPREFIX

@@ -11,6 +11,7 @@ PKGS=(
   libgcrypt20-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
   libcurl4-openssl-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev googletest
+  clang-16 libclang-rt-16-dev
   python3
 )
 SUDO=""

@@ -26,6 +26,45 @@ Json curveOfRun(const Run& r) {
 CaptureDriver::CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock)
     : g_(g), app_(app), db_(db), clock_(std::move(clock)) {
     lastGeneration = g_.generation;
+    g_.captureEnded = [this](bool stored) { captureEnded(stored); };
+}
+
+CaptureDriver::~CaptureDriver() {
+    std::lock_guard<std::mutex> lock(globalLock());
+    g_.captureEnded = nullptr;
+}
+
+void CaptureDriver::saveRecoveryNow(MonoTime now) {
+    lastRecoverySave = now;
+    Status st = saveRecovery(app_.dataDir, g_.raw, g_.profile, g_.label, false, app_.now());
+    if (!st) {
+        startupStage(app_, "recovery: " + st.error().message);
+    } else {
+        savedRawCount = g_.raw.size();
+        recoveryWritten = true;
+    }
+}
+
+void CaptureDriver::captureEnded(bool stored) {
+    if (stored) {
+        // Only a file this execution wrote for this capture goes: one left by
+        // an earlier crash is still the user's only copy of that pull.
+        if (recoveryWritten) {
+            if (auto st = removeFile(recoveryPath(app_.dataDir)); !st)
+                startupStage(app_, "recovery: " + st.error().message);
+        }
+        savedRawCount = 0;
+        recoveryWritten = false;
+        return;
+    }
+    if (recoveryWritten && savedRawCount == g_.raw.size()) return;
+    saveRecoveryNow(clock_());
+    if (recoveryWritten && savedRawCount == g_.raw.size())
+        startupStage(app_, "recovery: " + std::to_string(savedRawCount) + " próbek w " + kRecoveryFile);
+}
+
+bool CaptureDriver::recoveryKept() const {
+    return recoveryWritten && g_.capture != "done" && !g_.busy() && !g_.raw.empty() && savedRawCount == g_.raw.size();
 }
 
 void CaptureDriver::say(const std::string& text) {
@@ -108,13 +147,7 @@ void CaptureDriver::workspaceTick(MonoTime now) {
         savedRawCount = 0;
         recoveryWritten = false;
     }
-    if (g_.capture == "done" && recoveryWritten) {
-        // Only a file this execution wrote for this capture goes: one left by
-        // an earlier crash is still the user's only copy of that pull.
-        if (auto st = removeFile(recoveryPath(app_.dataDir)); !st) startupStage(app_, "recovery: " + st.error().message);
-        savedRawCount = 0;
-        recoveryWritten = false;
-    }
+    if (g_.capture == "done" && recoveryWritten) captureEnded(true);
 
     if (busy != awake) {
         if (hooks.keepAwake)
@@ -127,16 +160,8 @@ void CaptureDriver::workspaceTick(MonoTime now) {
     const std::string& c = g_.capture;
     bool recordingLike = c == "recording" || c == "coasting" || c == "failed";
     if (recordingLike && !g_.raw.empty() && g_.raw.size() != savedRawCount &&
-        (c == "failed" || !lastRecoverySave || now - *lastRecoverySave > std::chrono::seconds(5))) {
-        lastRecoverySave = now;
-        Status st = saveRecovery(app_.dataDir, g_.raw, g_.profile, g_.label, false, app_.now());
-        if (!st) {
-            startupStage(app_, "recovery: " + st.error().message);
-        } else {
-            savedRawCount = g_.raw.size();
-            recoveryWritten = true;
-        }
-    }
+        (c == "failed" || !lastRecoverySave || now - *lastRecoverySave > std::chrono::seconds(5)))
+        saveRecoveryNow(now);
 
     if (hooks.dailyCopy) hooks.dailyCopy(app_.now(), busy);
 }

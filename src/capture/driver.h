@@ -44,7 +44,12 @@ struct DriverHooks {
 
 class CaptureDriver {
 public:
+    // Takes the capture's end notice (gps::captureEnded) for the recovery
+    // file until destroyed.
     CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock = steadyClock());
+    ~CaptureDriver();
+    CaptureDriver(const CaptureDriver&) = delete;
+    CaptureDriver& operator=(const CaptureDriver&) = delete;
 
     DriverHooks hooks;
 
@@ -98,10 +103,19 @@ public:
     void launchTick(MonoTime now);
     void workspaceTick(MonoTime now);
 
+    // The end of a capture that recorded samples, in the step that ended
+    // it: a stored run takes the recovery file this execution wrote for it
+    // along; any other end writes every sample received into the file.
+    void captureEnded(bool stored);
+    // True while the samples of a capture that ended without a run are all
+    // in the recovery file, where "Odzyskaj niepełne dane GPS" finds them.
+    bool recoveryKept() const;
+
     bool countdownRunning() const { return countdown.running(); }
 
 private:
     void say(const std::string& text);
+    void saveRecoveryNow(MonoTime now);
     void takeOver(const Json& st);
 
     gps& g_;

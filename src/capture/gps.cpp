@@ -45,16 +45,21 @@ gps::gps(CaptureHooks h, MonoClock c) : hooks(std::move(h)), clock(std::move(c))
 
 bool gps::busy() const { return inProgress(capture); }
 
+void gps::ended(bool stored) {
+    if (captureEnded && !raw.empty()) captureEnded(stored);
+}
+
 void gps::fail(const std::string& why) {
     capture = "failed";
     message = why;
+    ended(false);
 }
 
 bool gps::alive(MonoTime now) const {
     return lastArrival && now - *lastArrival <= std::chrono::seconds(2);
 }
 
-void gps::close() {
+void gps::closeLink() {
     if (performance.running) performance.stop("Przerwano: GPS rozłączony");
     ++generation;
     if (portHandle) {
@@ -67,9 +72,31 @@ void gps::close() {
     latest.reset();
     recent.clear();
     lastArrival.reset();
-    capture = "idle";
     ready = false;
+}
+
+void gps::close() {
+    if (capture == "recording" || capture == "coasting") ended(false);
+    closeLink();
+    capture = "idle";
     runId = 0;
+}
+
+void gps::linkLost(const std::string& readError) {
+    if (capture != "recording" && capture != "coasting") {
+        close();
+        message = readError;
+        return;
+    }
+    if (capture == "recording") {
+        fail("Utrata sygnału GPS");
+        curve.clear();
+    } else {
+        finish();
+    }
+    // "failed" or "done" stays, with its message and run id, for the status
+    // display and the take-over of a stored run.
+    closeLink();
 }
 
 Status gps::arm(const Json& params, const std::string& runLabel) {
@@ -294,6 +321,7 @@ void gps::finish() {
     result = std::move(*res);
     curve = curveFromJson(get(*result, "curve"));
     capture = "done";
+    ended(true);
 }
 
 Json StatusSnapshot::record() const {

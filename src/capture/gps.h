@@ -104,6 +104,13 @@ public:
     // The acceleration-timing run, fed every accepted sample while it runs.
     performanceSession performance;
 
+    // Told, in the very step that ends it, when a capture that recorded
+    // samples ends: with true once its run is stored ("done"), with false
+    // when it failed or a close dropped it. The periodic driver keeps the
+    // recovery file through it, so no ending (a pulled cable on the reader
+    // task, a stop command, a close) can outrun the file.
+    std::function<void(bool stored)> captureEnded;
+
     // --- the link (gps_link.cpp), all under the global lock ------------
     // Opens the port, starts the reader task, and configures the receiver
     // for NAV-PVT at hz unless hz is 0.
@@ -114,7 +121,13 @@ public:
     // Waits between silent reads of the reader task; 10 ms when empty.
     std::function<void()> readerIdle;
 
+    // Ends the link; a capture in progress is dropped ("idle").
     void close();
+    // The reader task's read failed (receiver unplugged, port gone): the link
+    // ends, but a pull in progress ends as a silent receiver ends it, with
+    // "Utrata sygnału GPS" (a coast-down is stored), instead of vanishing.
+    // Otherwise the read error is the message.
+    void linkLost(const std::string& readError);
     Status arm(const Json& params, const std::string& runLabel);
     void sample(const Sample& s);
     void finish();
@@ -138,6 +151,8 @@ public:
 
 private:
     void fail(const std::string& why);
+    void closeLink();
+    void ended(bool stored);
     bool alive(MonoTime now) const;
     void startReaderTask();
 

@@ -33,10 +33,7 @@ void gps::startReaderTask() {
     std::uint64_t gen = generation;
     sink.current = [this](std::uint64_t g) { return g == generation; };
     sink.deliver = [this](const std::vector<Record>& records) { deliver(records); };
-    sink.failed = [this](const Error& e) {
-        close();
-        message = e.message;
-    };
+    sink.failed = [this](const Error& e) { linkLost(e.message); };
     sink.idle = readerIdle;
     auto ended = std::make_shared<std::atomic<bool>>(false);
     SerialPtr port = portHandle;

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -21,12 +22,12 @@ static Result<std::string> readImpl(const std::string& path, std::size_t limit) 
     auto st = std::filesystem::status(p, ec);
     if (ec || !std::filesystem::exists(st)) {
         if (!ec || ec == std::errc::no_such_file_or_directory)
-            return fail("open " + path + ": " + systemErrorText(static_cast<int>(std::errc::no_such_file_or_directory)), kNotFound);
-        return fail("open " + path + ": " + ec.message());
+            return fail("Nie można otworzyć " + path + ": " + errnoText(ENOENT), kNotFound);
+        return fail("Nie można otworzyć " + path + ": " + systemErrorText(ec));
     }
-    if (std::filesystem::is_directory(st)) return fail("read " + path + ": is a directory");
+    if (std::filesystem::is_directory(st)) return fail("Nie można odczytać " + path + ": to jest folder, nie plik");
     std::ifstream f(p, std::ios::binary);
-    if (!f) return fail("open " + path + ": " + systemErrorText(errno));
+    if (!f) return fail("Nie można otworzyć " + path + ": " + errnoText(errno));
     std::string data;
     // Read straight into a string of the file's size: a growing string would
     // copy a big file several times and, for a moment, hold it twice. The
@@ -44,10 +45,10 @@ static Result<std::string> readImpl(const std::string& path, std::size_t limit) 
     while (f) {
         f.read(buf, sizeof buf);
         auto n = static_cast<std::size_t>(f.gcount());
-        if (data.size() + n > limit) return fail("read " + path + ": file too large", kTooLarge);
+        if (data.size() + n > limit) return fail("Nie można odczytać " + path + ": za duży plik", kTooLarge);
         data.append(buf, n);
     }
-    if (f.bad()) return fail("read " + path + ": " + systemErrorText(errno));
+    if (f.bad()) return fail("Nie można odczytać " + path + ": " + errnoText(errno));
     return data;
 }
 
@@ -68,7 +69,7 @@ bool exists(const std::string& path) {
 Status removeFile(const std::string& path) {
     std::error_code ec;
     std::filesystem::remove(fsPath(path), ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) return fail("remove " + path + ": " + ec.message());
+    if (ec && ec != std::errc::no_such_file_or_directory) return fail("Nie można usunąć " + path + ": " + systemErrorText(ec));
     return {};
 }
 

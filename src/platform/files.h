@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/error.h"
+#include "platform/system_error.h"
 
 namespace vt {
 
@@ -48,9 +49,6 @@ Status makeDirs(const std::string& path);
 bool isRegularFile(const std::string& path);
 bool exists(const std::string& path);
 Status removeFile(const std::string& path);  // a missing file is not an error
-
-// The system's text for the last OS error (errno or GetLastError).
-std::string systemErrorText(int code);
 
 // The folder of the running program (UTF-8).
 std::string programPath();

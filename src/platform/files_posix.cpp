@@ -10,7 +10,6 @@
 
 namespace vt {
 
-std::string systemErrorText(int code) { return std::strerror(code); }
 
 namespace {
 
@@ -39,17 +38,17 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes, const Wr
         return fail(what + " " + tmp + ": " + systemErrorText(e));
     };
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("open " + tmp + ": " + systemErrorText(errno));
+    if (fd < 0) return fail("Nie można otworzyć " + tmp + ": " + systemErrorText(errno));
     if (int e = writeAll(fd, bytes)) {
         ::close(fd);
-        return failed("write", e);
+        return failed("Nie można zapisać", e);
     }
     if (opt.durable && ::fsync(fd) != 0) {
         int e = errno;
         ::close(fd);
-        return failed("sync", e);
+        return failed("Nie można zapisać na dysk", e);
     }
-    if (::close(fd) != 0) return failed("close", errno);
+    if (::close(fd) != 0) return failed("Nie można zamknąć", errno);
     if (auto s = replaceFile(tmp, path, opt.durable); !s) {
         if (opt.removeTempOnFailure) ::unlink(tmp.c_str());
         return s;
@@ -59,7 +58,7 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes, const Wr
 
 Status replaceFile(const std::string& from, const std::string& to, bool durable) {
     if (::rename(from.c_str(), to.c_str()) != 0)
-        return fail("rename " + from + " " + to + ": " + systemErrorText(errno));
+        return fail("Nie można zmienić nazwy " + from + " na " + to + ": " + systemErrorText(errno));
     if (durable) {
         // Make the rename itself durable: sync the folder that holds it.
         std::string dir = to;
@@ -76,16 +75,16 @@ Status replaceFile(const std::string& from, const std::string& to, bool durable)
 
 Status writeNewFile(const std::string& path, std::string_view bytes) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("open " + path + ": " + systemErrorText(errno));
+    if (fd < 0) return fail("Nie można otworzyć " + path + ": " + systemErrorText(errno));
     if (int e = writeAll(fd, bytes)) {
         ::close(fd);
         ::unlink(path.c_str());
-        return fail("write " + path + ": " + systemErrorText(e));
+        return fail("Nie można zapisać " + path + ": " + systemErrorText(e));
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int e = errno;
         ::unlink(path.c_str());
-        return fail("close " + path + ": " + systemErrorText(e));
+        return fail("Nie można zamknąć " + path + ": " + systemErrorText(e));
     }
     return {};
 }
@@ -94,17 +93,17 @@ Status moveFile(const std::string& from, const std::string& to) {
     // link + unlink refuses an existing target atomically, which rename does not.
     if (::link(from.c_str(), to.c_str()) != 0) {
         if (errno != EXDEV && errno != EPERM && errno != ENOTSUP)
-            return fail("rename " + from + " " + to + ": " + systemErrorText(errno));
+            return fail("Nie można zmienić nazwy " + from + " na " + to + ": " + systemErrorText(errno));
         struct stat st;
-        if (::lstat(to.c_str(), &st) == 0) return fail("rename " + from + " " + to + ": " + systemErrorText(EEXIST));
+        if (::lstat(to.c_str(), &st) == 0) return fail("Nie można zmienić nazwy " + from + " na " + to + ": " + systemErrorText(EEXIST));
         if (::rename(from.c_str(), to.c_str()) != 0)
-            return fail("rename " + from + " " + to + ": " + systemErrorText(errno));
+            return fail("Nie można zmienić nazwy " + from + " na " + to + ": " + systemErrorText(errno));
         return {};
     }
     if (::unlink(from.c_str()) != 0) {
         int e = errno;
         ::unlink(to.c_str());
-        return fail("rename " + from + " " + to + ": " + systemErrorText(e));
+        return fail("Nie można zmienić nazwy " + from + " na " + to + ": " + systemErrorText(e));
     }
     return {};
 }
@@ -119,9 +118,9 @@ Status makeDirs(const std::string& path) {
         cur /= part;
         if (cur.empty() || std::filesystem::is_directory(cur, ec)) continue;
         if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST)
-            return fail("mkdir " + utf8(cur) + ": " + systemErrorText(errno));
+            return fail("Nie można utworzyć folderu " + utf8(cur) + ": " + systemErrorText(errno));
     }
-    if (!std::filesystem::is_directory(p, ec)) return fail("mkdir " + path + ": not a directory");
+    if (!std::filesystem::is_directory(p, ec)) return fail("Nie można utworzyć folderu " + path + ": to nie jest folder");
     return {};
 }
 

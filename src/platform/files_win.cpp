@@ -5,21 +5,6 @@
 
 namespace vt {
 
-std::string systemErrorText(int code) {
-    wchar_t* buf = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-    std::string s;
-    if (n && buf) {
-        s = narrow(std::wstring(buf, n));
-        LocalFree(buf);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
-    } else {
-        s = "error " + std::to_string(code);
-    }
-    return s;
-}
-
 namespace {
 
 // WriteFile takes at most 4 GiB a call; 0 or the system error code.
@@ -46,17 +31,17 @@ Status writeFileAtomic(const std::string& path, std::string_view bytes, const Wr
         return fail(what + " " + tmp + ": " + systemErrorText(static_cast<int>(e)));
     };
     HANDLE h = CreateFileW(wtmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return fail("open " + tmp + ": " + systemErrorText(static_cast<int>(GetLastError())));
+    if (h == INVALID_HANDLE_VALUE) return fail("Nie można otworzyć " + tmp + ": " + systemErrorText(static_cast<int>(GetLastError())));
     if (DWORD e = writeAll(h, bytes)) {
         CloseHandle(h);
-        return failed("write", e);
+        return failed("Nie można zapisać", e);
     }
     if (opt.durable && !FlushFileBuffers(h)) {
         DWORD e = GetLastError();
         CloseHandle(h);
-        return failed("sync", e);
+        return failed("Nie można zapisać na dysk", e);
     }
-    if (!CloseHandle(h)) return failed("close", GetLastError());
+    if (!CloseHandle(h)) return failed("Nie można zamknąć", GetLastError());
     if (auto s = replaceFile(tmp, path, opt.durable); !s) {
         if (opt.removeTempOnFailure) DeleteFileW(wtmp.c_str());
         return s;
@@ -68,37 +53,37 @@ Status replaceFile(const std::string& from, const std::string& to, bool durable)
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (durable) flags |= MOVEFILE_WRITE_THROUGH;
     if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), flags))
-        return fail("rename " + from + " " + to + ": " + systemErrorText(static_cast<int>(GetLastError())));
+        return fail("Nie można zmienić nazwy " + from + " na " + to + ": " + systemErrorText(static_cast<int>(GetLastError())));
     return {};
 }
 
 Status writeNewFile(const std::string& path, std::string_view bytes) {
     std::wstring w = wide(path);
     HANDLE h = CreateFileW(w.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return fail("open " + path + ": " + systemErrorText(static_cast<int>(GetLastError())));
+    if (h == INVALID_HANDLE_VALUE) return fail("Nie można otworzyć " + path + ": " + systemErrorText(static_cast<int>(GetLastError())));
     if (DWORD e = writeAll(h, bytes)) {
         CloseHandle(h);
         DeleteFileW(w.c_str());
-        return fail("write " + path + ": " + systemErrorText(static_cast<int>(e)));
+        return fail("Nie można zapisać " + path + ": " + systemErrorText(static_cast<int>(e)));
     }
     if (!FlushFileBuffers(h) || !CloseHandle(h)) {
         DWORD e = GetLastError();
         DeleteFileW(w.c_str());
-        return fail("close " + path + ": " + systemErrorText(static_cast<int>(e)));
+        return fail("Nie można zamknąć " + path + ": " + systemErrorText(static_cast<int>(e)));
     }
     return {};
 }
 
 Status moveFile(const std::string& from, const std::string& to) {
     if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0))
-        return fail("rename " + from + " " + to + ": " + systemErrorText(static_cast<int>(GetLastError())));
+        return fail("Nie można zmienić nazwy " + from + " na " + to + ": " + systemErrorText(static_cast<int>(GetLastError())));
     return {};
 }
 
 Status makeDirs(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(fsPath(path), ec);
-    if (ec && !std::filesystem::is_directory(fsPath(path))) return fail("mkdir " + path + ": " + ec.message());
+    if (ec && !std::filesystem::is_directory(fsPath(path))) return fail("Nie można utworzyć folderu " + path + ": " + systemErrorText(ec));
     return {};
 }
 

@@ -4,8 +4,34 @@
 
 #include "platform/http.h"
 #include "platform/http_check.h"
+#include "platform/system_error.h"
 
 namespace vt {
+
+namespace {
+
+// The causes a user meets: no network, a wrong address, a slow service.
+std::string_view curlPolish(CURLcode rc) {
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return "Nieznana nazwa serwera";
+        case CURLE_COULDNT_CONNECT: return "Nie można połączyć z serwerem";
+        case CURLE_OPERATION_TIMEDOUT: return "Przekroczony czas oczekiwania";
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_PARTIAL_FILE: return "Połączenie przerwane";
+        case CURLE_GOT_NOTHING: return "Serwer nie odpowiedział";
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE: return "Błąd bezpiecznego połączenia";
+        case CURLE_TOO_MANY_REDIRECTS: return "Za dużo przekierowań";
+        case CURLE_UNSUPPORTED_PROTOCOL: return "Nieobsługiwany adres";
+        case CURLE_OUT_OF_MEMORY: return "Za mało pamięci";
+        default: return "Błąd połączenia";
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -78,7 +104,8 @@ Result<HttpResponse> httpGet(const HttpRequest& req) {
     if (sink.tooLarge) return fail(tooLargeText(req.maxBody), kHttpTooLarge);
     if (rc != CURLE_OK) {
         std::string text = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-        return fail("HTTP GET " + req.url + ": " + text, rc == CURLE_OPERATION_TIMEDOUT ? kHttpTimeout : 0);
+        return fail("HTTP GET " + req.url + ": " + withSystemText(curlPolish(rc), text),
+                    rc == CURLE_OPERATION_TIMEDOUT ? kHttpTimeout : 0);
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

@@ -10,6 +10,7 @@
 
 #include "platform/http.h"
 #include "platform/http_check.h"
+#include "platform/system_error.h"
 #include "platform/wide.h"
 
 namespace vt {
@@ -37,14 +38,22 @@ std::string winhttpErrorText(DWORD code) {
         LocalFree(buf);
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
     }
-    if (!s.empty()) return s;
+    if (s.empty()) s = "WinHTTP " + std::to_string(code);
+    std::string_view polish;
     switch (code) {
-        case ERROR_WINHTTP_TIMEOUT: return "przekroczony czas oczekiwania (WinHTTP 12002)";
-        case ERROR_WINHTTP_CANNOT_CONNECT: return "nie można połączyć z serwerem (WinHTTP 12029)";
-        case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "nieznana nazwa serwera (WinHTTP 12007)";
-        case ERROR_WINHTTP_CONNECTION_ERROR: return "połączenie przerwane (WinHTTP 12030)";
-        default: return "błąd WinHTTP " + std::to_string(code);
+        case ERROR_WINHTTP_TIMEOUT: polish = "Przekroczony czas oczekiwania"; break;
+        case ERROR_WINHTTP_CANNOT_CONNECT: polish = "Nie można połączyć z serwerem"; break;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED: polish = "Nieznana nazwa serwera"; break;
+        case ERROR_WINHTTP_CONNECTION_ERROR: polish = "Połączenie przerwane"; break;
+        case ERROR_WINHTTP_SECURE_FAILURE: polish = "Błąd bezpiecznego połączenia"; break;
+        case ERROR_WINHTTP_REDIRECT_FAILED: polish = "Nieudane przekierowanie"; break;
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: polish = "Nieprawidłowa odpowiedź serwera"; break;
+        default:
+            // Codes outside WinHTTP's own range are the system's.
+            if (code < 12000 || code > 12200) return systemErrorText(static_cast<int>(code));
+            polish = "Błąd połączenia";
     }
+    return withSystemText(polish, s);
 }
 
 // One exchange, shared between the caller and the thread that performs it.
@@ -147,6 +156,16 @@ Result<HttpResponse> perform(Exchange& x) {
         if (resp.body.size() + got > req.maxBody) return fail(tooLargeText(req.maxBody), kHttpTooLarge);
         resp.body.append(buf.data(), got);
     }
+    // A connection that drops mid-body ends the reads like a finished one on
+    // some WinHTTP versions; only the announced length tells the two apart,
+    // and a half file must never pass for the whole.
+    DWORD announced = 0;
+    size = sizeof announced;
+    if (WinHttpQueryHeaders(rq, WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                            &announced, &size, WINHTTP_NO_HEADER_INDEX) &&
+        resp.body.size() < announced)
+        return fail("HTTP GET " + req.url + " (treść): połączenie przerwane po " + std::to_string(resp.body.size()) +
+                    " z " + std::to_string(announced) + " bajtów");
     return resp;
 }
 

@@ -9,6 +9,13 @@ namespace vt {
 
 using WallTime = std::chrono::system_clock::time_point;
 
+// The years a time read from outside (a service, a file, the command line)
+// may name. A WallTime counts nanoseconds from 1970 and reaches only the
+// years 1677 to 2262; anything beyond this narrower span is unusable data,
+// refused before it is converted or added to.
+inline constexpr int kFirstYear = 1970;
+inline constexpr int kLastYear = 2199;
+
 struct CivilTime {
     int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     long offsetSeconds = 0;  // east of UTC; 0 for UTC itself

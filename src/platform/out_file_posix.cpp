@@ -14,14 +14,14 @@ void OutFile::release(std::intptr_t handle) {
 }
 
 Status OutFile::write(std::string_view bytes) {
-    if (handle_ == kNone) return fail("write " + path_ + ": file is closed");
+    if (handle_ == kNone) return fail("Nie można zapisać " + path_ + ": plik jest zamknięty");
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = ::write(static_cast<int>(handle_), p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return fail("write " + path_ + ": " + systemErrorText(errno));
+            return fail("Nie można zapisać " + path_ + ": " + systemErrorText(errno));
         }
         p += n;
         left -= static_cast<std::size_t>(n);
@@ -41,15 +41,15 @@ void OutFile::startWriteback() {
 }
 
 Status OutFile::sync() {
-    if (handle_ == kNone) return fail("sync " + path_ + ": file is closed");
-    if (::fsync(static_cast<int>(handle_)) != 0) return fail("sync " + path_ + ": " + systemErrorText(errno));
+    if (handle_ == kNone) return fail("Nie można zapisać na dysk " + path_ + ": plik jest zamknięty");
+    if (::fsync(static_cast<int>(handle_)) != 0) return fail("Nie można zapisać na dysk " + path_ + ": " + systemErrorText(errno));
     return {};
 }
 
 Status OutFile::close() {
     if (handle_ == kNone) return {};
     int fd = static_cast<int>(std::exchange(handle_, kNone));
-    if (::close(fd) != 0) return fail("close " + path_ + ": " + systemErrorText(errno));
+    if (::close(fd) != 0) return fail("Nie można zamknąć " + path_ + ": " + systemErrorText(errno));
     return {};
 }
 
@@ -60,7 +60,7 @@ Result<int> openWith(const std::string& path, int flags) {
     int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         int e = errno;
-        return fail("open " + path + ": " + systemErrorText(e), e == EEXIST ? kExists : 0);
+        return fail("Nie można otworzyć " + path + ": " + systemErrorText(e), e == EEXIST ? kExists : 0);
     }
     return fd;
 }

@@ -15,15 +15,15 @@ void OutFile::release(std::intptr_t handle) {
 }
 
 Status OutFile::write(std::string_view bytes) {
-    if (handle_ == kNone) return fail("write " + path_ + ": file is closed");
+    if (handle_ == kNone) return fail("Nie można zapisać " + path_ + ": plik jest zamknięty");
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
         DWORD done = 0;
         if (!WriteFile(asHandle(handle_), p, chunk, &done, nullptr))
-            return fail("write " + path_ + ": " + systemErrorText(static_cast<int>(GetLastError())));
-        if (done == 0) return fail("write " + path_ + ": short write");
+            return fail("Nie można zapisać " + path_ + ": " + systemErrorText(static_cast<int>(GetLastError())));
+        if (done == 0) return fail("Nie można zapisać " + path_ + ": zapisano mniej, niż podano");
         p += done;
         left -= done;
     }
@@ -32,16 +32,16 @@ Status OutFile::write(std::string_view bytes) {
 }
 
 Status OutFile::sync() {
-    if (handle_ == kNone) return fail("sync " + path_ + ": file is closed");
+    if (handle_ == kNone) return fail("Nie można zapisać na dysk " + path_ + ": plik jest zamknięty");
     if (!FlushFileBuffers(asHandle(handle_)))
-        return fail("sync " + path_ + ": " + systemErrorText(static_cast<int>(GetLastError())));
+        return fail("Nie można zapisać na dysk " + path_ + ": " + systemErrorText(static_cast<int>(GetLastError())));
     return {};
 }
 
 Status OutFile::close() {
     if (handle_ == kNone) return {};
     HANDLE h = asHandle(std::exchange(handle_, kNone));
-    if (!CloseHandle(h)) return fail("close " + path_ + ": " + systemErrorText(static_cast<int>(GetLastError())));
+    if (!CloseHandle(h)) return fail("Nie można zamknąć " + path_ + ": " + systemErrorText(static_cast<int>(GetLastError())));
     return {};
 }
 
@@ -54,7 +54,7 @@ Result<std::intptr_t> openWith(const std::string& path, DWORD access, DWORD shar
     if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
         bool taken = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
-        return fail("open " + path + ": " + systemErrorText(static_cast<int>(e)), taken ? kExists : 0);
+        return fail("Nie można otworzyć " + path + ": " + systemErrorText(static_cast<int>(e)), taken ? kExists : 0);
     }
     return reinterpret_cast<std::intptr_t>(h);
 }

@@ -22,7 +22,7 @@ Status spawnDetached(const std::string& exe, const std::vector<std::string>& arg
     pid_t pid = 0;
     int rc = posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return fail("spawn " + exe + ": " + systemErrorText(rc));
+    if (rc != 0) return fail("Nie można uruchomić " + exe + ": " + systemErrorText(rc));
     return {};
 }
 

@@ -17,7 +17,7 @@ Status spawnDetached(const std::string& exe, const std::vector<std::string>& arg
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(wide(exe).c_str(), wcmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return fail("CreateProcess " + exe + ": " + systemErrorText(static_cast<int>(GetLastError())));
+        return fail("Nie można uruchomić " + exe + ": " + systemErrorText(static_cast<int>(GetLastError())));
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return {};

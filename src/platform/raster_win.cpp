@@ -98,7 +98,7 @@ Result<std::unique_ptr<Raster>> createRaster(int w, int h) {
         DWORD e = GetLastError();
         if (bmp) DeleteObject(bmp);
         DeleteDC(dc);
-        return fail("CreateDIBSection: " + systemErrorText(static_cast<int>(e)));
+        return fail("Nie można utworzyć bitmapy raportu: " + systemErrorText(static_cast<int>(e)));
     }
     HGDIOBJ old = SelectObject(dc, bmp);
     if (!old || old == HGDI_ERROR) {

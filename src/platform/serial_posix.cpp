@@ -17,12 +17,12 @@
 #include <shared_mutex>
 
 #include "platform/serial.h"
+#include "platform/system_error.h"
 
 namespace vt {
 
 namespace {
 
-std::string errnoText(int e) { return std::strerror(e); }
 
 speed_t speedOf(int baud) {
     switch (baud) {

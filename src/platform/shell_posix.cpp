@@ -27,11 +27,11 @@ Status openWithDefaultApp(const std::string& path, void*) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, prog.c_str(), &fa, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return fail("xdg-open: " + systemErrorText(rc));
+    if (rc != 0) return fail("Nie można otworzyć folderu: " + systemErrorText(rc));
     int st = 0;
     while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return fail("xdg-open: status " + std::to_string(WEXITSTATUS(st)));
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) return fail("Nie można otworzyć folderu: xdg-open zakończył się kodem " + std::to_string(WEXITSTATUS(st)));
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rava/diagnostics.h"
+#include "rava/road_report.h"
 #include "rava/revision.h"
 
 namespace vt {
@@ -100,7 +101,16 @@ Result<std::string> qualityDetails(const Run* run, const Database& db) {
     out += "\n";
     out += "To analiza wrażliwości, nie przedział ufności ani certyfikat dokładności. Porównuj przejazdy w obu "
            "kierunkach, przy tej samej masie i kalibracji RPM.";
+    // The road comes after the text above, which stays as it always read.
+    out += "\n";
+    out += roadDetails(*run, db);
     return out;
 }
+
+}  // namespace vt
+
+namespace vt {
+
+bool comparableRuns(const Run& x, const Run& r) { return comparable(x, r); }
 
 }  // namespace vt

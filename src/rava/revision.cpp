@@ -4,10 +4,11 @@
 
 #include "model/profile.h"
 #include "rava/analyze.h"
+#include "rava/grade_revision.h"
 
 namespace vt {
 
-Result<Revision> revisedRun(const Run* run, bool weighed, double mass, double smooth) {
+Result<Revision> revisedRun(const Run* run, bool weighed, double mass, double smooth, GradeChoice grade) {
     if (!run) return fail("Brak pomiaru");
     if (!std::isfinite(mass) || mass < 300 || mass > 6000) return fail("Masa poza zakresem 300–6000 kg");
     auto p = profile(run->profile());
@@ -26,6 +27,8 @@ Result<Revision> revisedRun(const Run* run, bool weighed, double mass, double sm
     prof["original_run_id"] = id.is_number() ? id : Json(num(id));
     const Json& prev = get(run->profile(), "mass");
     prof["previous_mass"] = prev.is_number() ? prev : Json(num(prev));
+    if (grade == GradeChoice::Measured)
+        if (auto g = applyMeasuredGrade(prof, run->raw); !g) return std::unexpected(g.error());
     // The stored weather keys are reused as they are: the copy must carry the
     // conditions of the day it was driven, not today's.
     auto result = asRecord(analyze(run->raw, prof, true));

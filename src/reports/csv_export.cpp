@@ -7,6 +7,7 @@
 
 #include "model/json_io.h"
 #include "platform/files.h"
+#include "rava/standard_air.h"
 #include "reports/layout_sources.h"
 
 namespace vt {
@@ -107,8 +108,31 @@ Result<std::vector<std::string>> writeRunCSV(const Run& run, const std::string& 
 
     std::vector<const Json*> curveRows;
     const Json& curve = get(run.result(), "curve");
-    if (curve.is_array())
+    // The figures in standard air go beside the measured ones, each column
+    // naming its standard (hp_din70020, cf_sae_j1349, ...), only for a run
+    // whose temperature and pressure are known; they are made here and
+    // never stored.
+    std::vector<Json> corrected;
+    auto din = airCorrection(AirStandard::Din70020, run.profile(), run.result());
+    auto sae = airCorrection(AirStandard::SaeJ1349, run.profile(), run.result());
+    if (curve.is_array() && din && sae) {
+        corrected.reserve(curve.size());
+        for (const Json& p : curve) {
+            Json row = p;
+            if (row.is_object()) {
+                for (const auto& [suffix, cf] : {std::pair{"din70020", din->factor}, std::pair{"sae_j1349", sae->factor}}) {
+                    row[std::string("cf_") + suffix] = round(4, cf);
+                    for (const char* k : {"hp", "nm"})
+                        if (const Json& v = get(p, k); v.is_number())
+                            row[std::string(k) + "_" + suffix] = round(2, cf * num(v));
+                }
+            }
+            corrected.push_back(std::move(row));
+        }
+        for (const Json& p : corrected) curveRows.push_back(&p);
+    } else if (curve.is_array()) {
         for (const Json& p : curve) curveRows.push_back(&p);
+    }
 
     // Typed samples go back to their record form so unknown keys kept aside
     // become columns like any other; an untyped "raw" stays as stored.

@@ -127,16 +127,16 @@ static Status writeThroughTemp(const std::string& target, const std::string& byt
         }
     } cleanup;
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    if (!f) return fail("open " + tmp + ": " + std::generic_category().message(errno));
+    if (!f) return fail("Nie można otworzyć " + tmp + ": " + errnoText(errno));
     cleanup.path = tmp;
     std::error_code ec;
     std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::replace, ec);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     f.flush();
-    if (!f) return fail("write " + tmp + ": " + std::generic_category().message(errno));
+    if (!f) return fail("Nie można zapisać " + tmp + ": " + errnoText(errno));
     f.close();
-    if (f.fail()) return fail("close " + tmp + ": " + std::generic_category().message(errno));
+    if (f.fail()) return fail("Nie można zamknąć " + tmp + ": " + errnoText(errno));
     if (auto s = replaceFile(tmp, target, false); !s) return s;
     cleanup.path.clear();
     return {};

@@ -28,6 +28,7 @@ Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* byt
     auto parsed = parseDatabase(*text, 1);
     if (!parsed) return std::unexpected(parsed.error());
     st.db = std::move(parsed->db);
+    settleNext(st.db);
     st.sizeHint = text->size();
     st.loaded = true;
     if (bytes) *bytes = std::move(*text);
@@ -57,6 +58,31 @@ Status store(DbStore& st) {
     return {};
 }
 
+Status nextIdUsable(const Database& db) {
+    if (db.next < 1 || db.next > kMaxId)
+        return fail("Licznik identyfikatorów bazy pomiarów jest wyczerpany — nic nie zapisano");
+    return {};
+}
+
+Result<std::int64_t> takeId(Database& db) {
+    if (auto ok = nextIdUsable(db); !ok) return std::unexpected(ok.error());
+    return db.next++;
+}
+
+void settleNext(Database& db) {
+    // Kept as a double until the end: an id of 1e300 must not be cast first.
+    double highest = 0;
+    auto see = [&](const Json& rec) {
+        double v = std::trunc(num(rec, "id"));
+        if (std::isfinite(v) && v > highest) highest = v;
+        else if (std::isinf(v) && v > 0) highest = static_cast<double>(kMaxId) + 1;
+    };
+    for (const Json& v : db.vehicles) see(v);
+    for (const Run& r : db.runs) see(r.fields);
+    std::int64_t floor = highest >= static_cast<double>(kMaxId) ? kMaxId + 1 : static_cast<std::int64_t>(highest) + 1;
+    if (db.next < floor) db.next = floor;
+}
+
 namespace {
 
 template <class T>
@@ -78,8 +104,9 @@ auto findIn(List& list, std::int64_t id) -> decltype(&list[0]) {
 // raw is moved into the run and, when the store fails, moved back.
 Result<std::int64_t> saveRun(DbStore& st, const Json& profile, Samples& raw, const Json& result,
                              const std::string& label, bool demo, WallTime now) {
-    std::int64_t id = st.db.next;
-    st.db.next = id + 1;
+    auto taken = takeId(st.db);
+    if (!taken) return std::unexpected(taken.error());
+    std::int64_t id = *taken;
     if (!demo) {
         for (const Sample& s : raw)
             if (s.sourceText() == "DEMO") {

@@ -49,6 +49,23 @@ Json* find(std::vector<Json>& list, std::int64_t id);
 const Run* find(const std::vector<Run>& list, std::int64_t id);
 Run* find(std::vector<Run>& list, std::int64_t id);
 
+// Ids stay integers a double holds exactly: every reader compares ids
+// through num(), and past 2^53 two neighbouring ids would read as one.
+inline constexpr std::int64_t kMaxId = (std::int64_t{1} << 53) - 1;
+
+// The counter's id, when it can still be handed out; the refusal otherwise.
+Status nextIdUsable(const Database& db);
+
+// Hands out the counter's id and advances it. A counter past kMaxId is
+// refused, so an id never wraps into a negative one or repeats.
+Result<std::int64_t> takeId(Database& db);
+
+// Raises the counter above every run and vehicle id present (and to at
+// least 1): a file whose "next" lags behind its records would otherwise
+// hand out an id that is already taken. A counter beyond kMaxId stays
+// beyond it, so takeId refuses instead of repeating an id.
+void settleNext(Database& db);
+
 // Creates a run at the front of the list and stores it; returns its id.
 // On failure the list and the counter are as before (and the moved-from
 // samples of the second form are handed back).

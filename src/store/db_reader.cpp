@@ -344,8 +344,12 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
     std::size_t bytes = n ? static_cast<std::size_t>(spans.back().second - spans.front().first) : 0;
     unsigned hw = std::thread::hardware_concurrency();
     std::size_t threads = std::min<std::size_t>({hw ? hw : 1, 8, n / 4});
-    // Small lists are not worth a thread.
-    if (threads < 2 || bytes < (8u << 20)) return false;
+    // Small lists are not worth a thread. The fuzz build lowers the bar so
+    // that its small inputs reach this path too.
+#ifndef VT_DB_PARALLEL_BYTES
+#define VT_DB_PARALLEL_BYTES (8u << 20)
+#endif
+    if (threads < 2 || bytes < std::size_t{VT_DB_PARALLEL_BYTES}) return false;
     if (out) {
         out->db.runs.clear();
         out->db.runs.resize(n);

@@ -122,7 +122,7 @@ Status stageLocalUpdate(const StageEnv& env) {
         if (std::filesystem::create_directory(fsPath(folder), ec)) break;
         if (i > 100) {
             (void)removeFile(staged);
-            return fail("mkdir " + folder + ": " + ec.message());
+            return fail("Nie można utworzyć folderu " + folder + ": " + systemErrorText(ec));
         }
     }
     auto cleanup = [&] {

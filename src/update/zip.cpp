@@ -41,7 +41,7 @@ void put32(std::string& o, std::uint32_t v) {
 
 Result<ZipReader> ZipReader::open(const std::string& path) {
     std::ifstream f(fsPath(path), std::ios::binary);
-    if (!f) return fail("open " + path + ": " + systemErrorText(errno));
+    if (!f) return fail("Nie można otworzyć " + path + ": " + errnoText(errno));
     f.seekg(0, std::ios::end);
     std::uint64_t size = static_cast<std::uint64_t>(f.tellg());
     if (size < 22) return fail(kBadZip);
@@ -93,7 +93,7 @@ Result<std::string> ZipReader::read(const ZipEntry& e, std::uint64_t limit) cons
     if (e.size > limit) return fail("Za duży plik");
     if (e.flags & 1) return fail("zip: zaszyfrowane pliki nie są obsługiwane");
     std::ifstream f(fsPath(path_), std::ios::binary);
-    if (!f) return fail("open " + path_ + ": " + systemErrorText(errno));
+    if (!f) return fail("Nie można otworzyć " + path_ + ": " + errnoText(errno));
     auto lh = readAt(f, e.localOffset, 30);
     if (!lh) return std::unexpected(lh.error());
     const auto* l = reinterpret_cast<const unsigned char*>(lh->data());

@@ -47,6 +47,7 @@ Result<AttachPlan> attachProfile(const Database& db, const Run& run, std::int64_
         auto checked = profile(p);
         if (!checked) return std::unexpected(checked.error());
         p = std::move(*checked);
+        if (auto ok = nextIdUsable(db); !ok) return std::unexpected(ok.error());
         plan.cardId = db.next;
         Json card = p;
         card["id"] = plan.cardId;

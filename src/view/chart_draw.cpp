@@ -2,46 +2,6 @@
 
 namespace vt::view {
 
-Color blend(Color a, Color b, double x) {
-    auto ch = [&](int shift) {
-        double ca = static_cast<double>((a >> shift) & 0xff), cb = static_cast<double>((b >> shift) & 0xff);
-        return static_cast<Color>(static_cast<int>(ca * (1 - x) + cb * x) & 0xff) << shift;
-    };
-    return ch(0) | ch(8) | ch(16);
-}
-
-ThemeColors themeColors(bool light) {
-    ThemeColors c;
-    c.light = light;
-    if (light) {
-        c.background = hexColor(0xeff2f6);
-        c.card = hexColor(0xffffff);
-        c.field = hexColor(0xf5f7fa);
-        c.text = hexColor(0x1c2635);
-        c.muted = hexColor(0x536377);
-        c.border = hexColor(0xcfd7e1);
-        c.preview = hexColor(0xffffff);
-        c.grid = hexColor(0xe0e6ee);
-        c.accent = hexColor(0xc21e34);
-        c.blue = hexColor(0x245db9);
-        c.gain = rgb(16, 123, 54);
-    } else {
-        c.background = hexColor(0x0d1013);
-        c.card = hexColor(0x1a1e22);
-        c.field = hexColor(0x101418);
-        c.text = hexColor(0xf0f2f5);
-        c.muted = hexColor(0xacb5be);
-        c.border = hexColor(0x3a4149);
-        c.preview = hexColor(0x0e1215);
-        c.grid = hexColor(0x2b3239);
-        c.accent = hexColor(0xff3541);
-        c.blue = hexColor(0x2a99ff);
-        c.gain = rgb(100, 224, 97);
-    }
-    c.accentFill = hexColor(0xbe2330);
-    return c;
-}
-
 void DrawList::fill(IRect r, Color c) {
     DrawOp op;
     op.kind = DrawOp::Kind::fill;

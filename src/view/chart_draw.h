@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "view/theme_palette.h"
+
 namespace vt::view {
 
 // Client pixels; right and bottom are exclusive, as in a Win32 RECT.
@@ -23,23 +25,7 @@ struct FPoint {
 };
 
 // COLORREF layout (0x00BBGGRR), the form the window hands to GDI.
-using Color = std::uint32_t;
-constexpr Color rgb(int r, int g, int b) {
-    return static_cast<Color>(r & 0xff) | static_cast<Color>(g & 0xff) << 8 | static_cast<Color>(b & 0xff) << 16;
-}
-constexpr Color hexColor(std::uint32_t rrggbb) {
-    return rgb(static_cast<int>(rrggbb >> 16), static_cast<int>(rrggbb >> 8), static_cast<int>(rrggbb));
-}
-// Each channel a·(1 − x) + b·x, truncated.
-Color blend(Color a, Color b, double x);
-
-// The palette roles of the two themes.
-struct ThemeColors {
-    bool light = false;
-    Color background, card, field, text, muted, border, preview, grid, accent, blue, accentFill;
-    Color gain;  // the green of a gain and of a GNSS fix
-};
-ThemeColors themeColors(bool light);
+using Color = Colour;
 
 // The window's fonts by their role.
 enum class FontRole {

@@ -51,7 +51,7 @@ struct Scene {
     Color seriesColor(bool power) const { return power ? in.colors.accent : in.colors.blue; }
 
     void grid() {
-        const ThemeColors& col = in.colors;
+        const Palette& col = in.colors;
         for (int i = 0; i <= 6; ++i) {
             int y = c.B - (c.B - c.T - 124) * i / 6 - 66;
             d.line(P.L, y, P.R, y, col.grid);
@@ -95,13 +95,13 @@ struct Scene {
         if (!box) return;
         placed.push_back(*box);
         d.line(x, y, std::clamp(x, double(box->L), double(box->R)), std::clamp(y, double(box->T), double(box->B)), color);
-        d.gradientCard(*box, 8, blend(color, kWhite, 0.12), color, blend(color, kBlack, 0.18));
+        d.gradientCard(*box, 8, blendColor(color, kWhite, 0.12), color, blendColor(color, kBlack, 0.18));
         d.text(*box, format("%.1f %s @ %.0f", p->*key, power ? "KM" : "Nm", rpm), FontRole::small, kWhite,
                Align::center);
     }
 
     void headerLegend() {
-        const ThemeColors& col = in.colors;
+        const Palette& col = in.colors;
         bool powerOff = v.hidden[curPower] && (!hasRef || v.hidden[refPower]);
         bool torqueOff = v.hidden[curTorque] && (!hasRef || v.hidden[refTorque]);
         v.headerBoxes = {IRect{c.L + 12, c.T + 29, c.L + 130, c.T + 51}, IRect{c.L + 135, c.T + 29, c.L + 259, c.T + 51}};
@@ -125,14 +125,14 @@ struct Scene {
 
     void footer(bool comparison, bool currentFirst) {
         v.footerBoxes.clear();
-        const ThemeColors& col = in.colors;
+        const Palette& col = in.colors;
         int W = P.R - P.L;
         int need = hasRef ? 476 : 284;
         bool compact = hasRef && W >= 300 && W < 476;
         if ((!compact && W < need) || P.B + 30 >= c.B - 25) return;
         int boxW = compact ? W : need;
         IRect box{P.L + (W - boxW) / 2, c.B - 25, P.L + (W - boxW) / 2 + boxW, c.B - 4};
-        d.roundRect(box, 8, blend(col.card, col.text, 0.03), col.border);
+        d.roundRect(box, 8, blendColor(col.card, col.text, 0.03), col.border);
         auto entries = footerEntries(hasRef, comparison, currentFirst, compact);
         int ew = (boxW - 8) / 4;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -161,7 +161,7 @@ struct Scene {
         const CurvePoint* near = nullptr;
         for (const CurvePoint& p : disp)
             if (!near || std::fabs(p.rpm - rpmAt) < std::fabs(near->rpm - rpmAt)) near = &p;
-        const ThemeColors& col = in.colors;
+        const Palette& col = in.colors;
         double rpm = near->rpm;
         double x = xOf(rpm);
         d.line(x, P.T, x, P.B, col.muted, 1, Stroke::dotted);
@@ -180,7 +180,7 @@ struct Scene {
         if (o.text.empty()) return;
         int w = std::min(c.R - c.L - 122, 380);
         if (w <= 80) return;
-        const ThemeColors& col = in.colors;
+        const Palette& col = in.colors;
         int L = (c.L + c.R - w) / 2, mid = (c.T + c.B) / 2;
         IRect box{L, mid - 66, L + w, mid + 66};
         d.roundRect(box, 18, col.card, col.border);
@@ -205,7 +205,7 @@ DrawList buildChart(const ChartInput& in, ChartView& v) {
         return {};
     }
     Scene s{in, v, {}, in.rect, *plot, 0, 0, 0, 0, false, kSolid, kDashed, {}};
-    const ThemeColors& col = in.colors;
+    const Palette& col = in.colors;
     ChartRange rg = chartBounds(s.displayed(), s.reference(), v, in.live);
     v.plot = s.P;
     v.lo = rg.lo;

@@ -89,7 +89,7 @@ struct ChartInput {
     bool live = false;  // capture armed, recording or coasting
     bool demo = false;  // the displayed curve is a demonstration run's
     Overlay overlay;
-    ThemeColors colors = themeColors(false);
+    Palette colors = palette(false);
 };
 
 // The chart as drawing operations; refreshes the hit boxes and the range

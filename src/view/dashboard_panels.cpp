@@ -81,7 +81,7 @@ void metricIcon(DrawList& d, const std::string& title, double cx, double cy, Col
 }
 
 void weatherCard(DrawList& d, const PanelInput& in, int C, int D, int top, int B) {
-    const ThemeColors& col = in.colors;
+    const Palette& col = in.colors;
     int base = top - 94;  // T + 3h
     d.surface({C, top, D, B}, 12, col.card, col.border);
     metricIcon(d, "POGODA", C + 20, base + 111, col.blue);
@@ -93,7 +93,7 @@ void weatherCard(DrawList& d, const PanelInput& in, int C, int D, int top, int B
         IRect r{C + 14, base + 128 + 30 * i, D - 14, base + 154 + 30 * i};
         d.text(r, rows[static_cast<std::size_t>(i)].first, FontRole::small, col.muted);
         d.text(r, rows[static_cast<std::size_t>(i)].second, FontRole::button, col.text, Align::right);
-        d.line(r.L, r.B, r.R, r.B, blend(col.border, col.card, 0.35));
+        d.line(r.L, r.B, r.R, r.B, blendColor(col.border, col.card, 0.35));
     }
     auto parts = weatherTitleParts(in.weatherTitle);
     for (std::size_t j = 0; j < parts.size() && j < 3; ++j) {
@@ -107,7 +107,7 @@ void weatherCard(DrawList& d, const PanelInput& in, int C, int D, int top, int B
 }
 
 void infoStrip(DrawList& d, const PanelInput& in) {
-    const ThemeColors& col = in.colors;
+    const Palette& col = in.colors;
     const IRect& s = in.infoStrip;
     if (auto pair = comparisonPair(in.current, in.reference)) {
         const Json& a = pair->first->result();
@@ -122,7 +122,7 @@ void infoStrip(DrawList& d, const PanelInput& in) {
             {"MOD", format("%.0f KM / %.0f Nm", num(b, "peak_hp"), num(b, "peak_nm")), col.accent},
             {"PRZYROST",
              format("%+.0f KM / %+.0f Nm", num(b, "peak_hp") - num(a, "peak_hp"), num(b, "peak_nm") - num(a, "peak_nm")),
-             col.gain},
+             col.green},
         };
         for (int i = 0; i < 3; ++i) {
             int L = s.L + w * i, R = i == 2 ? s.R : L + w - 6;
@@ -188,10 +188,10 @@ std::vector<std::string> weatherTitleParts(const std::string& title) {
     return out;
 }
 
-void metric(DrawList& d, const ThemeColors& col, IRect r, const std::string& title, const std::string& value,
+void metric(DrawList& d, const Palette& col, IRect r, const std::string& title, const std::string& value,
             const std::string& sub, Color color) {
     d.surface(r, 12, col.card, col.border);
-    d.roundRect({r.L + 10, r.T + 13, r.L + 46, r.B - 13}, 8, blend(col.card, color, 0.115), blend(col.card, color, 0.2));
+    d.roundRect({r.L + 10, r.T + 13, r.L + 46, r.B - 13}, 8, blendColor(col.card, color, 0.115), blendColor(col.card, color, 0.2));
     d.fill({r.L, r.T + 12, r.L + 4, r.B - 12}, color);
     metricIcon(d, title, r.L + 28, (r.T + r.B) / 2.0, color);
     d.text({r.L + 50, r.T + 5, r.R - 10, r.T + 22}, title, FontRole::small, col.muted);
@@ -202,7 +202,7 @@ void metric(DrawList& d, const ThemeColors& col, IRect r, const std::string& tit
 
 DrawList buildPanels(const PanelInput& in) {
     DrawList d;
-    const ThemeColors& col = in.colors;
+    const Palette& col = in.colors;
     infoStrip(d, in);
 
     const IRect& m = in.metrics;
@@ -229,7 +229,7 @@ DrawList buildPanels(const PanelInput& in) {
            latest ? format("%.1f km/h", num(*latest, "v") * 3.6) : "— km/h", FontRole::value, col.text);
     bool coasting = in.status && str(*in.status, "capture") == "coasting";
     if (coasting) {
-        d.gradientCard(rpmCard, 10, blend(col.accent, rgb(255, 255, 255), 0.1), col.accent, col.accent);
+        d.gradientCard(rpmCard, 10, blendColor(col.accent, rgb(255, 255, 255), 0.1), col.accent, col.accent);
         d.text(rpmCard, "WYBIEG", FontRole::title, rgb(255, 255, 255), Align::center);
     } else {
         d.surface(rpmCard, 10, col.card, col.border);
@@ -244,7 +244,7 @@ DrawList buildPanels(const PanelInput& in) {
 
 DrawList buildStatusStrip(const StripInput& in) {
     DrawList d;
-    const ThemeColors& col = in.colors;
+    const Palette& col = in.colors;
     int W = in.W, H = in.H;
     d.line(0, H - 32, W, H - 32, col.border);
     IRect row{0, H - 30, 0, H - 2};
@@ -253,9 +253,9 @@ DrawList buildStatusStrip(const StripInput& in) {
 
     bool online = in.status && str(*in.status, "state") == "online";
     bool fix = online && goodLatest(in.status);
-    for (int i = 0; i < 4; ++i) d.fill({13 + 5 * i, H - 10 - 4 * i, 16 + 5 * i, H - 9}, fix ? col.gain : col.border);
+    for (int i = 0; i < 4; ++i) d.fill({13 + 5 * i, H - 10 - 4 * i, 16 + 5 * i, H - 9}, fix ? col.green : col.border);
     if (fix)
-        d.text(at(39, 166), "GPS / FIX", FontRole::button, col.gain);
+        d.text(at(39, 166), "GPS / FIX", FontRole::button, col.green);
     else if (online)
         d.text(at(39, 166), "GPS / BRAK FIX", FontRole::button, col.text);
     else

@@ -28,14 +28,14 @@ struct PanelInput {
     std::string weatherTitle, weatherValues;  // the weather panel's two lines
     bool manualWeather = false;
     bool autoWeather = false;  // consent to automatic weather
-    ThemeColors colors = themeColors(false);
+    Palette colors = palette(false);
 };
 
 // The information strip and the metrics column.
 DrawList buildPanels(const PanelInput& in);
 
 // One dashboard card: badge, accent bar, title, value and sub text.
-void metric(DrawList& d, const ThemeColors& col, IRect r, const std::string& title, const std::string& value,
+void metric(DrawList& d, const Palette& col, IRect r, const std::string& title, const std::string& value,
             const std::string& sub, Color color);
 
 // The three rows of the weather card: label and value text.
@@ -50,7 +50,7 @@ struct StripInput {
     bool live = false;
     std::string weatherTitle;
     std::string lastMessage;  // the status line's last text
-    ThemeColors colors = themeColors(false);
+    Palette colors = palette(false);
 };
 // The bottom bar: GNSS state with its signal bars, rate, weather, the run's
 // coverage and the last status message.

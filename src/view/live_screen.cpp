@@ -44,7 +44,7 @@ int gaugeTicksLit(bool active, double value, double maximum) {
     return lit;
 }
 
-void drawGauge(DrawList& d, const ThemeColors& col, double cx, double cy, double radius, Color color, bool active,
+void drawGauge(DrawList& d, const Palette& col, double cx, double cy, double radius, Color color, bool active,
                double value, double maximum) {
     if (radius < 25) return;
     int lit = gaugeTicksLit(active, value, maximum);
@@ -65,7 +65,7 @@ void drawGauge(DrawList& d, const ThemeColors& col, double cx, double cy, double
 
 DrawList buildLive(const LiveInput& in) {
     DrawList d;
-    const ThemeColors& col = in.colors;
+    const Palette& col = in.colors;
     int W = in.W, H = in.H;
     static const Json none;
     const Json& st = in.status ? *in.status : none;
@@ -101,7 +101,7 @@ DrawList buildLive(const LiveInput& in) {
             for (int i = 0; i < 36; ++i) {
                 bool on = in.gaugeRpm >= (i + 1) * 6000.0 / 36;
                 int l = static_cast<int>(x0 + w * i), r = static_cast<int>(x0 + w * (i + 1)) - 2;
-                d.fill({l, 325, r, 342}, on ? col.accent : blend(col.card, col.border, 0.8));
+                d.fill({l, 325, r, 342}, on ? col.accent : blendColor(col.card, col.border, 0.8));
             }
         }
     } else {

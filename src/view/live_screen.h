@@ -22,7 +22,7 @@ double easeToward(double x, double target, double dt, double tau);
 
 // Ticks of a gauge drawn in its colour (the rest in the border colour).
 int gaugeTicksLit(bool active, double value, double maximum);
-void drawGauge(DrawList& d, const ThemeColors& col, double cx, double cy, double radius, Color color, bool active,
+void drawGauge(DrawList& d, const Palette& col, double cx, double cy, double radius, Color color, bool active,
                double value, double maximum);
 
 struct LiveInput {
@@ -30,7 +30,7 @@ struct LiveInput {
     const Json* status = nullptr;  // the tick's status snapshot
     Overlay overlay;
     double gaugeSpeed = 0, gaugeRpm = 0;  // eased by the animation
-    ThemeColors colors = themeColors(false);
+    Palette colors = palette(false);
 };
 DrawList buildLive(const LiveInput& in);
 

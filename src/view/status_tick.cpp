@@ -40,8 +40,12 @@ DisplayAfter displayAfter(const DisplayAfterInputs& in) {
     DisplayAfter out;
     out.live = inProgress(capture);
     out.busy = in.countdown || out.live;
-    // "failed" is the driver's own line, written on every tick.
-    if (capture != "failed" || in.countdown) out.statusLine = captureStatusLine(in.countdown, st, in.autoEnd);
+    // "failed" is the driver's own line, written on every tick. "GO! Pomiar
+    // uzbrojony" stays for the second the overlay says GO!, or the driver
+    // would never see it: the arming tick itself would overwrite it.
+    bool goShown = in.beforeGoDeadline && capture == "armed" && !in.countdown;
+    if ((capture != "failed" || in.countdown) && !goShown)
+        out.statusLine = captureStatusLine(in.countdown, st, in.autoEnd);
     static const Curve none;
     auto peaks = peakLabels(in.displayed ? *in.displayed : none);
     out.texts = {

@@ -36,6 +36,7 @@ struct DisplayAfterInputs {
     const Json* status = nullptr;
     bool countdown = false;
     bool autoEnd = false;  // the capture's profile
+    bool beforeGoDeadline = false;  // the GO display of the arming still runs
     const Curve* displayed = nullptr;
     std::optional<QualityRun> current;
     const Json* referenceResult = nullptr;

@@ -30,6 +30,8 @@ std::optional<WallTime> parseRfc3339(std::string_view s) {
         !digits(s, 8, 2, D) || (s[10] != 'T' && s[10] != 't') || !digits(s, 11, 2, h) || s[13] != ':' ||
         !digits(s, 14, 2, m) || s[16] != ':' || !digits(s, 17, 2, sec))
         return std::nullopt;
+    // A year 1012 or 9999 would overflow the conversion below.
+    if (Y < kFirstYear || Y > kLastYear) return std::nullopt;
     year_month_day ymd{year(Y), month(static_cast<unsigned>(M)), day(static_cast<unsigned>(D))};
     if (!ymd.ok() || h > 23 || m > 59 || sec > 59) return std::nullopt;
     std::size_t pos = 19;

@@ -9,7 +9,8 @@
 
 namespace vt {
 
-// 2024-05-01T13:00:00Z, 2024-05-01T15:00:00+02:00, fractions allowed.
+// 2024-05-01T13:00:00Z, 2024-05-01T15:00:00+02:00, fractions allowed; none
+// for another form or a year outside kFirstYear to kLastYear.
 std::optional<WallTime> parseRfc3339(std::string_view text);
 // UTC with whole seconds: 2024-05-01T13:00:00Z.
 std::string rfc3339Utc(WallTime t);

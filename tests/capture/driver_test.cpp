@@ -242,6 +242,90 @@ TEST(DriverWorkspace, FailedCaptureWritesOnceMoreAndKeepsFile) {
     EXPECT_TRUE(d.recoveryExists());
 }
 
+// Samples straight into the capture with no tick in between, as the reader
+// task delivers them between two ticks.
+void feed(DriverRig& d, double t0, double t1, const std::function<double(double)>& v) {
+    for (auto ms = std::llround(t0 * 1000); ms < std::llround(t1 * 1000); ms += 40) {
+        d.rig.clk.advance(40ms);
+        d.rig.g.sample(test::ubx(static_cast<double>(ms) / 1000, v(static_cast<double>(ms) / 1000)));
+    }
+}
+
+Json recoveryRecord(const DriverRig& d) {
+    auto parsed = parseJson(test::readFile(fsPath(recoveryPath(d.app.dataDir))));
+    EXPECT_TRUE(parsed);
+    return parsed.value_or(Json());
+}
+
+// A run stored by the reader task between two ticks (or by a command that
+// ends right after, such as veltrack-cli record) takes its recovery file
+// along in that same step: no later tick is needed.
+TEST(DriverWorkspace, DoneRemovesItsRecoveryFileAtOnce) {
+    DriverRig d;
+    d.armNow();
+    d.drive(0, 5, pull);
+    ASSERT_EQ(d.rig.g.capture, "recording");
+    ASSERT_TRUE(d.recoveryExists());
+    feed(d, 5, 10.64, pull);
+    ASSERT_EQ(d.rig.g.capture, "done");
+    EXPECT_FALSE(d.recoveryExists());
+    EXPECT_FALSE(d.drv.recoveryWritten);
+    EXPECT_FALSE(d.drv.recoveryKept());
+    d.idle(250ms);
+    EXPECT_EQ(d.drv.statusLine, "Pomiar zakończony. Możesz zapisać kartę pojazdu.");
+
+    // A file an earlier execution left is still the user's only copy of
+    // that pull: a run of this execution that never wrote one leaves it.
+    DriverRig other;
+    ASSERT_TRUE(saveRecovery(other.app.dataDir, Samples{test::ubx(1, 1)}, Json::object(), "BASE", false));
+    other.armNow();
+    feed(other, 0, 10.64, pull);
+    ASSERT_EQ(other.rig.g.capture, "done");
+    EXPECT_EQ(recoveryRecord(other)["label"], "BASE");
+}
+
+// However a capture ends without a run, every sample it received is in the
+// recovery file when it ends, not only those of the last periodic copy.
+TEST(DriverWorkspace, EveryEndWithoutARunKeepsEverySample) {
+    struct Case {
+        const char* name;
+        std::function<void(DriverRig&)> end;
+        const char* capture;
+    };
+    const Case cases[] = {
+        {"disconnect command", [](DriverRig& d) { d.rig.g.close(); }, "idle"},
+        {"lost signal", [](DriverRig& d) { d.rig.g.linkLost("Urządzenie nie jest podłączone."); }, "failed"},
+        {"store refused", [](DriverRig& d) {
+             d.store.path = d.app.file("no-such-folder/database.json");
+             d.drv.stopOrCancel();
+         }, "failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DriverRig d;
+        d.armNow();
+        d.drive(0, 5, pull);
+        ASSERT_EQ(d.rig.g.capture, "recording");
+        std::size_t periodic = d.drv.savedRawCount;
+        feed(d, 5, 6.5, pull);
+        std::size_t received = d.rig.g.raw.size();
+        ASSERT_GT(received, periodic);
+        c.end(d);
+        EXPECT_EQ(d.rig.g.capture, c.capture);
+        Json kept = recoveryRecord(d);
+        ASSERT_EQ(kept["raw"].size(), received);
+        EXPECT_DOUBLE_EQ(num(kept["raw"].back(), "t"), d.rig.g.raw.back().t);
+        EXPECT_EQ(kept["label"], "MOD");
+        EXPECT_TRUE(d.drv.recoveryKept());
+        EXPECT_NE(d.log().find("recovery: " + std::to_string(received) + " próbek w ostatni-niepelny-pomiar.json"),
+                  std::string::npos)
+            << d.log();
+        d.idle(1s);
+        EXPECT_TRUE(d.recoveryExists());
+        EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);
+    }
+}
+
 TEST(DriverWorkspace, KeepAwakeOnlyOnChanges) {
     DriverRig d;
     d.idle(1s);

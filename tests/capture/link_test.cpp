@@ -9,9 +9,15 @@
 
 #include "app/app_state.h"
 #include "capture/capture_fixture.h"
+#include "capture/driver.h"
+#include "capture/recovery.h"
 #include "capture/global_lock.h"
 #include "capture/gps.h"
 #include "gnss/link.h"
+#include "model/json_io.h"
+#include "platform/files.h"
+#include "store/database.h"
+#include "support/testutil.h"
 #include "vehsim/stream_encode.h"
 
 namespace vt {
@@ -218,6 +224,93 @@ TEST(GpsLink, UnpluggingClosesTheLinkAndDropsTheCapture) {
     EXPECT_EQ(l.rig.g.status()["error"], "Urządzenie nie jest podłączone.");
     EXPECT_FALSE(l.rig.g.portHandle);
     EXPECT_TRUE(p->closed());
+}
+
+// A receiver pulled out mid-pull: every sample that arrived before the read
+// failed is in the recovery file at once (no tick of the driver needed), the
+// capture ends as a lost signal ends it, and a coast-down already under way
+// is stored as recorded so far.
+TEST(GpsLink, UnpluggedMidPullKeepsEverySample) {
+    struct Case {
+        const char* name;
+        bool coast;
+        double lastT;  // stream time of the last sample sent
+        const char* capture;
+    };
+    const Case cases[] = {
+        {"recording", false, 106.0, "failed"},
+        {"coasting", true, 110.0, "done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkRig l;
+        test::TempDir dir;
+        AppState app;
+        app.dataDir = dir.str();
+        DbStore store;
+        CaptureDriver drv(l.rig.g, app, store, l.rig.clk.fn());
+        auto p = std::make_shared<FakePort>();
+        l.ports["COM4"] = p;
+        ASSERT_TRUE(l.connect("COM4"));
+        {
+            std::lock_guard<std::mutex> lock(globalLock());
+            Json params = test::baseParams();
+            params["coast"] = c.coast;
+            ASSERT_TRUE(l.rig.g.arm(params, "MOD"));
+        }
+        // 2 s at 10 m/s, then 4 m/s² up to 36 m/s (end RPM 4200 at 35 m/s),
+        // then a gentle roll-out: one read after another, as a port gives them.
+        std::size_t sent = 0;
+        auto sendUntil = [&](int fromMs, int toMs) {
+            for (int ms = fromMs; ms <= toMs; ms += 40) {
+                double t = ms / 1000.0, u = t - 102;
+                double v = u < 0 ? 10 : std::min(36.0, 10 + 4 * u);
+                if (t > 108.6) v = 36 - 0.3 * (t - 108.6);
+                p->send(pvt(t, v));
+                ++sent;
+            }
+            double last = toMs / 1000.0;
+            ASSERT_TRUE(l.waitFor([&] { return p->drained() && l.rig.g.latest && l.rig.g.latest->t >= last - 1e-9; }));
+        };
+        sendUntil(100000, 105000);
+        {
+            // One tick in the recording: the periodic copy is on disk.
+            std::lock_guard<std::mutex> lock(globalLock());
+            ASSERT_EQ(l.rig.g.capture, "recording");
+            drv.tickLocked(l.rig.clk.now());
+            ASSERT_TRUE(exists(recoveryPath(app.dataDir)));
+        }
+        sendUntil(105040, static_cast<int>(std::lround(c.lastT * 1000)));
+        p->unplug("Urządzenie nie jest podłączone.");
+        ASSERT_TRUE(l.waitFor([&] { return l.rig.g.link == "offline"; }));
+        std::lock_guard<std::mutex> lock(globalLock());
+        EXPECT_EQ(l.rig.g.capture, c.capture);
+        if (std::string(c.capture) == "failed") {
+            EXPECT_EQ(l.rig.g.message, "Utrata sygnału GPS");
+            ASSERT_TRUE(exists(recoveryPath(app.dataDir)));
+            auto kept = parseJson(test::readFile(fsPath(recoveryPath(app.dataDir))));
+            ASSERT_TRUE(kept);
+            const Json& raw = (*kept)["raw"];
+            ASSERT_EQ(raw.size(), l.rig.g.raw.size());
+            // The pre-trigger history reaches back to the first sample sent.
+            EXPECT_EQ(raw.size(), sent);
+            EXPECT_DOUBLE_EQ(num(raw.back(), "t"), c.lastT);
+            EXPECT_TRUE(drv.recoveryKept());
+            // The window shows the rejection on every tick, and the status
+            // keeps it after the link is gone.
+            EXPECT_EQ(str(l.rig.g.status(), "error"), "Utrata sygnału GPS");
+            drv.tickLocked(l.rig.clk.now());
+            EXPECT_EQ(drv.statusLine, "Pomiar odrzucony: Utrata sygnału GPS");
+        } else {
+            EXPECT_EQ(l.rig.saved.size(), 1u);
+            EXPECT_EQ(l.rig.saved[0].back().t, c.lastT);
+            EXPECT_EQ(l.rig.g.runId, 1);
+            EXPECT_FALSE(exists(recoveryPath(app.dataDir)));
+            EXPECT_FALSE(drv.recoveryKept());
+        }
+        EXPECT_FALSE(l.rig.g.portHandle);
+        EXPECT_TRUE(p->closed());
+    }
 }
 
 TEST(GpsLink, Configure) {

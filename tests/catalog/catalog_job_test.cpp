@@ -86,6 +86,17 @@ TEST_F(CatalogJobTest, FailuresKeepThePreviousCatalog) {
     expectOldKept();
 }
 
+TEST_F(CatalogJobTest, DownloadBrokenOffHalfWayKeepsThePreviousCatalog) {
+    // Cut right after the first variant's line: what arrived is a valid
+    // catalog on its own, so only the short body can tell it is not the file.
+    test::HttpAnswer cut(200, kGood);
+    cut.cutAfter = static_cast<long>(kGood.find("Fiat,Punto"));
+    server.answer("/data/engines.csv", cut);
+    auto r = runCatalogJob("", dir.str());
+    EXPECT_FALSE(r) << "a half download was taken for the catalog";
+    expectOldKept();
+}
+
 TEST_F(CatalogJobTest, ImportReadsTheFileAndReplacesTheStoredOne) {
     auto src = dir.path() / "mine.CSV";
     test::writeFile(src, kGood);

@@ -4,7 +4,6 @@
 // variants, make and model present and trimmed, numbers inside their limits,
 // the stored search text the one the search would build. The first bytes
 // also serve as a search query, which must find only matching variants.
-// fuzz-sources: src/catalog/catalog_text.cpp src/catalog/catalog_car.cpp src/catalog/csv_reader.cpp src/catalog/catalog_read.cpp src/catalog/catalog_search.cpp src/catalog/catalog_job.cpp src/platform/files.cpp src/platform/files_posix.cpp src/platform/http_posix.cpp src/platform/http_check.cpp src/model/json.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,6 @@
 // whose sizes come from the input itself. Beyond not crashing, the parser
 // must give the same records whatever the chunking and must never let its
 // pending bytes grow past one partial frame.
-// fuzz-sources: src/gnss/parser.cpp src/gnss/nmea.cpp src/gnss/ubx.cpp src/gnss/record.cpp src/model/json.cpp src/model/json_io.cpp src/model/sample.cpp
 #include <cstddef>
 #include <cstdint>
 #include <string>

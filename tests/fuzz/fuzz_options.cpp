@@ -2,7 +2,6 @@
 // arbitrary bytes. Every input ends in options or an error, never a crash;
 // accepted options write a file that reads back to the same options; the
 // header reader never reports a size the decoder then disagrees with.
-// fuzz-sources: src/reports/options.cpp src/reports/image_info.cpp src/model/json.cpp src/model/json_io.cpp src/model/profile.cpp src/model/sample.cpp src/platform/files.cpp src/platform/files_posix.cpp src/platform/local_time.cpp src/platform/local_time_posix.cpp src/weather/run_weather.cpp src/rava/median.cpp
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -125,6 +125,25 @@ TEST_F(CsvExportTest, WritesCurveAndRawWithSortedColumns) {
               ",,21.0123,NMEA,0.08,12.75,false\n");
 }
 
+TEST_F(CsvExportTest, StandardAirColumnsAndVerticalVelocity) {
+    vt::Run r = sampleRun();
+    // 30 °C and 990 hPa: DIN 70020 1.040547, SAE J1349 (1 kPa of vapour
+    // assumed, 98 kPa dry) 1.18 × 99/98 × √(303/298) − 0.18 = 1.022000.
+    r.fields["profile"]["temp"] = 30;
+    r.fields["profile"]["pressure"] = 990;
+    r.raw[0].vd = -0.25;
+    r.raw[0].set(Sample::kVd);
+    ASSERT_TRUE(writeRunCSV(r, dir.str()));
+    EXPECT_EQ(test::readFile(file(r, "curve")),
+              "cf_din70020,cf_sae_j1349,hp,hp_din70020,hp_sae_j1349,nm,nm_din70020,nm_sae_j1349,rpm,wheel_hp\n"
+              "1.0405,1.022,80.5,83.76,82.27,290,301.76,296.38,2000,70\n"
+              "1.0405,1.022,150,156.08,153.3,310.25,322.83,317.08,1.234567e+06,131.5\n");
+    std::string raw = test::readFile(file(r, "raw"));
+    EXPECT_EQ(raw.substr(0, raw.find('\n')), "Zeta,lat,lon,source,t,v,valid,vd");
+    EXPECT_NE(raw.find(",0.04,12.5,true,-0.25\n"), std::string::npos) << raw;
+    EXPECT_NE(raw.find(",0.08,12.75,false,\n"), std::string::npos) << raw;  // an older sample: empty
+}
+
 TEST_F(CsvExportTest, PythonReadsBackTheSameValues) {
 #ifdef _WIN32
     GTEST_SKIP() << "python3 is not available inside Wine";

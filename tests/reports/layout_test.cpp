@@ -615,6 +615,9 @@ TEST(ReportStem, NamesKindsDatesAndPairs) {
         {"..Audi/A4\t\x01..", "xyz", false, "2025-02-30 12:00:00", NAN, "Audi A4 0KM TEST bez-daty #7"},
         {"a/../b", "MOD", true, "2025-03-05T12:07:09", 100, "a .. b 100KM DEMO bez-daty #7"},
         {"Żuk  A11 \x7f\xc2\x9f end", "", false, 20250305, 1e6, "Żuk A11 end 1000000KM TEST bez-daty #7"},
+        // Years a wall clock cannot hold are no date, not an overflow.
+        {"Golf", "MOD", false, "9999-12-31 23:59:59", 100, "Golf 100KM MOD bez-daty #7"},
+        {"Golf", "MOD", false, "1012-06-01 12:00:00", 100, "Golf 100KM MOD bez-daty #7"},
     };
     for (const auto& c : cases) {
         Json r = vt::test::run(7, 1, c.label, modCurve(), Json{{"name", c.name}});

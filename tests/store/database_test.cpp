@@ -153,6 +153,67 @@ TEST_F(DatabaseTest, ReadErrorOtherThanMissingStopsTheLoad) {
     EXPECT_FALSE(loadDatabase(fresh, utf8(dir.path() / "dbdir" / kDatabaseFile)));
 }
 
+// Whatever counter the file carries, the next id is above every id already
+// taken by a run or a vehicle, and a counter that cannot grow is refused
+// before anything is written.
+TEST_F(DatabaseTest, LoadedCounterNeverHandsOutATakenIdOrWraps) {
+    struct Case {
+        const char* name;
+        std::string next;
+        std::string runId, vehicleId;
+        std::int64_t expectNext;  // after the load; 0: a save must be refused
+    };
+    const std::string max64 = "9223372036854775807";
+    const Case cases[] = {
+        {"counter below a run id", "2", "5", "1", 6},
+        {"counter equal to a vehicle id", "9", "3", "9", 10},
+        {"counter zero", "0", "4", "2", 5},
+        {"counter negative", "-7", "1", "2", 3},
+        {"counter ahead of everything", "40", "3", "2", 40},
+        {"run id as a fraction", "1", "12.9", "2", 13},
+        {"run id beyond the exact doubles", "3", "1e300", "2", 0},
+        {"counter at the largest 64-bit integer", max64, "3", "2", 0},
+        {"counter just past the last exact id", "9007199254740992", "3", "2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = R"({"vehicles":[{"id":)" + c.vehicleId + R"(,"name":"A"}],"runs":[{"id":)" + c.runId +
+                           R"(,"label":"BASE","profile":{},"raw":[],"result":{}}],"next":)" + c.next + "}";
+        test::writeFile(dir.path() / kDatabaseFile, text);
+        DbStore fresh;
+        ASSERT_TRUE(loadDatabase(fresh, path()));
+        auto id = save(fresh, Json::object(), someSamples(1), Json::object(), "MOD", false, kNow);
+        if (c.expectNext == 0) {
+            ASSERT_FALSE(id);
+            EXPECT_EQ(id.error().message, "Licznik identyfikatorów bazy pomiarów jest wyczerpany — nic nie zapisano");
+            EXPECT_EQ(fresh.db.runs.size(), 1u);
+            EXPECT_EQ(fileText(), text);
+            continue;
+        }
+        ASSERT_TRUE(id) << id.error().message;
+        EXPECT_EQ(*id, c.expectNext);
+        EXPECT_EQ(fresh.db.next, c.expectNext + 1);
+        // Stored and read back, the new run is the one found under its id.
+        DbStore again;
+        ASSERT_TRUE(loadDatabase(again, path()));
+        const vt::Run* found = find(again.db.runs, *id);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->label(), "MOD");
+        EXPECT_EQ(again.db.next, c.expectNext + 1);
+    }
+}
+
+TEST(TakeId, HandsOutTheLastExactIdThenRefuses) {
+    Database db;
+    db.next = kMaxId;
+    auto last = takeId(db);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(*last, kMaxId);
+    EXPECT_FALSE(takeId(db));
+    EXPECT_FALSE(takeId(db));
+    EXPECT_EQ(db.next, kMaxId + 1);
+}
+
 TEST(Find, MatchesWholeNumberPartInListOrder) {
     std::vector<Json> list = {Json{{"id", "3"}}, Json{{"id", 3.7}, {"n", "a"}}, Json{{"id", 3}, {"n", "b"}},
                               Json{{"n", "no id"}}};

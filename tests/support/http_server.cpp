@@ -220,6 +220,10 @@ void HttpServer::serve(std::intptr_t fd) {
     for (const auto& [k, v] : a.headers) out += k + ": " + v + "\r\n";
     out += "\r\n";
     if (!sendAll(s, out.data(), out.size())) return;
+    if (a.cutAfter >= 0) {
+        sendAll(s, a.body.data(), std::min<std::size_t>(static_cast<std::size_t>(a.cutAfter), a.body.size()));
+        return;
+    }
     if (a.dripMs <= 0) {
         sendAll(s, a.body.data(), a.body.size());
         return;

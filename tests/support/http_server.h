@@ -26,6 +26,9 @@ struct HttpAnswer {
     // Send the body in pieces with this pause between them (0: all at once),
     // for time limits that must cover the body as well as the headers.
     int dripMs = 0;
+    // Announce the whole body but send only this many bytes of it, then close
+    // the connection (a download broken off half-way); -1 sends it all.
+    long cutAfter = -1;
 };
 
 struct HttpSeen {

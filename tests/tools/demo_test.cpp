@@ -105,6 +105,11 @@ void expectCsvFiles(const fs::path& reports, const vt::Run& run) {
     for (const Json& p : vt::get(run.result(), "curve"))
         for (auto it = p.begin(); it != p.end(); ++it) keys.insert(it.key());
     ASSERT_FALSE(keys.empty());
+    // Beside the measured figures, the same in standard air (the run's
+    // weather is known), each column naming its standard.
+    ASSERT_TRUE(vt::get(run.profile(), "temp").is_number() && vt::get(run.profile(), "pressure").is_number());
+    for (const char* k : {"cf_din70020", "hp_din70020", "nm_din70020", "cf_sae_j1349", "hp_sae_j1349", "nm_sae_j1349"})
+        keys.insert(k);
     std::string header;
     for (const auto& k : keys) header += (header.empty() ? "" : ",") + k;
     auto curve = lines(vt::test::readFile(reports / vt::fsPath(stem + "_curve.csv")));

@@ -60,6 +60,9 @@ TEST(OutsideCli, WeatherDecodeUsageErrors) {
              {},
              {"--service", "dwd", "f", "--at", "2024-05-01T13:20:00Z", "--lat", "1", "--lon", "1"},
              {"--service", "met", "f", "--at", "yesterday", "--lat", "1", "--lon", "1"},
+             // A time the wall clock cannot hold is no time at all.
+             {"--service", "met", "f", "--at", "9999-12-31T23:59:59Z", "--lat", "1", "--lon", "1"},
+             {"--service", "bright", "f", "--at", "1012-05-01T13:00:00Z", "--lat", "1", "--lon", "1"},
              {"--service", "met", "f", "--at", "2024-05-01T13:20:00Z", "--lat", "x", "--lon", "1"},
              {"--service", "met", "--at", "2024-05-01T13:20:00Z", "--lat", "1", "--lon", "1"},
              {"--service", "met", "f", "--at"},

@@ -200,6 +200,47 @@ TEST(StageLocalUpdate, Refusals) {
     EXPECT_EQ(stageLocalUpdate(s.env()).error().message, "Ta wersja jest już zainstalowana");
 }
 
+TEST(StageLocalUpdate, BadPackagesLeaveTheProgramFileAsItWas) {
+    const std::string changed = "Program został zmieniony albo pochodzi od innego wydawcy. Pobierz oryginalny plik velTRACK.";
+    std::string good = test::signedProgram("1.2.0");
+    // One byte of the signed program changed, the manifest made to match it:
+    // only the signature can tell.
+    std::string tampered = good;
+    tampered[5] ^= 0x20;
+    std::string unsigned_ = "MZ an unsigned program that carries no release trailer or signature at all, padded "
+                            "well past the length of a signature";
+    std::string older = test::signedProgram("0.9.0");
+    std::string whole = goodPackage();
+    struct Case {
+        const char* what;
+        std::string zip;
+        const char* error;  // nullptr: any error (the ZIP reader's own text)
+    } cases[] = {
+        {"tampered", test::package(tampered, test::manifestText("1.2.0", digest(tampered))), changed.c_str()},
+        {"tampered, digest of the original", test::package(tampered, test::manifestText("1.2.0", digest(good))),
+         "Nieprawidłowa paczka / SHA-256"},
+        {"truncated", whole.substr(0, whole.size() * 2 / 3), nullptr},
+        {"unsigned", test::package(unsigned_, test::manifestText("1.2.0", digest(unsigned_))), changed.c_str()},
+        {"older than the running version", test::package(older, test::manifestText("0.9.0", digest(older))),
+         "Wymagana nowsza oficjalna wersja z prawidłową generacją wydania"},
+    };
+    for (const auto& c : cases) {
+        Stage s;
+        std::string before = test::readFile(fsPath(s.programPath));
+        s.writePackage(c.zip);
+        auto r = stageLocalUpdate(s.env());
+        ASSERT_FALSE(r) << c.what;
+        if (c.error) {
+            EXPECT_EQ(r.error().message, c.error) << c.what;
+        }
+        EXPECT_EQ(test::readFile(fsPath(s.programPath)), before) << c.what;
+        EXPECT_FALSE(exists(s.programPath + ".update")) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(s.dir.path() / "tmp")) << c.what;
+        EXPECT_EQ(s.confirms, 0) << c.what;
+        EXPECT_EQ(s.spawns + s.closes, 0) << c.what;
+    }
+}
+
 TEST(StageLocalUpdate, CancelAndNoChangeNothing) {
     Stage s;
     s.writePackage(goodPackage());

@@ -65,6 +65,21 @@ TEST_F(CardsTest, ANewCardFromTheFormTakesTheNextId) {
     EXPECT_FALSE(has(run(4).profile(), "custom_run_name"));
 }
 
+// A counter that cannot grow refuses a new card before anything changes;
+// filing under an existing card needs no new id and still works.
+TEST_F(CardsTest, AnExhaustedCounterRefusesANewCardOnly) {
+    st.db.next = kMaxId + 1;
+    ASSERT_TRUE(store(st));
+    std::string before = file();
+    auto id = attach(st, 3, 0, typed("Octavia"));
+    ASSERT_FALSE(id);
+    EXPECT_EQ(id.error().message, "Licznik identyfikatorów bazy pomiarów jest wyczerpany — nic nie zapisano");
+    EXPECT_EQ(st.db.vehicles.size(), 2u);
+    EXPECT_EQ(st.db.next, kMaxId + 1);
+    EXPECT_EQ(file(), before);
+    EXPECT_TRUE(attach(st, 3, 1, typed("ignored")));
+}
+
 TEST_F(CardsTest, AnExistingCardKeepsAnIndividualRunName) {
     ASSERT_TRUE(attach(st, 4, 2, typed("ignored")));
     const vt::Run& r = run(4);

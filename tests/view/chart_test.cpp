@@ -456,12 +456,21 @@ TEST(ChartPicture, CursorReadoutAndOverlay) {
     EXPECT_FALSE(view::buildChart(in, v).findText("WYBIEG"));
 }
 
-TEST(ChartColors, BlendTruncates) {
-    EXPECT_EQ(view::blend(view::rgb(0, 0, 0), view::rgb(255, 255, 255), 0.5), view::rgb(127, 127, 127));
-    EXPECT_EQ(view::blend(view::rgb(10, 20, 30), view::rgb(200, 100, 0), 0), view::rgb(10, 20, 30));
-    EXPECT_EQ(view::hexColor(0xc21e34), view::rgb(0xc2, 0x1e, 0x34));
-    EXPECT_EQ(view::themeColors(true).accent, view::hexColor(0xc21e34));
-    EXPECT_EQ(view::themeColors(false).accent, view::hexColor(0xff3541));
+TEST(ChartColors, SeriesTakeTheThemeColours) {
+    vt::Run mod = runOf(12, "MOD", gridCurve(1800, 4400, 150, 4000));
+    for (bool light : {true, false}) {
+        ChartView v;
+        ChartInput in;
+        in.rect = {250, 156, 857, 646};
+        in.displayed = curveOf(mod);
+        in.current = &mod;
+        in.colors = view::palette(light);
+        auto d = view::buildChart(in, v);
+        auto lines = ofKind(d, DrawOp::Kind::polyline);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0]->color, view::hexColour(light ? "#c21e34" : "#ff3541"));
+        EXPECT_EQ(lines[1]->color, view::hexColour(light ? "#245db9" : "#2a99ff"));
+    }
 }
 
 }  // namespace

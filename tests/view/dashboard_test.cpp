@@ -42,7 +42,7 @@ TEST(Dashboard, ComparisonStripShowsTheGain) {
     auto in = panels1100();
     in.current = &mod;
     in.reference = &stock;
-    in.colors = view::themeColors(true);
+    in.colors = view::palette(true);
     auto d = view::buildPanels(in);
     EXPECT_TRUE(d.findText("SERIA"));
     EXPECT_TRUE(d.findText("101 KM / 240 Nm"));
@@ -55,7 +55,7 @@ TEST(Dashboard, ComparisonStripShowsTheGain) {
     // The same pair the other way round is still SERIA first.
     in.current = &stock;
     in.reference = &mod;
-    in.colors = view::themeColors(false);
+    in.colors = view::palette(false);
     d = view::buildPanels(in);
     EXPECT_TRUE(d.findText("+27 KM / +50 Nm"));
     EXPECT_EQ(d.findText("+27 KM / +50 Nm")->color, view::rgb(100, 224, 97)) << "dark theme green";
@@ -180,7 +180,7 @@ TEST(Dashboard, StatusStrip) {
     in.current = &r;
     in.weatherTitle = "POGODA / MET Norway   •   21.12 14:05   •   aktualne dane";
     in.lastMessage = "Pomiar zakończony. Możesz zapisać kartę pojazdu.";
-    in.colors = view::themeColors(true);
+    in.colors = view::palette(true);
     auto d = view::buildStatusStrip(in);
     const DrawOp* fix = d.findText("GPS / FIX");
     ASSERT_TRUE(fix);
@@ -223,7 +223,7 @@ TEST(LiveScreen, GaugeTicks) {
     EXPECT_EQ(view::gaugeTicksLit(true, -5, 6000), 1);
     EXPECT_EQ(view::gaugeTicksLit(false, 3000, 6000), 0);
     view::DrawList d;
-    auto col = view::themeColors(false);
+    auto col = view::palette(false);
     view::drawGauge(d, col, 300, 235, 92, col.accent, true, 3000, 6000);
     int lit = 0, total = 0;
     for (const DrawOp& op : d.ops)

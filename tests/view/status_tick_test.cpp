@@ -61,6 +61,7 @@ struct Window {
             in.status = &st;
             in.countdown = drv.countdownRunning();
             in.autoEnd = isTrue(rig.g.profile, "auto_end");
+            in.beforeGoDeadline = rig.clk.now() < drv.goDeadline;
             in.displayed = &*drv.displayedCurve;
             if (drv.currentRun) in.current = view::QualityRun{&drv.currentRun->result(), &drv.currentRun->profile(), false};
             auto out = view::displayAfter(in);
@@ -112,11 +113,13 @@ TEST(StatusTick, AManualEndCaptureFromCountdownToTheStoredRun) {
     EXPECT_EQ(w.labels[35], "Podgląd wstępny — wynik po kontroli całej serii.");
     w.idle(2750ms);
     ASSERT_EQ(w.rig.g.capture, "armed");
-    EXPECT_TRUE(w.saw("GO! Pomiar uzbrojony"));
+    EXPECT_EQ(w.drv.statusLine, "GO! Pomiar uzbrojony") << "kept while the overlay says GO!";
     EXPECT_EQ(w.overlay.text, "GO!");
     EXPECT_EQ(w.overlay.color, view::kGoGreen);
 
-    w.drive(0, 1, pull);
+    w.drive(0, 0.5, pull);
+    EXPECT_EQ(w.drv.statusLine, "GO! Pomiar uzbrojony");
+    w.drive(0.5, 1.5, pull);
     EXPECT_EQ(w.drv.statusLine, "Uzbrojony — oczekiwanie na przyspieszenie") << "10 m/s is 1200 RPM: ready";
     w.drive(1, 4, pull);
     ASSERT_EQ(w.rig.g.capture, "recording");

@@ -49,6 +49,33 @@ std::string metBody(const std::vector<Json>& series) {
         .dump();
 }
 
+// Times from a service or a command line far outside the wall clock's span
+// once overflowed the conversion (signed overflow under UBSan); now they are
+// unusable data, as any malformed time is.
+TEST(WeatherTime, YearsOutsideTheUsableSpanAreRefused) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"1012-05-01T13:00:00Z", false},          {"9999-12-31T23:59:59Z", false},
+        {"1969-12-31T23:59:59Z", false},          {"2200-01-01T00:00:00Z", false},
+        {"0000-01-01T00:00:00Z", false},          {"1970-01-01T00:00:00Z", true},
+        {"2199-12-31T23:59:59.999999999-23:59", true}, {"1970-01-01T00:00:00+23:59", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseRfc3339(c.text).has_value(), c.ok) << c.text;
+    EXPECT_EQ(rfc3339Utc(at("1970-01-01T00:00:00+23:59")), "1969-12-31T00:01:00Z");
+
+    WallTime ref = at("2024-05-01T13:00:00Z");
+    for (const char* ts : {"1012-05-01T13:00:00Z", "9999-05-01T13:00:00+00:00"}) {
+        auto b = decodeBright(brightBody({brightEntry(ts, 10, 1000, 5, 0)}), ref, kLat, kLon);
+        ASSERT_FALSE(b) << ts;
+        EXPECT_EQ(b.error().message, std::string("Nieprawidłowa odpowiedź JSON: czas ") + ts);
+        auto m = decodeWeather(metBody({metEntry(ts, metDetails())}), ref, kLat, kLon);
+        ASSERT_FALSE(m) << ts;
+        EXPECT_EQ(m.error().message, std::string("Nieprawidłowa odpowiedź JSON: czas ") + ts);
+    }
+}
+
 TEST(WeatherQuery, BrightSkyAsksForTheHoursAroundNow) {
     EXPECT_EQ(brightQuery(at("2024-05-01T13:40:00Z"), 52.2297, 21.0122),
               "date=2024-05-01T12%3A00%3A00Z&last_date=2024-05-01T14%3A00%3A00Z&lat=52.230&lon=21.012&max_dist=30000");

@@ -1,7 +1,8 @@
-// analyze FILE [--weather] [--preview] and revise FILE --mass M [--smooth S]
-// [--weighed]: the computation of a stored run (or any object holding
-// "profile" and "raw") exactly as the program runs it when a capture ends or
-// a run is recomputed.
+// analyze FILE [--weather] [--preview] [--grade measured] [--standard-air]
+// and revise FILE --mass M [--smooth S] [--weighed] [--grade measured]: the
+// computation of a stored run (or any object holding "profile" and "raw")
+// exactly as the program runs it when a capture ends or a run is
+// recomputed, optionally with the road grade the receiver measured.
 #include <string>
 
 #include "cli/commands.h"
@@ -12,6 +13,8 @@
 #include "platform/files.h"
 #include "rava/analyze.h"
 #include "rava/calculate.h"
+#include "rava/grade_revision.h"
+#include "rava/standard_air.h"
 #include "rava/revision.h"
 #include "weather/run_weather.h"
 
@@ -47,23 +50,68 @@ vt::Result<vt::Run> readRun(const std::string& path) {
     return vt::runFromJson(*j);
 }
 
+// {"measured":…,"uncertainty":…,"profile":…} in percent; "measured" null
+// with the reason as "note" when the run gives no trustworthy grade.
+Json gradeRecord(const vt::Result<vt::GradeEstimate>& g, double typed) {
+    Json j = Json::object();
+    j["profile"] = typed;
+    if (g) {
+        j["measured"] = vt::round(2, g->percent);
+        j["uncertainty"] = vt::round(2, g->uncertainty);
+        j["method"] = vt::gradeMethodName(g->method);
+    } else {
+        j["measured"] = nullptr;
+        j["uncertainty"] = nullptr;
+        j["note"] = g.error().message;
+    }
+    return j;
+}
+
+Json standardAirRecord(const Json& profile, const Json& result) {
+    Json j = Json::object();
+    for (auto st : {vt::AirStandard::Din70020, vt::AirStandard::SaeJ1349}) {
+        const char* key = st == vt::AirStandard::Din70020 ? "din70020" : "sae_j1349";
+        auto c = vt::airCorrection(st, profile, result);
+        if (!c) {
+            j[key] = Json{{"note", c.error().message}};
+            continue;
+        }
+        Json notes = Json::array();
+        for (const auto& n : c->notes) notes.push_back(n);
+        j[key] = Json{{"standard", vt::airStandardName(c->standard)},
+                      {"factor", vt::round(4, c->factor)},
+                      {"peak_hp", vt::round(2, c->peakHp)},
+                      {"peak_nm", vt::round(2, c->peakNm)},
+                      {"notes", std::move(notes)}};
+    }
+    return j;
+}
+
 int analyzeCmd(const vt::cli::Args& args) {
+    constexpr const char* usage =
+        "użycie: veltrack-cli analyze PLIK [--weather] [--preview] [--grade measured] [--standard-air]";
     std::string file;
-    bool weather = false, preview = false;
-    for (const std::string& a : args) {
+    bool weather = false, preview = false, measured = false, standardAir = false, ok = true;
+    for (std::size_t i = 0; i < args.size() && ok; ++i) {
+        const std::string& a = args[i];
         if (a == "--weather") {
             weather = true;
         } else if (a == "--preview") {
             preview = true;
+        } else if (a == "--standard-air") {
+            standardAir = true;
+        } else if (a == "--grade") {
+            ok = i + 1 < args.size() && args[i + 1] == "measured";
+            measured = ok;
+            ++i;
         } else if (file.empty() && !a.starts_with("--")) {
             file = a;
         } else {
-            file.clear();
-            break;
+            ok = false;
         }
     }
-    if (file.empty()) {
-        vt::cli::err("użycie: veltrack-cli analyze PLIK [--weather] [--preview]");
+    if (!ok || file.empty()) {
+        vt::cli::err(usage);
         return 2;
     }
     auto run = readRun(file);
@@ -71,20 +119,34 @@ int analyzeCmd(const vt::cli::Args& args) {
     auto prof = vt::profile(run->profile());
     if (!prof) return failWith(prof.error().message);
     if (weather) vt::applyRunWeather(*prof, run->raw);
+    Json grade;
+    if (measured) {
+        double typed = vt::num(*prof, "grade");
+        // On error the profile keeps its grade and the result is the usual one.
+        grade = gradeRecord(vt::applyMeasuredGrade(*prof, run->raw), typed);
+    }
     auto result = preview ? vt::asRecord(vt::calculate(run->raw, *prof, false))
                           : vt::asRecord(vt::analyze(run->raw, *prof, true));
     if (!result) return failWith(result.error().message);
+    if (measured) (*result)["grade"] = std::move(grade);
+    if (standardAir) (*result)["standard_air"] = standardAirRecord(*prof, *result);
     return printJson(*result);
 }
 
 int reviseCmd(const vt::cli::Args& args) {
-    constexpr const char* usage = "użycie: veltrack-cli revise PLIK --mass KG [--smooth S] [--weighed]";
+    constexpr const char* usage =
+        "użycie: veltrack-cli revise PLIK --mass KG [--smooth S] [--weighed] [--grade measured]";
     std::string file, massText, smoothText;
     bool weighed = false, ok = true;
+    auto grade = vt::GradeChoice::Profile;
     for (std::size_t i = 0; i < args.size() && ok; ++i) {
         const std::string& a = args[i];
         if (a == "--weighed") {
             weighed = true;
+        } else if (a == "--grade") {
+            ok = i + 1 < args.size() && args[i + 1] == "measured";
+            grade = vt::GradeChoice::Measured;
+            ++i;
         } else if (a == "--mass" || a == "--smooth") {
             if (i + 1 >= args.size()) ok = false;
             else (a == "--mass" ? massText : smoothText) = args[++i];
@@ -110,13 +172,18 @@ int reviseCmd(const vt::cli::Args& args) {
     }
     auto run = readRun(file);
     if (!run) return failWith(run.error().message);
-    auto rev = vt::revisedRun(&*run, weighed, *mass, smooth);
+    auto rev = vt::revisedRun(&*run, weighed, *mass, smooth, grade);
     if (!rev) return failWith(rev.error().message);
     return printJson(Json{{"profile", std::move(rev->profile)}, {"result", std::move(rev->result)}});
 }
 
-vt::cli::Register regAnalyze("analyze", "PLIK [--weather] [--preview]: wynik analizy pomiaru (JSON)", analyzeCmd);
-vt::cli::Register regRevise("revise", "PLIK --mass KG [--smooth S] [--weighed]: przeliczenie pomiaru z nową masą",
+vt::cli::Register regAnalyze("analyze",
+                             "PLIK [--weather] [--preview] [--grade measured] [--standard-air]: wynik analizy pomiaru "
+                             "(JSON), na życzenie z nachyleniem zmierzonym i mocą w warunkach normalnych",
+                             analyzeCmd);
+vt::cli::Register regRevise("revise",
+                            "PLIK --mass KG [--smooth S] [--weighed] [--grade measured]: przeliczenie pomiaru z nową "
+                            "masą (i nachyleniem zmierzonym)",
                             reviseCmd);
 
 }  // namespace

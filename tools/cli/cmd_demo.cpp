@@ -119,10 +119,11 @@ Result<Json> demoCard(DbStore& st, const Json& simProfile) {
     card["stock_nm"] = 0;
     card["notes"] = kCardNotes;
     card["favorite"] = false;
-    std::int64_t id = st.db.next;
+    auto taken = takeId(st.db);
+    if (!taken) return std::unexpected(taken.error());
+    std::int64_t id = *taken;
     card["id"] = id;
     st.db.vehicles.push_back(card);
-    st.db.next = id + 1;
     if (auto s = store(st); !s) {
         st.db.vehicles.pop_back();
         st.db.next = id;

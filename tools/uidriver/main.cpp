@@ -433,6 +433,34 @@ void run(const Args& a) {
         std::printf("paint mean %.2f ms, worst %.2f ms (%d)\n", total / n, worst, n);
     } else if (c == "maximize") {
         ShowWindow(waitMain(5), SW_MAXIMIZE);
+    } else if (c == "mouse-move" || c == "mouse-click") {
+        // The mouse as the window sees it, in client coordinates: posted
+        // moves, presses and releases of the left button.
+        need(a, 2, "mouse-move X Y");
+        HWND m = waitMain(5);
+        LPARAM at = MAKELPARAM(number(a[1]), number(a[2]));
+        PostMessageW(m, WM_MOUSEMOVE, 0, at);
+        if (c == "mouse-click") {
+            PostMessageW(m, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            PostMessageW(m, WM_LBUTTONUP, 0, at);
+        }
+    } else if (c == "mouse-drag") {
+        need(a, 4, "mouse-drag X1 Y1 X2 Y2");
+        HWND m = waitMain(5);
+        int x1 = number(a[1]), y1 = number(a[2]), x2 = number(a[3]), y2 = number(a[4]);
+        PostMessageW(m, WM_MOUSEMOVE, 0, MAKELPARAM(x1, y1));
+        PostMessageW(m, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x1, y1));
+        for (int i = 1; i <= 8; ++i)
+            PostMessageW(m, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x1 + (x2 - x1) * i / 8, y1 + (y2 - y1) * i / 8));
+        PostMessageW(m, WM_LBUTTONUP, 0, MAKELPARAM(x2, y2));
+    } else if (c == "wheel") {
+        // WM_MOUSEWHEEL carries screen coordinates.
+        need(a, 3, "wheel X Y DELTA");
+        HWND m = waitMain(5);
+        POINT p{number(a[1]), number(a[2])};
+        ClientToScreen(m, &p);
+        PostMessageW(m, WM_MOUSEMOVE, 0, MAKELPARAM(number(a[1]), number(a[2])));
+        PostMessageW(m, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(number(a[3]))), MAKELPARAM(p.x, p.y));
     } else {
         failWith("unknown command " + c);
     }

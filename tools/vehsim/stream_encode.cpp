@@ -137,6 +137,35 @@ std::string rmcSentence(const Sample& s, std::string_view talker) {
     return "$" + body + buf;
 }
 
+std::string ggaSentence(const Sample& s, std::string_view talker) {
+    std::int64_t cs = std::llround(s.t * 100);
+    std::int64_t secs = cs >= 0 ? cs / 100 : (cs - 99) / 100;
+    int frac = static_cast<int>(cs - secs * 100);
+    CivilTime c = civilFromSeconds(secs, 0);
+    std::string body(talker);
+    body += "GGA,";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d%02d%02d.%02d,", c.hour, c.minute, c.second, frac);
+    body += buf;
+    if (s.has(Sample::kLat) && s.has(Sample::kLon)) {
+        appendCoord(body, s.lat, true);
+        body += ',';
+        appendCoord(body, s.lon, false);
+        body += ',';
+    } else {
+        body += ",,,,";
+    }
+    std::snprintf(buf, sizeof buf, "%d,%02d,0.9,", s.valid ? 1 : 0, s.has(Sample::kSv) ? static_cast<int>(s.sv) : 12);
+    body += buf;
+    if (s.has(Sample::kAlt)) {
+        std::snprintf(buf, sizeof buf, "%.3f", s.alt);
+        body += buf;
+    }
+    body += ",M,40.0,M,,";
+    std::snprintf(buf, sizeof buf, "*%02X\r\n", nmeaChecksum(body));
+    return "$" + body + buf;
+}
+
 std::string monVerFrame(std::string_view software, std::string_view hardware,
                         const std::vector<std::string>& extensions) {
     auto field = [](std::string& out, std::string_view text, std::size_t width) {

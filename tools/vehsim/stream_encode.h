@@ -33,6 +33,11 @@ std::string navPvtFrame(const Sample& s);
 // "$GPRMC,...*hh\r\n" with `t` as UTC seconds since 1970, `v` in knots.
 std::string rmcSentence(const Sample& s, std::string_view talker = "GP");
 
+// "$GPGGA,...*hh\r\n" for the same epoch: UTC time of day from `t`, the
+// position, fix quality 1 when `valid` (else 0), `sv` satellites, and the
+// height `alt` in metres above mean sea level.
+std::string ggaSentence(const Sample& s, std::string_view talker = "GP");
+
 // NMEA checksum (XOR of the characters between "$" and "*").
 std::uint8_t nmeaChecksum(std::string_view body);
 

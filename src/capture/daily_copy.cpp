@@ -1,4 +1,4 @@
-#include "store/archive_daily.h"
+#include "capture/daily_copy.h"
 
 #include <chrono>
 

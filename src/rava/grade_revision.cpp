@@ -1,0 +1,35 @@
+#include "rava/grade_revision.h"
+
+#include <string>
+
+#include "model/profile.h"
+#include "rava/analyze.h"
+
+namespace vt {
+
+Result<GradeEstimate> applyMeasuredGrade(Json& prof, const Samples& raw) {
+    auto g = measuredGrade(raw, prof);
+    if (!g) return g;
+    const Json& before = get(prof, "grade");
+    Json previous = before.is_number() ? before : Json(num(before));
+    prof["previous_grade"] = std::move(previous);
+    prof["grade"] = round(2, g->percent);
+    prof["grade_uncertainty"] = round(2, g->uncertainty);
+    prof["grade_source"] = std::string("GNSS: ") + gradeMethodName(g->method);
+    return g;
+}
+
+Result<Revision> gradeRevisedRun(const Run* run) {
+    if (!run) return fail("Brak pomiaru");
+    auto p = profile(run->profile());
+    if (!p) return std::unexpected(p.error());
+    Json& prof = *p;
+    if (auto g = applyMeasuredGrade(prof, run->raw); !g) return std::unexpected(g.error());
+    const Json& id = get(run->fields, "id");
+    prof["original_run_id"] = id.is_number() ? id : Json(num(id));
+    auto result = asRecord(analyze(run->raw, prof, true));
+    if (!result) return std::unexpected(result.error());
+    return Revision{std::move(prof), std::move(*result)};
+}
+
+}  // namespace vt

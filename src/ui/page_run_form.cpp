@@ -1,0 +1,237 @@
+// The measurement form and the commands of the measurement page that are
+// the capture's: arming (25, also Space), stop or cancel (26), the vehicle
+// selector (11), the report buttons (150, 151), and the weather switches of
+// the GPS page (132, 330) with the settings they store.
+#include <mutex>
+
+#include "capture/global_lock.h"
+#include "platform/files.h"
+#include "reports/export_report.h"
+#include "reports/options.h"
+#include "ui/page_hooks.h"
+#include "ui/pages.h"
+#include "ui/program.h"
+#include "ui/registry.h"
+#include "ui/run_display.h"
+#include "ui/run_form.h"
+#include "ui/window_state.h"
+#include "view/form_weather.h"
+
+namespace vt::ui {
+
+namespace {
+
+class Controls : public view::FormAccess {
+public:
+    std::string text(int id) const override { return get(id); }
+    void setText(int id, const std::string& t) override { set(id, t); }
+    bool checked(int id) const override { return ui::checked(id); }
+    void setChecked(int id, bool on) override { ui::setChecked(id, on); }
+    int selectedIndex(int id) const override { return comboIndex(id); }
+    std::int64_t selectedData(int id) const override {
+        HWND h = control(id);
+        int i = comboIndex(id);
+        if (!h || i < 0) return 0;
+        LRESULT data = SendMessageW(h, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        return data == CB_ERR ? 0 : static_cast<std::int64_t>(data);
+    }
+    void select(int id, int index) override {
+        if (HWND h = control(id)) SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+};
+
+}  // namespace
+
+view::FormAccess& formControls() {
+    static Controls c;
+    return c;
+}
+
+view::FormState& formState() {
+    static view::FormState s;
+    return s;
+}
+
+namespace {
+
+// The personalisation settings as this page last saved or read them.
+options& currentOptions() {
+    static options o = [] {
+        options loaded;
+        if (readOptionsFile(optionsPath(program().app.dataDir), loaded)) return loaded;
+        return options{};
+    }();
+    return o;
+}
+
+// saveOptions: the screen's weather (and the studio's shop lines when its
+// edits exist) written to "personalizacja.json"; current only on success.
+Status saveOptions() {
+    std::optional<std::array<std::string, 4>> shop;
+    if (control(368)) shop = std::array<std::string, 4>{get(368), get(369), get(370), get(371)};
+    auto o = view::optionsFromScreen(currentOptions(), checked(330), {get(124), get(125), get(126)}, shop);
+    if (!o) return std::unexpected(o.error());
+    if (auto st = saveFile(program().app.dataDir, kOptionsFile, *o); !st) return st;
+    currentOptions() = std::move(*o);
+    return {};
+}
+
+Status arm(int) {
+    Program& p = program();
+    CaptureDriver& d = p.driver;
+    view::ProfileSources src;
+    src.vehicles = &p.db.db.vehicles;
+    src.weather = &p.weather;
+    src.weatherIn = weatherInputs();
+    src.now = p.app.now();
+    auto params = view::getProfile(formControls(), formState(), src);
+    std::string label = comboIndex(23) == 1 ? "BASE" : "MOD";
+    if (auto st = d.startCountdown(params, label, std::chrono::steady_clock::now()); !st) return st;
+    win().liveDismissed = false;
+    runDisplay().overlay = view::updateOverlay({.capture = p.receiver.capture,
+                                                .countdown = true,
+                                                .countdownText = display(d.countdown.deadline, std::chrono::steady_clock::now()).text,
+                                                .textColor = paintColors().text});
+    syncRunState();
+    updateLiveVisibility();
+    repaintChartArea();
+    return {};
+}
+
+Status stop(int) {
+    win().liveDismissed = true;
+    updateLiveVisibility();
+    program().driver.stopOrCancel();
+    runDisplay().overlay = {};
+    syncRunState();
+    updateLiveVisibility();
+    repaintChartArea();
+    return {};
+}
+
+Status vehicleChosen(int) {
+    view::loadVehicle(formControls(), formState(), program().db.db.vehicles);
+    return {};
+}
+
+ReportExport& reportExport() {
+    static ReportExport e;
+    return e;
+}
+
+ExportContext exportContext() {
+    Program& p = program();
+    ExportContext ctx;
+    ctx.reportsFolder = reportsPath(p.programFile);
+    ctx.dataDir = p.app.dataDir;
+    ctx.openAfterExport = p.app.openReportsAfterExport;
+    ctx.status = [](const std::string& s) { setStatus(s); };
+    ctx.window = win().hwnd;
+    return ctx;
+}
+
+ReportUi reportUi() {
+    ReportUi ui;
+    ui.busy = [](bool running) {
+        win().exportRunning = running;
+        set(150, running ? "Eksportowanie…" : "Raport PDF + PNG");
+        set(88, running ? "Eksport…" : "Raport PDF + PNG");
+        enable(150, !running);
+        enable(88, !running);
+    };
+    ui.refreshLocked = [] {
+        Program& p = program();
+        enable(150, p.driver.currentRun.has_value() && !p.busy());
+    };
+    ui.showError = [](const Error& e) { showError(e); };
+    ui.wake = [] { PostMessageW(win().hwnd, WM_APP + 0x3F, 0, 0); };
+    return ui;
+}
+
+Status report(int) {
+    CaptureDriver& d = program().driver;
+    ReportInputs in;
+    in.style = currentOptions();
+    in.contact = str(program().app.workspace, "report_contact");
+    Json current = d.currentRun ? d.currentRun->fields : Json();
+    Json reference = d.refRun ? d.refRun->fields : Json();
+    return reportExport().exportReport(current, reference, in, exportContext(), reportUi());
+}
+
+void collectReport() { reportExport().finishReportExport(globalLock(), exportContext(), reportUi()); }
+
+Status reportsFolder(int) {
+    ExportContext ctx = exportContext();
+    auto folder = ensureReports(ctx);
+    if (!folder) return std::unexpected(folder.error());
+    openReportFolder(*folder, "Raporty", ctx);
+    return {};
+}
+
+// 132 "Automatyczna pogoda GPS".
+Status autoWeather(int) {
+    Program& p = program();
+    bool on = checked(132);
+    if (on) {
+        setChecked(330, false);
+        if (auto st = saveOptions(); !st) {
+            setChecked(132, false);
+            return st;
+        }
+    }
+    showAdvanced();
+    p.weather.enabled = on;
+    if (auto st = saveWeatherConsent(p.weather, p.app.dataDir, get(138)); !st) {
+        p.weather.enabled = false;
+        setChecked(132, false);
+        return st;
+    }
+    return {};
+}
+
+// 330 "Pogoda ręczna": not routed through the dispatcher, so it takes the
+// lock itself; its error box comes after the lock is released.
+bool manualWeatherSwitch(int id, int code, HWND) {
+    if (id != 330 || code != BN_CLICKED) return false;
+    Status result;
+    {
+        std::lock_guard<std::mutex> lock(globalLock());
+        Program& p = program();
+        if (checked(330) && p.weather.enabled) {
+            p.weather.enabled = false;
+            setChecked(132, false);
+            result = saveWeatherConsent(p.weather, p.app.dataDir, get(138));
+        }
+        if (Status st = saveOptions(); !st && result) result = st;
+        showAdvanced();
+    }
+    if (!result) showError(result.error());
+    return true;
+}
+
+void createWeatherState() {
+    // The form's manual weather follows the stored settings at start.
+    options& o = currentOptions();
+    setChecked(330, o.Manual && !program().weather.enabled);
+    if (o.Weather.size() == 3) {
+        set(124, o.Weather[0]);
+        set(125, o.Weather[1]);
+        set(126, o.Weather[2]);
+    }
+}
+
+PageModule formModule([] {
+    onClick(25, arm);
+    onClick(26, stop);
+    onSelect(11, vehicleChosen);
+    onClick(150, report);
+    onClick(151, reportsFolder);
+    onClick(132, autoWeather);
+    onPreCommand(manualWeatherSwitch);
+    onTimerStep(TickSlot::ReportExport, collectReport);
+    onCreate(CreateSlot::Names, createWeatherState);
+});
+
+}  // namespace
+
+}  // namespace vt::ui

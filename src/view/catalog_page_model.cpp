@@ -1,0 +1,110 @@
+#include "view/catalog_page_model.h"
+
+#include "catalog/catalog_read.h"
+#include "platform/files.h"
+
+namespace vt::view {
+
+namespace {
+
+constexpr int kQuery = 182, kDownload = 184, kImport = 185, kStatus = 186, kList = 187, kVariant = 188,
+              kBase = 190, kExtra = 192, kConfirmed = 193, kWeighed = 198;
+
+}  // namespace
+
+void CatalogPage::open(PageAccess& ui, const std::string& dataDir) {
+    if (catalog.empty() && !job.running()) {
+        auto c = loadCatalog(utf8(fsPath(dataDir) / kCatalogFile));
+        if (c) catalog = std::move(*c);
+    }
+    showStatus(ui);
+}
+
+void CatalogPage::showStatus(PageAccess& ui) const { ui.setText(kStatus, catalogStatusText(catalog.size())); }
+
+void CatalogPage::search(PageAccess& ui) {
+    results = searchCatalog(catalog, ui.text(kQuery), kCatalogMaxResults);
+    ui.clearList(kList);
+    for (const catalogCar& c : results) ui.addRow(kList, c.description());
+    ui.setText(kVariant, "Wybierz wariant. Masa katalogowa może obejmować kierowcę.");
+    ui.setText(kBase, "");
+    ui.setText(kExtra, "");
+    ui.setChecked(kConfirmed, false);
+    ui.setChecked(kWeighed, false);
+    ui.setText(kStatus, catalogFoundText(results.size(), catalog.size()));
+}
+
+const catalogCar* CatalogPage::selected(const PageAccess& ui) const {
+    int row = ui.selection(kList);
+    if (row < 0 || static_cast<std::size_t>(row) >= results.size()) return nullptr;
+    return &results[static_cast<std::size_t>(row)];
+}
+
+void CatalogPage::select(PageAccess& ui) {
+    const catalogCar* c = selected(ui);
+    if (!c) return;
+    CatalogSelectText t = catalogSelectText(*c);
+    ui.setText(kVariant, t.label);
+    ui.setText(kBase, t.baseField);
+    ui.setText(kExtra, "");
+    ui.setChecked(kConfirmed, false);
+    ui.setChecked(kWeighed, false);
+}
+
+Result<CatalogApplied> CatalogPage::apply(const PageAccess& ui) const {
+    CatalogChoice choice;
+    choice.variant = selected(ui);
+    choice.confirmed = ui.checked(kConfirmed);
+    choice.weighed = ui.checked(kWeighed);
+    choice.baseText = ui.text(kBase);
+    choice.extraText = ui.text(kExtra);
+    return applyCatalog(choice);
+}
+
+bool CatalogPage::startJob(PageAccess& ui, const std::string& path, const std::string& dataDir) {
+    if (!job.start(path, dataDir)) return false;
+    ui.enable(kDownload, false);
+    ui.enable(kImport, false);
+    ui.setText(kStatus, kCatalogLoading);
+    return true;
+}
+
+Status CatalogPage::importChosen(PageAccess& ui, const std::string& path, const std::string& dataDir) {
+    if (auto ok = catalogImportPathOK(path); !ok) return ok;
+    startJob(ui, path, dataDir);
+    return {};
+}
+
+bool CatalogPage::finishJob(PageAccess& ui, const StatusLine& status) {
+    if (!job.running()) return false;
+    auto r = job.poll();
+    if (!r) return false;
+    collect(ui, std::move(*r), status);
+    return true;
+}
+
+void CatalogPage::collect(PageAccess& ui, CatalogJobResult result, const StatusLine& status) {
+    ui.enable(kDownload, true);
+    ui.enable(kImport, true);
+    if (result.error) {
+        // The catalog in memory stays the one that was in use.
+        ui.setText(kStatus, catalogJobErrorLabel(*result.error));
+        if (status) status(kCatalogJobFailedStatus);
+        return;
+    }
+    catalog = std::move(result.cars);
+    search(ui);
+    showStatus(ui);
+}
+
+void applyCatalogToForm(FormAccess& form, FormState& state, const CatalogApplied& applied) {
+    state.nextRunName.clear();
+    state.pendingCatalog = applied.selection;
+    form.select(formid::vehicle, 0);
+    form.setText(formid::mass, applied.massField);
+    form.setText(formid::gearSpeed, "");
+    form.select(formid::drive, applied.driveItem);
+    form.setText(formid::vehicleLabel, applied.vehicleLabel);
+}
+
+}  // namespace vt::view

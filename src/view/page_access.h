@@ -1,0 +1,31 @@
+#pragma once
+// What the page logic needs of the window's controls, by id. The window
+// implements it over its control registry; tests use a fake that records
+// what was set. Implementations write a control only when its text or state
+// changes, so callers may set the same value on every tick.
+#include <string>
+
+namespace vt::view {
+
+class PageAccess {
+public:
+    virtual ~PageAccess() = default;
+
+    virtual std::string text(int id) const = 0;
+    virtual void setText(int id, const std::string& text) = 0;
+    virtual bool checked(int id) const = 0;
+    virtual void setChecked(int id, bool on) = 0;
+    virtual void enable(int id, bool on) = 0;
+
+    // List boxes and drop-downs: the selected row, or -1.
+    virtual int selection(int id) const = 0;
+    virtual void setSelection(int id, int row) = 0;
+    virtual void clearList(int id) = 0;
+    virtual void addRow(int id, const std::string& row) = 0;
+
+    // Trackbars.
+    virtual int position(int id) const = 0;
+    virtual void setPosition(int id, int pos) = 0;
+};
+
+}  // namespace vt::view

@@ -1,0 +1,11 @@
+#include "view/page_spec.h"
+
+namespace vt::view {
+
+PagePlace placeOf(const PageLayout& layout, int id) {
+    for (const PagePlace& p : layout)
+        if (p.id == id) return p;
+    return {};
+}
+
+}  // namespace vt::view

@@ -1,0 +1,39 @@
+#pragma once
+// The controls of the everyday pages (catalog, performance, quality, mass
+// revision, preferences, report studio) as data: id, kind, caption and page,
+// in creation order, and where each goes for a client size. The window
+// creates exactly these and places them with the layout functions; tests
+// check the tables without a window.
+#include <string>
+#include <vector>
+
+namespace vt::view {
+
+enum class PageKind { Button, Check, Label, Edit, ListBox, MultiLineText, Trackbar };
+enum class PageFont { Control, Small, Title };
+
+struct PageControl {
+    int id = 0;
+    PageKind kind = PageKind::Label;
+    std::string caption;
+    std::string page;  // page key
+    PageFont font = PageFont::Control;
+    int limit = 0;                    // edits: most characters accepted (0: none)
+    int rangeMin = 0, rangeMax = 0;   // trackbars
+    bool checked = false;             // check boxes at creation
+};
+
+// (x, y, width, height) in client pixels.
+struct PagePlace {
+    int id = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PagePlace&) const = default;
+};
+
+using PageTable = std::vector<PageControl>;
+using PageLayout = std::vector<PagePlace>;
+
+// The place of id in a layout; a zero place when it is not there.
+PagePlace placeOf(const PageLayout& layout, int id);
+
+}  // namespace vt::view

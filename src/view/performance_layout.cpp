@@ -1,0 +1,107 @@
+#include "view/performance_layout.h"
+
+#include <algorithm>
+
+#include "reports/layout_text.h"
+
+namespace vt::view {
+
+PageTable performanceControls() {
+    using K = PageKind;
+    const std::string p = kPerformancePage;
+    PageTable t{
+        {6, K::Button, "Osiągi", "all"},
+        {260, K::Label, "PERFORMANCE BOX • GPS • pomiary wyłącznie na zamkniętym odcinku", p},
+        {261, K::Button, "Uzbrój GPS", p},
+        {262, K::Button, "Zakończ", p},
+        {264, K::Button, "Z archiwum", p},
+        {265, K::Label, "GPS offline", p},
+        {266, K::Label, "* Start od 1 km/h (bez rollout); odcinki mierzone z prędkości GPS.", p, PageFont::Small},
+    };
+    for (int i = 0; i < kPerfResultCount; ++i) t.push_back({270 + i, K::Label, perfLabels()[i], p, PageFont::Small});
+    for (int i = 0; i < kPerfResultCount; ++i) t.push_back({280 + i, K::Label, "—", p, PageFont::Title});
+    t.push_back({267, K::Label, kPerfNoRun, p});
+    t.push_back({268, K::Button, "Jakość ostatniego pomiaru", p});
+    t.push_back({269, K::Button, "Zapisz wynik CSV", p});
+    return t;
+}
+
+PageTable qualityControls() {
+    using K = PageKind;
+    const std::string q = kQualityPage;
+    return {
+        {290, K::Button, "Powrót do archiwum", q},
+        {291, K::Label, "Ocena danych GPS i wpływu masy • nie certyfikat dokładności", q},
+        {292, K::MultiLineText, "", q},
+    };
+}
+
+TileSize perfTileSize(int W, int H) {
+    int d = std::min((H - 440) / 2, 120);
+    if (d <= 60) d = 60;
+    return {d, (W - 76) / 3};
+}
+
+PageLayout layoutPerformance(int W, int H) {
+    PageLayout l{{260, 28, 125, W - 56, 24}};
+    int b = (W - 83) / 4;
+    for (int i = 0; i < 3; ++i) l.push_back({std::array{261, 262, 264}[i], 28 + i * (b + 9), 156, b, 38});
+    l.push_back({265, 28, 205, W - 56, 25});
+    auto [d, e] = perfTileSize(W, H);
+    for (int i = 0; i < kPerfResultCount; ++i) {
+        int c = i % 3, r = i / 3;
+        int x = 42 + c * (e + 10), g = r * (d + 12);
+        l.push_back({270 + i, x, 248 + g, e - 28, 24});
+        l.push_back({280 + i, x, 275 + g, e - 28, d - 38});
+    }
+    l.push_back({267, 28, 264 + 2 * d, W - 56, 24});
+    l.push_back({266, 28, 289 + 2 * d, W - 56, 24});
+    l.push_back({268, 28, H - 83, 260, 36});
+    l.push_back({269, 300, H - 83, 210, 36});
+    return l;
+}
+
+PageLayout layoutQuality(int W, int H) {
+    return {
+        {291, 28, 125, W - 56, 24},
+        {292, 28, 158, W - 56, H - 240},
+        {290, 28, H - 75, 240, 34},
+    };
+}
+
+std::array<TileRect, kPerfResultCount> perfTiles(int W, int H) {
+    auto [d, e] = perfTileSize(W, H);
+    std::array<TileRect, kPerfResultCount> out{};
+    for (int i = 0; i < kPerfResultCount; ++i) {
+        int c = i % 3, r = i / 3;
+        int left = 28 + c * (e + 10), top = 240 + r * (d + 12);
+        out[static_cast<std::size_t>(i)] = {left, top, left + e, top + d};
+    }
+    return out;
+}
+
+std::string perfValueText(double seconds) { return seconds > 0 ? text::fixed(seconds, 2) + " s" : "—"; }
+
+std::string perfNoteText(const performanceSession& s) {
+    std::string note = s.note.empty() ? std::string(kPerfNoRun) : s.note;
+    return s.demo ? "DEMO | " + note : note;
+}
+
+std::string perfGnssLine(const std::string& link, double kmh, double hz) {
+    return "GNSS: " + link + " | " + text::fixed(kmh, 1) + " km/h | " + text::fixed(hz, 1) + " Hz";
+}
+
+std::string qualityBoxText(const std::string& report) {
+    std::string out;
+    out.reserve(report.size() + report.size() / 16);
+    char prev = 0;
+    for (char c : report) {
+        // A report that already ends its lines with CR LF keeps them single.
+        if (c == '\n' && prev != '\r') out += '\r';
+        out += c;
+        prev = c;
+    }
+    return out;
+}
+
+}  // namespace vt::view

@@ -1,0 +1,83 @@
+#include "view/studio_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vt::view {
+
+PageTable studioControls() {
+    using K = PageKind;
+    const std::string p = kStudioPage;
+    PageTable t;
+    for (int k = 0; k < 2; ++k) {
+        int base = k == 0 ? 351 : 357;
+        t.push_back({base, K::Check, k == 0 ? "Banner" : "Znak wodny", p});
+        t.push_back({base + 1, K::Button, "Wybierz PNG / JPG", p});
+        t.push_back({base + 2, K::Label, "Rozmiar", p});
+        PageControl size{base + 3, K::Trackbar, "", p};
+        size.rangeMin = 1;
+        size.rangeMax = 100;
+        t.push_back(size);
+        t.push_back({base + 4, K::Label, "Krycie", p});
+        PageControl opacity{base + 5, K::Trackbar, "", p};
+        opacity.rangeMin = 0;
+        opacity.rangeMax = 100;
+        t.push_back(opacity);
+    }
+    const char* shop[] = {"Firma", "Telefon", "E-mail", "WWW"};
+    for (int i = 0; i < 4; ++i) t.push_back({364 + i, K::Label, shop[i], p, PageFont::Small});
+    for (int i = 0; i < 4; ++i) {
+        PageControl e{368 + i, K::Edit, "", p};
+        e.limit = kShopEditLimit;
+        t.push_back(e);
+    }
+    const char* buttons[] = {"Wróć", "Eksport ustawień", "Import ustawień", "Domyślne", "Usuń grafiki"};
+    for (int i = 0; i < 5; ++i) t.push_back({372 + i, K::Button, buttons[i], p});
+    return t;
+}
+
+PageLayout layoutStudio(int W, int H) {
+    PageLayout l;
+    for (int k = 0; k < 2; ++k) {
+        int a = k == 0 ? 0 : W / 2 - 14;
+        int base = k == 0 ? 351 : 357;
+        l.push_back({base, a + 28, 125, 160, 32});
+        l.push_back({base + 1, a + 203, 125, 205, 34});
+        l.push_back({base + 2, a + 28, 173, 145, 30});
+        l.push_back({base + 3, a + 178, 173, W / 2 - 205, 30});
+        l.push_back({base + 4, a + 28, 213, 145, 30});
+        l.push_back({base + 5, a + 178, 213, W / 2 - 205, 30});
+    }
+    for (int i = 0; i < 4; ++i) {
+        int x = (W - 56) * i / 4 + 28;
+        l.push_back({364 + i, x, 259, (W - 72) / 4, 24});
+        l.push_back({368 + i, x, 285, (W - 90) / 4, 35});
+    }
+    for (int i = 0; i < 5; ++i) l.push_back({372 + i, (W - 56) * i / 5 + 28, H - 83, (W - 90) / 5, 37});
+    return l;
+}
+
+PreviewRect studioPreviewArea(int W, int H) { return {28, 340, W - 28, H - 100}; }
+
+std::optional<PreviewRect> previewMark(const PreviewRect& area, int k, const PreviewPicture& p) {
+    int L = area.left, T = area.top, R = area.right, B = area.bottom;
+    if (!(R > L && B > T) || p.width <= 0 || p.height <= 0) return std::nullopt;
+    double f = k == 0 ? 0.28 : 0.78, g = k == 0 ? 0.19 : 0.7;
+    double s = std::min(f * (R - L) / p.width, g * (B - T) / p.height) * p.size / 100.0;
+    int w = static_cast<int>(p.width * s), h = static_cast<int>(p.height * s);
+    if (k == 0) return PreviewRect{L + 5, T + 5, L + 5 + w, T + 5 + h};
+    int x = (L + R - w) / 2, y = (T + B - h) / 2;
+    return PreviewRect{x, y, x + w, y + h};
+}
+
+std::string settingsExportName(const CivilTime& c) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Konfiguracja-%04d%02d%02d-%02d%02d%02d.json", c.year, c.month, c.day, c.hour, c.minute,
+                  c.second);
+    return buf;
+}
+
+std::string sizeLabel(int percent) { return "Rozmiar " + std::to_string(percent) + "%"; }
+std::string opacityLabel(int percent) { return "Krycie " + std::to_string(percent) + "%"; }
+
+}  // namespace vt::view

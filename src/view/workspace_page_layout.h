@@ -1,0 +1,35 @@
+#pragma once
+// The preferences page "extra" ("PREFERENCJE DODATKOWE"): three workspace
+// settings, the recovery export and the way to the report studio; and the
+// buttons on other pages that lead to the everyday pages.
+#include <string>
+
+#include "model/error.h"
+#include "view/page_access.h"
+#include "view/page_spec.h"
+
+namespace vt {
+struct AppState;
+}
+
+namespace vt::view {
+
+inline constexpr const char* kWorkspacePage = "extra";
+inline constexpr const char* kWorkspaceBusy = "Zakończ pomiar";
+inline constexpr const char* kWorkspaceSaved = "Zapisano preferencje";
+
+// 180 "Katalog aut" (measurement page), 220 "Preferencje dodatkowe" (GPS
+// page) and 221 "Jakość pomiaru" (archive page; shown through the archive's
+// menu). Their places belong to the pages they sit on.
+PageTable entryButtons();
+
+// The check boxes and the text field take the workspace values at creation.
+PageTable workspaceControls(const AppState& st);
+PageLayout layoutWorkspace(int W, int H);
+
+// "Zapisz ustawienia": the three keys from the page into the workspace
+// record, then workspace.json. A failed write keeps the new values in memory
+// for this run of the program and the file as it was.
+Status saveWorkspacePage(const PageAccess& ui, AppState& st);
+
+}  // namespace vt::view

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "tools/cli_runner.h"
+
+#include <cmath>
+#include <string>
+
+#include "cli/registry.h"
+#include "model/json_io.h"
+#include "model/profile.h"
+#include "rava/analyze.h"
+#include "rava/standard_air.h"
+#include "store/database.h"
+#include "store/db_format.h"
+#include "model/run.h"
+#include "support/testutil.h"
+#include "vehsim/session_log.h"
+#include "vehsim/vehicle_sim.h"
+
+namespace {
+
+using vt::Json;
+
+struct Cli {
+    int status = -1;
+    std::string text;
+    Json out;
+};
+
+Cli runCommand(const char* name, const vt::cli::Args& args) {
+    auto run = vt::test::runCommand(name, args);
+    Cli r{run.status, run.out, Json()};
+    if (auto j = vt::parseJson(r.text)) r.out = *j;
+    return r;
+}
+
+class GradeCliTest : public ::testing::Test {
+protected:
+    vt::test::TempDir dir;
+
+    std::string write(const std::string& name, const Json& j) {
+        auto p = dir.path() / name;
+        vt::test::writeFile(p, *vt::toJson(j));
+        return dir.str() + "/" + name;
+    }
+    // A pull up a 4 % road typed as flat, without a coast-down.
+    static Json hillRecord(bool keepVerticalData = true) {
+        vt::sim::Car car;
+        car.road = {{0, 4}};
+        vt::sim::Drive drive;
+        drive.rateHz = 25;
+        drive.coast = false;
+        Json rec = vt::sim::VehicleSim(car, drive, vt::sim::ubloxAt25Hz(3)).runRecord();
+        if (!keepVerticalData)
+            for (Json& s : rec["raw"]) {
+                s.erase("vd");
+                s.erase("alt");
+            }
+        return rec;
+    }
+};
+
+TEST_F(GradeCliTest, AnalyzeWithTheMeasuredGrade) {
+    Json rec = hillRecord();
+    std::string file = write("hill.json", rec);
+    Cli plain = runCommand("analyze", {file});
+    Cli measured = runCommand("analyze", {file, "--grade", "measured"});
+    ASSERT_EQ(plain.status, 0) << plain.text;
+    ASSERT_EQ(measured.status, 0) << measured.text;
+    // Without the option the output is the analysis exactly as before.
+    vt::Run run = vt::runFromJson(rec);
+    auto want = vt::asRecord(vt::analyze(run.raw, *vt::profile(run.profile()), true));
+    ASSERT_TRUE(want);
+    EXPECT_EQ(plain.out, *want);
+    EXPECT_FALSE(plain.out.contains("grade"));
+
+    const Json& g = measured.out["grade"];
+    EXPECT_NEAR(vt::num(g, "measured"), 4, 0.3) << g.dump();
+    EXPECT_GT(vt::num(g, "uncertainty"), 0);
+    EXPECT_EQ(g["profile"], 0);
+    EXPECT_EQ(g["method"], "prędkość pionowa");
+    EXPECT_FALSE(g.contains("note"));
+    // The result is the analysis with the measured grade in the profile.
+    Json prof = *vt::profile(run.profile());
+    prof["grade"] = g["measured"];
+    auto withGrade = vt::asRecord(vt::analyze(run.raw, prof, true));
+    ASSERT_TRUE(withGrade);
+    Json bare = measured.out;
+    bare.erase("grade");
+    EXPECT_EQ(bare, *withGrade);
+    EXPECT_GT(vt::num(measured.out, "peak_hp"), vt::num(plain.out, "peak_hp") * 1.05);
+
+    // Revision through the same choice.
+    Cli rev = runCommand("revise", {file, "--mass", "1400", "--grade", "measured"});
+    ASSERT_EQ(rev.status, 0) << rev.text;
+    EXPECT_EQ(rev.out["profile"]["grade"], g["measured"]);
+    EXPECT_EQ(rev.out["profile"]["previous_grade"], 0);
+}
+
+TEST_F(GradeCliTest, NoGradeIsNullWithTheReason) {
+    std::string file = write("bare.json", hillRecord(false));
+    Cli plain = runCommand("analyze", {file});
+    Cli r = runCommand("analyze", {file, "--grade", "measured"});
+    ASSERT_EQ(r.status, 0) << r.text;
+    const Json& g = r.out["grade"];
+    EXPECT_TRUE(g["measured"].is_null());
+    EXPECT_TRUE(g["uncertainty"].is_null());
+    EXPECT_EQ(g["profile"], 0);
+    EXPECT_EQ(g["note"], "Brak prędkości pionowej i wysokości GNSS — nachylenia nie można zmierzyć");
+    // The result itself is the one with the profile's grade.
+    Json bare = r.out;
+    bare.erase("grade");
+    EXPECT_EQ(bare, plain.out);
+    // A revision asking for it fails with that reason.
+    Cli rev = runCommand("revise", {file, "--mass", "1400", "--grade", "measured"});
+    EXPECT_EQ(rev.status, 1);
+    EXPECT_EQ(rev.out["error"], g["note"]);
+
+    for (const vt::cli::Args& bad : {vt::cli::Args{file, "--grade"}, vt::cli::Args{file, "--grade", "profile"}})
+        EXPECT_EQ(runCommand("analyze", bad).status, 2);
+}
+
+TEST_F(GradeCliTest, StandardAirBesideTheMeasuredFigures) {
+    Json rec = hillRecord();
+    rec["profile"]["temp"] = 30;
+    rec["profile"]["pressure"] = 990;
+    std::string file = write("warm.json", rec);
+    Cli r = runCommand("analyze", {file, "--standard-air"});
+    ASSERT_EQ(r.status, 0) << r.text;
+    const Json& sa = r.out["standard_air"];
+    EXPECT_EQ(sa["din70020"]["standard"], "DIN 70020");
+    EXPECT_NEAR(vt::num(sa["din70020"], "factor"), 1.0405, 1e-9);
+    EXPECT_NEAR(vt::num(sa["din70020"], "peak_hp"), vt::num(r.out, "peak_hp") * vt::din70020Factor(30, 990), 0.006);
+    EXPECT_EQ(sa["sae_j1349"]["standard"], "SAE J1349");
+    EXPECT_NEAR(vt::num(sa["sae_j1349"], "factor"), vt::round(4, vt::saeJ1349Factor(30, 98)), 1e-9);
+    ASSERT_EQ(sa["sae_j1349"]["notes"].size(), 1u);
+    // The measured figures themselves are untouched.
+    Json bare = r.out;
+    bare.erase("standard_air");
+    EXPECT_EQ(bare, runCommand("analyze", {file}).out);
+}
+
+TEST_F(GradeCliTest, DirectionsPairsThereAndBack) {
+    vt::Database db;
+    auto stored = [&](double grade, double heading, int id, const char* created) {
+        vt::sim::Car car;
+        car.road = {{0, grade}};
+        vt::sim::Drive drive;
+        drive.rateHz = 25;
+        drive.coast = false;
+        vt::sim::Gnss g;
+        g.heading = heading;
+        vt::sim::VehicleSim sim(car, drive, g);
+        vt::Run r;
+        auto prof = vt::profile(sim.profile());
+        r.raw = sim.capturedRaw();
+        r.fields = Json{{"id", id},           {"vehicle_id", 3}, {"label", "MOD"},
+                        {"demo", false},      {"created", created}, {"profile", *prof},
+                        {"result", *vt::asRecord(vt::analyze(r.raw, *prof, true))}};
+        return r;
+    };
+    db.runs = {stored(-2, 181, 5, "2026-06-01 10:05:00"), stored(2, 1, 4, "2026-06-01 10:01:00")};
+    db.next = 6;
+    vt::test::writeFile(dir.path() / "database.json", *vt::databaseText(db));
+    Cli all = runCommand("directions", {"--data", dir.str()});
+    ASSERT_EQ(all.status, 0) << all.text;
+    ASSERT_EQ(all.out["pairs"].size(), 1u) << all.text;
+    const Json& p = all.out["pairs"][0];
+    EXPECT_EQ(p["runs"], Json::array({4, 5}));
+    EXPECT_EQ(p["headings"], Json::array({1.0, 181.0}));
+    double a = vt::num(db.runs[1].result(), "peak_hp"), b = vt::num(db.runs[0].result(), "peak_hp");
+    EXPECT_NEAR(vt::num(p, "mean_hp"), (a + b) / 2, 0.006);
+    EXPECT_NEAR(vt::num(p, "diff_hp"), a - b, 0.006);
+    Cli one = runCommand("directions", {"--data", dir.str(), "--run", "5"});
+    ASSERT_EQ(one.status, 0) << one.text;
+    EXPECT_EQ(one.out["pair"]["runs"], Json::array({5, 4}));
+    Cli missing = runCommand("directions", {"--data", dir.str(), "--run", "9"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out["error"], "Wybierz pomiar");
+    EXPECT_EQ(runCommand("directions", {}).status, 2);
+}
+
+TEST_F(GradeCliTest, ImportAMultiPullLogEndToEnd) {
+    auto ubx = vt::sim::sessionLog(vt::sim::LogFormat::Ubx, 3, 25);
+    auto nmea = vt::sim::sessionLog(vt::sim::LogFormat::Nmea, 2, 10);
+    std::string prof = write("p.json", ubx.drives.front().profile());
+    vt::test::writeFile(dir.path() / "session.ubx", ubx.bytes);
+    vt::test::writeFile(dir.path() / "session.nmea", nmea.bytes);
+    std::string data = dir.str() + "/data";
+
+    Cli r = runCommand("import", {dir.str() + "/session.ubx", "--profile", prof, "--data", data, "--all"});
+    ASSERT_EQ(r.status, 0) << r.text;
+    EXPECT_EQ(r.out["format"], "UBX");
+    ASSERT_EQ(r.out["pulls"].size(), 3u) << r.text;
+    for (const Json& p : r.out["pulls"]) {
+        EXPECT_EQ(p["capture"], "done");
+        EXPECT_EQ(p["final"], true);
+        EXPECT_GT(vt::num(p["result"], "peak_hp"), 100);
+        EXPECT_FALSE(p.contains("preview"));
+    }
+    Cli n = runCommand("import", {dir.str() + "/session.nmea", "--profile", prof, "--data", data, "--all"});
+    ASSERT_EQ(n.status, 0) << n.text;
+    EXPECT_EQ(n.out["format"], "NMEA");
+    EXPECT_EQ(n.out["heights"], n.out["samples"]);
+    ASSERT_EQ(n.out["pulls"].size(), 2u) << n.text;
+    for (const Json& p : n.out["pulls"]) {
+        EXPECT_EQ(p["final"], false);
+        EXPECT_FALSE(p.contains("result"));  // a preview is never printed as a result
+        EXPECT_NE(p["refusal"].get<std::string>().find("GPS poniżej 15 Hz"), std::string::npos);
+        EXPECT_GT(vt::num(p["preview"], "peak_hp"), 100);
+    }
+    // All five runs are in the database, ids in the order of the pulls.
+    vt::DbStore st;
+    ASSERT_TRUE(vt::loadDatabase(st, data + "/database.json"));
+    ASSERT_EQ(st.db.runs.size(), 5u);
+    EXPECT_EQ(vt::get(st.db.runs[0].result(), "final"), false);
+    EXPECT_FALSE(vt::has(st.db.runs[4].result(), "final"));
+    EXPECT_EQ(n.out["pulls"][1]["run_id"], 5);
+
+    EXPECT_EQ(runCommand("import", {dir.str() + "/session.ubx", "--profile", prof}).status, 2);
+    Cli missing = runCommand("import", {dir.str() + "/none.ubx", "--profile", prof, "--data", data});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.out.contains("error"));
+}
+
+}  // namespace

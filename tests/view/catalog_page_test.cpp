@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "catalog/catalog_read.h"
+#include "platform/files.h"
+#include "support/testutil.h"
+#include "view/catalog_page_layout.h"
+#include "view/catalog_page_model.h"
+#include "view/fake_access.h"
+
+namespace vt::view {
+namespace {
+
+using test::FakeAccess;
+using test::FakeForm;
+
+const std::string kCsv =
+    "make,model,generation,gen_year_start,gen_year_end,engine_label,fuel_type,transmission,drivetrain,curb_weight_kg,power_hp,torque_nm\n"
+    "Volkswagen,Golf,V,2003,2008,1.9 TDI,Diesel,Manual,FWD,1281,105,250\n"
+    "Volkswagen,Golf,IV,1997,2004,1.9 TDI,Diesel,Manual,FWD,1200,90,210\n"
+    "Volkswagen,Golf Plus,V,2005,,1.9 TDI,Diesel,Manual,Przód,1380,105,250\n"
+    "Volkswagen,Golf,V,2003,2008,1.9 TDI 4motion,Diesel,Manual,quattro-like,,105,250\n"
+    "Fiat,Panda,II,2003,2012,1.2,Petrol,Manual,FWD,860,60,102\n";
+
+Catalog catalogOf(const std::string& csv) {
+    auto c = readCatalog(csv);
+    EXPECT_TRUE(c) << (c ? "" : c.error().message);
+    return c ? *c : Catalog{};
+}
+
+TEST(CatalogPageLayout, ControlsAndPlaces) {
+    PageTable t = catalogControls();
+    std::set<int> ids;
+    for (const PageControl& c : t) {
+        EXPECT_TRUE(ids.insert(c.id).second) << c.id;
+        EXPECT_EQ(c.page, "catalog") << c.id;
+    }
+    EXPECT_EQ(ids.size(), 18u);
+    EXPECT_EQ(t.front().caption, "Wyszukaj markę, model, silnik lub rok (np. VW Golf 1.9 TDI 2005)");
+    EXPECT_EQ(t.back().caption.rfind("Źródło: vehicle-makes-models / ", 0), 0u);
+    EXPECT_NE(t.back().caption.find(" • ODbL 1.0 • masa szacunkowa"), std::string::npos);
+
+    PageLayout l = layoutCatalog(1280, 800);
+    EXPECT_EQ(l.size(), t.size());
+    EXPECT_EQ(placeOf(l, 182), (PagePlace{182, 28, 157, 732, 35}));
+    EXPECT_EQ(placeOf(l, 185), (PagePlace{185, 1072, 157, 180, 35}));
+    EXPECT_EQ(placeOf(l, 187), (PagePlace{187, 28, 228, 1224, 376}));
+    EXPECT_EQ(placeOf(l, 192), (PagePlace{192, 1135, 635, 117, 34}));
+    EXPECT_EQ(placeOf(l, 196), (PagePlace{196, 28, 745, 1224, 20}));
+    // A short window keeps a usable result list.
+    EXPECT_EQ(placeOf(layoutCatalog(1000, 450), 187).h, 70);
+}
+
+struct CatalogPageTest : ::testing::Test {
+    vt::test::TempDir dir;
+    FakeAccess ui;
+    CatalogPage page;
+    std::vector<std::string> status;
+    StatusLine say = [this](const std::string& s) { status.push_back(s); };
+    std::filesystem::path stored() const { return dir.path() / kCatalogFile; }
+
+    void waitJob() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!page.finishJob(ui, say) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+};
+
+TEST_F(CatalogPageTest, OpenSearchSelectApply) {
+    page.open(ui, dir.str());
+    EXPECT_EQ(ui.text(186), "Brak katalogu — pobierz raz lub zaimportuj CSV.");
+    vt::test::writeFile(stored(), kCsv);
+    page.open(ui, dir.str());
+    EXPECT_EQ(ui.text(186), "Katalog offline: 5 wariantów. Wyszukaj samochód.");
+
+    ui.texts[182] = "VW Golf 1.9 TDI 2005";
+    ui.texts[190] = "stale";
+    ui.checks[193] = true;
+    page.search(ui);
+    // Golf V (2003–2008), Golf Plus (2005–) and the Golf V 4motion; not the Golf IV that ended in 2004.
+    ASSERT_EQ(ui.rows[187].size(), 3u);
+    EXPECT_EQ(ui.rows[187][0], page.results[0].description());
+    EXPECT_EQ(ui.text(186), "Znaleziono 3 (maks. 400) / 5 wariantów");
+    EXPECT_EQ(ui.text(188), "Wybierz wariant. Masa katalogowa może obejmować kierowcę.");
+    EXPECT_EQ(ui.text(190), "");
+    EXPECT_FALSE(ui.checked(193));
+
+    auto none = page.apply(ui);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().message, "Wybierz wariant");
+
+    ui.selections[187] = 0;
+    page.select(ui);
+    EXPECT_EQ(ui.text(188), "Volkswagen Golf 1.9 TDI | katalog: 105 HP / 250 Nm | FWD");
+    EXPECT_EQ(ui.text(190), "1281");
+    EXPECT_EQ(ui.text(192), "");
+
+    auto unconfirmed = page.apply(ui);
+    ASSERT_FALSE(unconfirmed);
+    EXPECT_EQ(unconfirmed.error().message, "Potwierdź, co obejmuje masa bazowa. Wpisz 0, jeśli niczego nie dodajesz.");
+    ui.checks[193] = true;
+    auto noExtra = page.apply(ui);
+    ASSERT_FALSE(noExtra);
+    EXPECT_EQ(noExtra.error().message, "Uzupełnij poprawnie parametry liczbowe");
+    ui.texts[192] = "80";
+    auto applied = page.apply(ui);
+    ASSERT_TRUE(applied) << applied.error().message;
+    EXPECT_EQ(applied->selection["catalog_selected_mass"], 1361.0);
+    EXPECT_EQ(applied->massField, "1361.0");
+
+    FakeAccess form;
+    form.texts[15] = "41.5";
+    form.selections[11] = 3;
+    FakeForm formAccess(form);
+    FormState state;
+    state.nextRunName = "Golf po chipie";
+    state.pendingCatalog = Json{{"name", "an earlier variant"}};
+    applyCatalogToForm(formAccess, state, *applied);
+    ASSERT_TRUE(state.pendingCatalog);
+    EXPECT_EQ(*state.pendingCatalog, applied->selection);
+    EXPECT_EQ(state.nextRunName, "");
+    EXPECT_EQ(form.text(13), "1361.0");
+    EXPECT_EQ(form.text(15), "");
+    EXPECT_EQ(form.selection(18), 0);
+    EXPECT_EQ(form.selection(11), 0);
+    EXPECT_EQ(form.text(10), "Masa katalogowa");
+}
+
+TEST_F(CatalogPageTest, VariantWithoutMassOrKnownDrive) {
+    page.catalog = catalogOf(kCsv);
+    ui.texts[182] = "4motion";
+    page.search(ui);
+    ASSERT_EQ(page.results.size(), 1u);
+    ui.selections[187] = 0;
+    page.select(ui);
+    EXPECT_EQ(ui.text(190), "");  // no mass in the catalog: the user must type one
+    ui.checks[193] = true;
+    ui.texts[192] = "0";
+    auto blank = page.apply(ui);
+    ASSERT_FALSE(blank);
+    EXPECT_EQ(blank.error().message, "Uzupełnij poprawnie parametry liczbowe");
+    ui.texts[190] = "1450";
+    auto ok = page.apply(ui);
+    ASSERT_TRUE(ok) << ok.error().message;
+    EXPECT_EQ(ok->selection["catalog_mass"], 0.0);
+    EXPECT_EQ(ok->driveItem, -1);
+    FakeAccess form;
+    form.selections[18] = 1;
+    FakeForm formAccess(form);
+    FormState state;
+    applyCatalogToForm(formAccess, state, *ok);
+    EXPECT_EQ(form.selection(18), -1);  // the user has to choose the drive
+
+    // A row index past the results is no selection.
+    ui.selections[187] = 5;
+    EXPECT_EQ(page.selected(ui), nullptr);
+}
+
+TEST_F(CatalogPageTest, ImportJobCollectedOnTheTick) {
+    auto src = dir.path() / "engines.CSV";
+    vt::test::writeFile(src, kCsv);
+    ui.texts[182] = "panda";
+    EXPECT_FALSE(page.finishJob(ui, say));  // nothing runs
+    ASSERT_TRUE(page.importChosen(ui, utf8(src), dir.str()));
+    EXPECT_FALSE(ui.isEnabled(184));
+    EXPECT_FALSE(ui.isEnabled(185));
+    EXPECT_EQ(ui.text(186), "Wczytywanie katalogu…");
+    EXPECT_FALSE(page.startJob(ui, "", dir.str()));  // one job at a time
+    waitJob();
+    EXPECT_FALSE(page.job.running());
+    EXPECT_TRUE(ui.isEnabled(184));
+    EXPECT_TRUE(ui.isEnabled(185));
+    EXPECT_EQ(page.catalog.size(), 5u);
+    EXPECT_EQ(page.results.size(), 1u);  // the query searched again in the new catalog
+    EXPECT_EQ(ui.text(186), "Katalog offline: 5 wariantów. Wyszukaj samochód.");
+    EXPECT_EQ(vt::test::readFile(stored()), kCsv);
+    EXPECT_TRUE(status.empty());
+
+    auto txt = page.importChosen(ui, utf8(dir.path() / "catalog.txt"), dir.str());
+    ASSERT_FALSE(txt);
+    EXPECT_EQ(txt.error().message, "Wybierz CSV");
+    EXPECT_FALSE(page.job.running());
+}
+
+TEST_F(CatalogPageTest, BadFilesKeepTheCatalogInUse) {
+    page.catalog = catalogOf(kCsv);
+    vt::test::writeFile(stored(), kCsv);
+    std::string header = kCsv.substr(0, kCsv.find('\n') + 1);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;  // the label after "Błąd katalogu: "; "" for any text
+    } cases[] = {
+        {"broken quoting", header + "Volkswagen,\"Golf,V,2003,2008,1.9 TDI,Diesel,Manual,FWD,1281,105,250\n", ""},
+        {"no mass column", "make,model,engine_label,power_hp\nFiat,Panda,1.2,60\n", "Brak kolumny curb_weight_kg"},
+        {"32 MiB + 1 byte", header + std::string(kCatalogMaxBytes + 1 - header.size(), '\n'), "CSV przekracza 32 MB"},
+    };
+    auto src = dir.path() / "bad.csv";
+    for (const Case& c : cases) {
+        vt::test::writeFile(src, c.bytes);
+        status.clear();
+        ASSERT_TRUE(page.importChosen(ui, utf8(src), dir.str())) << c.name;
+        waitJob();
+        ASSERT_FALSE(page.job.running()) << c.name;
+        EXPECT_EQ(ui.text(186).rfind("Błąd katalogu: ", 0), 0u) << c.name << ": " << ui.text(186);
+        if (!c.error.empty()) {
+            EXPECT_EQ(ui.text(186), "Błąd katalogu: " + c.error) << c.name;
+        }
+        EXPECT_EQ(status, std::vector<std::string>{"Nie udało się pobrać/importować katalogu."}) << c.name;
+        EXPECT_EQ(page.catalog.size(), 5u) << c.name;
+        EXPECT_EQ(vt::test::readFile(stored()), kCsv) << c.name;
+        EXPECT_TRUE(ui.isEnabled(184) && ui.isEnabled(185)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vt::view

@@ -102,10 +102,13 @@ void paintSelf(HWND h, int id) {
     HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, rc.right, rc.bottom) : nullptr;
     if (mem && bmp) {
         HGDIOBJ old = SelectObject(mem, bmp);
-        if (kindOf(id) == "combo")
-            paintDropDown(h, id, mem, rc);
-        else
-            paintCheck(h, id, mem, rc);
+        {
+            PaintScope scope;
+            if (kindOf(id) == "combo")
+                paintDropDown(h, id, mem, rc);
+            else
+                paintCheck(h, id, mem, rc);
+        }
         BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
     }
@@ -180,6 +183,7 @@ bool kindButtonOn(int id) {
 }
 
 void drawButton(const DRAWITEMSTRUCT& di) {
+    PaintScope scope;
     const view::Palette& p = theme().pal;
     int id = static_cast<int>(di.CtlID);
     HDC dc = di.hDC;
@@ -262,6 +266,7 @@ void drawButton(const DRAWITEMSTRUCT& di) {
 
 void drawComboItem(const DRAWITEMSTRUCT& di) {
     if (static_cast<int>(di.itemID) < 0) return;
+    PaintScope scope;
     const view::Palette& p = theme().pal;
     Rect r{di.rcItem.left, di.rcItem.top, di.rcItem.right, di.rcItem.bottom};
     bool sel = di.itemState & ODS_SELECTED;

@@ -14,7 +14,12 @@
 #include <thread>
 
 #include "gnss/link.h"
+#include "model/json_io.h"
+#include "platform/files.h"
 #include "platform/serial.h"
+#include "support/testutil.h"
+#include "tools/cli_runner.h"
+#include "vehsim/vehicle_sim.h"
 
 extern char** environ;
 
@@ -195,3 +200,35 @@ TEST(GnssSim, NmeaAndTheSwitchToIt) {
     r2.join();
     EXPECT_EQ(before.samples.front().source, "UBX");
 }
+
+namespace {
+
+// veltrack-cli record against a receiver that stalls briefly in the
+// coast-down: the stall ends the coast-down, the run is stored, and the
+// recovery copy the recording wrote goes with the same step, although the
+// command ends before another tick of the driver would come.
+TEST(CliRecord, BriefStallEndsDoneWithoutARecoveryFileLeft) {
+    SimProcess sim({"--pty", "--hz", "25", "--once", "--quiet", "--duration", "70", "--stall", "30:3"});
+    if (!sim.started()) GTEST_SKIP() << "gnss-sim is not built beside the tests";
+    std::string path = sim.portPath();
+    ASSERT_FALSE(path.empty());
+    vt::test::TempDir dir;
+    std::string profile = dir.str() + "/profile.json";
+    vt::test::writeFile(profile, *vt::toJson(vt::sim::VehicleSim().profile()));
+    std::string data = dir.str() + "/data";
+    auto r = vt::test::runCommand("record", {"--port", path, "--hz", "25", "--profile", profile, "--data", data});
+    // The outcome is the last line.
+    std::string out = r.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    auto outcome = vt::parseJson(out.substr(out.rfind('\n') + 1));
+    ASSERT_TRUE(outcome) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ((*outcome)["capture"], "done");
+    EXPECT_GT(vt::num(*outcome, "run_id"), 0);
+    // The recording lasted many ticks, each of which may write the copy.
+    EXPECT_NE(r.out.find("recording raw="), std::string::npos);
+    EXPECT_FALSE(vt::exists(vt::utf8(vt::fsPath(data) / "ostatni-niepelny-pomiar.json")));
+    EXPECT_TRUE(vt::exists(vt::utf8(vt::fsPath(data) / "database.json")));
+}
+
+}  // namespace

@@ -111,7 +111,9 @@ TEST_F(ReportCliTest, ErrorsAreJsonWithStatusOne) {
         vt::cli::Args args;
         std::string error;  // the start of the message
     } cases[] = {
-        {{"--data", data, "--run", "77", "--out", out}, "Wybierz pomiar"},
+        {{"--data", data, "--run", "77", "--out", out}, "Nie ma pomiaru #77 w bazie "},
+        {{"--data", data, "--run", "5", "--ref", "78", "--out", out}, "Nie ma pomiaru #78 w bazie "},
+        {{"--data", data + "-brak", "--run", "5", "--out", out}, "Nie ma folderu " + data + "-brak"},
         {{"--data", data, "--run", "9", "--ref", "5", "--out", out},
          "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar"},
         {{"--data", data, "--run", "9", "--formats", "gif", "--out", out}, "nieznany format: gif"},

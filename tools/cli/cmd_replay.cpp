@@ -49,7 +49,7 @@ int replay(const Args& args) {
                     return usageError("--chunk: podaj liczbę od 1 do " + std::to_string(kMaxChunk));
             }
         } else if (!a.empty() && a[0] == '-' && a != "-") {
-            return usageError("nieznany argument: " + a);
+            return usageError("nieznana opcja: " + a);
         } else if (streamPath.empty()) {
             streamPath = a;
         } else {
@@ -60,7 +60,7 @@ int replay(const Args& args) {
 
     auto params = readJsonArg(profilePath);
     if (!params) return failJson(params.error().message);
-    auto bytes = readFile(streamPath);
+    auto bytes = readInputFile(streamPath, static_cast<std::size_t>(-1));
     if (!bytes) return failJson(bytes.error().message);
 
     ScratchFolder scratch("veltrack-replay-");

@@ -56,7 +56,7 @@ void forgetDeleted(CaptureDriver& d, gps& g, const IdSet& deleted) {
         g.curve.clear();
         g.result = SharedJson();
         g.runId = 0;
-        g.capture = "idle";
+        g.capture = CaptureState::idle;
     }
     // Cleared, not kept: a later run with a new id is announced as usual.
     if (deleted.contains(d.lastSeenRunId)) d.lastSeenRunId = 0;

@@ -220,7 +220,7 @@ click 3
 expect-visible 81
 click 171
 wait-text 160 "Zaznaczono 0 /" 5
-type 340 "ŠKODA"
+type 340 "skoda"
 wait-text 160 "/ 2 pomiarów" 5
 type 340 "  PO remapie"
 wait-text 160 "/ 1 pomiarów" 5

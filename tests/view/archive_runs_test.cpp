@@ -39,12 +39,12 @@ TEST(ArchiveRuns, OpenSetRefAndForgetDeleted) {
     view::openRun(d, st.db, 5);
     view::setRef(d, st.db, 4);
     g.runId = 5;
-    g.capture = "done";
+    g.capture = CaptureState::done;
     d.lastSeenRunId = 5;
     view::forgetDeleted(d, g, IdSet{3});
     EXPECT_TRUE(d.currentRun);
     EXPECT_TRUE(d.refRun);
-    EXPECT_EQ(g.capture, "done");
+    EXPECT_EQ(g.capture, CaptureState::done);
     view::forgetDeleted(d, g, IdSet{5, 4});
     EXPECT_FALSE(d.currentRun);
     EXPECT_EQ(d.currentRunId, 0);
@@ -52,7 +52,7 @@ TEST(ArchiveRuns, OpenSetRefAndForgetDeleted) {
     EXPECT_FALSE(d.refRun);
     EXPECT_EQ(d.refId, 0);
     EXPECT_EQ(g.runId, 0);
-    EXPECT_EQ(g.capture, "idle");
+    EXPECT_EQ(g.capture, CaptureState::idle);
     EXPECT_EQ(d.lastSeenRunId, 0);
 }
 

@@ -200,7 +200,7 @@ void updateLiveVisibility() {
 void syncRunState() {
     Program& prog = program();
     win().countdown = prog.driver.countdownRunning();
-    win().capture = prog.receiver.capture;
+    win().capture = captureStateName(prog.receiver.capture);
     win().performanceActive = prog.receiver.performance.running;
 }
 

@@ -1,4 +1,5 @@
-# Closing the window in the middle of a pull: the recovery copy holds every
+# "--classic-frame" anywhere on the command line, then closing the window in
+# the middle of a pull: the recovery copy holds every
 # sample received so far (more than the driver's last periodic copy, which
 # is at most 5 s old), and the program still ends cleanly.
 
@@ -9,7 +10,10 @@ mkfifo "$CC_FIFO"
 "$E2E_NAT/bin/gnss-sim" --hz 25 --seed 5 --on-demand "$E2E_WORK/B" <"$CC_FIFO" >"$E2E_SIM_LOG" 2>&1 &
 E2E_SIM_PID=$!
 exec 8>"$CC_FIFO"
-e2e_start
+# "--classic-frame" after another argument keeps the system's title bar.
+e2e_start --seen-by-nobody --classic-frame
+e2e_check "classic frame: the title bar keeps the system colours" \
+  e2e_until 10 grep -q "frame: classic or unsupported attributes; native defaults" "$E2E_DATA/crash-1.0.0.log"
 
 e2e_check "close mid-pull: connected and armed" ui_script <<'UI'
 type 13 1400

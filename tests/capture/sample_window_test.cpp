@@ -60,11 +60,11 @@ TEST(SampleWindow, PullStartsWithTheLast100SamplesAtEveryPhase) {
         CaptureRig rig;
         ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
         int i = 0;
-        for (; rig.g.capture == "armed" && i < 2000; ++i) {
+        for (; rig.g.capture == CaptureState::armed && i < 2000; ++i) {
             double v = i < steady ? 14 : 14 + 3 * (i - steady) * 0.04;
             rig.at(i * 0.04, v);
         }
-        ASSERT_EQ(rig.g.capture, "recording") << steady;
+        ASSERT_EQ(rig.g.capture, CaptureState::recording) << steady;
         ASSERT_EQ(rig.g.raw.size(), 100u) << steady;
         ASSERT_EQ(rig.g.recent.size(), std::min<std::size_t>(static_cast<std::size_t>(i), kRecentWindow));
         // Consecutive epochs ending at the trigger, the window's newest last.

@@ -14,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "capture/sample_window.h"
 #include "capture/shared_result.h"
 #include "gnss/record.h"
+#include "model/capture_state.h"
 #include "model/json.h"
 #include "model/sample.h"
 #include "platform/clock.h"
@@ -84,10 +86,10 @@ public:
     std::vector<Json> acks;      // last 12 acknowledgement records, oldest first
 
     // --- capture state --------------------------------------------------
-    std::string capture = "idle";
+    CaptureState capture = CaptureState::idle;
     std::string label;
     std::optional<Sample> latest;
-    Samples recent;  // the last 150 accepted samples, oldest first
+    SampleWindow recent{kRecentWindow};  // the last 150 accepted samples, oldest first
     Samples raw;
     Curve curve;
     Json profile;                // null until the first arm

@@ -25,19 +25,20 @@ double seconds(MonoTime t) { return std::chrono::duration<double>(t.time_since_e
 
 long long epochKey(double secondsOfDay) { return std::llround(secondsOfDay * 100); }
 
-// The NMEA side of a log: which talkers send RMC, and the GGA heights by
-// epoch. A log that mixes talkers keeps the one that sends most, so that one
+// The NMEA side of a log: which talkers send RMC, the GGA heights and the
+// RMC courses by epoch. A log that mixes talkers keeps the one that sends most, so that one
 // receiver's epochs are never interleaved with another's.
 struct NmeaScan {
     std::map<std::string, std::size_t> rmcTalkers;
     std::map<long long, double> heights;
+    std::map<long long, double> courses;  // of the kept talker
     std::size_t gga = 0;
     std::string keep;
 };
 
 NmeaScan scanNmea(std::string_view log) {
     NmeaScan n;
-    std::map<std::string, std::map<long long, double>> byTalker;
+    std::map<std::string, std::map<long long, double>> byTalker, courseBy;
     std::size_t pos = 0;
     while ((pos = log.find('$', pos)) != std::string_view::npos) {
         std::size_t lf = log.find('\n', pos);
@@ -46,6 +47,7 @@ NmeaScan scanNmea(std::string_view log) {
         if (line.size() > 256) continue;
         if (auto t = rmcTalker(line)) {
             ++n.rmcTalkers[*t];
+            if (auto c = rmcCourse(line)) courseBy[c->talker][epochKey(c->secondsOfDay)] = c->course;
         } else if (auto g = parseGga(line)) {
             ++n.gga;
             if (g->quality > 0 && g->alt) byTalker[g->talker][epochKey(g->secondsOfDay)] = *g->alt;
@@ -60,6 +62,7 @@ NmeaScan scanNmea(std::string_view log) {
     // Heights of the kept talker first, then any other talker's for epochs
     // it did not cover (a receiver may send GNRMC beside GPGGA).
     if (auto it = byTalker.find(n.keep); it != byTalker.end()) n.heights = it->second;
+    if (auto it = courseBy.find(n.keep); it != courseBy.end()) n.courses = std::move(it->second);
     for (const auto& [t, m] : byTalker)
         for (const auto& [k, h] : m) n.heights.emplace(k, h);
     return n;
@@ -137,7 +140,7 @@ private:
 ImportedPull outcome(const gps& g) {
     ImportedPull p;
     p.capture = g.capture;
-    if (g.capture == "done") {
+    if (g.capture == CaptureState::done) {
         p.runId = g.runId;
         // The summary without the thousands of curve points: those are in
         // the stored run.
@@ -206,6 +209,13 @@ Result<ImportReport> importLog(std::string_view log, const Json& params, const s
         for (Sample& s : samples) {
             if (s.sourceText() != "NMEA" || !std::isfinite(s.t)) continue;
             double sod = s.t - std::floor(s.t / 86400) * 86400;
+            // The course the parser leaves aside, so that runs of a log can
+            // be paired with the run driven the other way. Without an
+            // accuracy it never steers the wind correction.
+            if (auto c = nmea.courses.find(epochKey(sod)); c != nmea.courses.end() && !s.has(Sample::kHeading)) {
+                s.heading = c->second;
+                s.set(Sample::kHeading);
+            }
             auto it = nmea.heights.find(epochKey(sod));
             if (it == nmea.heights.end()) continue;
             s.alt = it->second;
@@ -230,7 +240,7 @@ Result<ImportReport> importLog(std::string_view log, const Json& params, const s
         std::lock_guard<std::mutex> lock(globalLock());
         if (!armed) break;
         player.deliver(s);
-        if (g.capture == "done" || g.capture == "failed") {
+        if (g.capture == CaptureState::done || g.capture == CaptureState::failed) {
             rep.pulls.push_back(outcome(g));
             armed = all && g.arm(params, label).has_value();
         }
@@ -238,9 +248,9 @@ Result<ImportReport> importLog(std::string_view log, const Json& params, const s
     {
         std::lock_guard<std::mutex> lock(globalLock());
         if (armed && g.busy()) {
-            bool wasArmed = g.capture == "armed";
+            bool wasArmed = g.capture == CaptureState::armed;
             player.runOn(std::chrono::seconds(3));
-            if (!wasArmed && (g.capture == "done" || g.capture == "failed")) rep.pulls.push_back(outcome(g));
+            if (!wasArmed && (g.capture == CaptureState::done || g.capture == CaptureState::failed)) rep.pulls.push_back(outcome(g));
         }
     }
     return rep;

@@ -155,6 +155,67 @@ double catNumber(std::string_view text, double max) {
     return v;
 }
 
+namespace {
+
+// The base letter of every accented Latin letter, so that a make typed
+// without its accents ("skoda", "citroen", "megane", as a Polish user types
+// them) finds "Škoda", "Citroën" and "Mégane"; the Polish letters were the first
+// of these and fold the same way as before. Letters that are two letters in
+// plain spelling ("æ", "ß", "œ", "ĳ", "ǆ") become both. From the canonical
+// decompositions of Unicode, by hand for the letters with a stroke or a hook,
+// which have none. '.' marks a code point that stays as it is, '*' one of the
+// two-letter spellings.
+constexpr char kLatinBase[] =  // U+00C0 .. U+024F
+    "aaaaaa*ceeeeiiiidnooooo.ouuuuy**"
+    "aaaaaa*ceeeeiiiidnooooo.ouuuuy*y"
+    "aaaaaaccccccccddddeeeeeeeeeegggg"
+    "gggghhhhiiiiiiiiii**jjkkklllllll"
+    "lllnnnnnnnnnoooooo**rrrrrrssssss"
+    "ssttttttuuuuuuuuuuuuwwyyyzzzzzzs"
+    "bbbb...ccdddd....ffg...ikkl..nno"
+    "oo..pp.....ttttuu.vyyzz........."
+    "....*********aaiioouuuuuuuuuu.aa"
+    "aa**ggggkkoooo..j***gg..nnaa**oo"
+    "aaaaeeeeiiiioooorrrruuuusstt..hh"
+    ".d....aaeeooooooooyylntj..acclt."
+    "...bu.eejj..rryy";
+constexpr char kLatinAdditional[] =  // U+1E00 .. U+1EFF (Vietnamese and others)
+    "aabbbbbbccddddddddddeeeeeeeeeeff"
+    "gghhhhhhhhhhiiiikkkkkkllllllllmm"
+    "mmmmnnnnnnnnoooooooopppprrrrrrrr"
+    "ssssssssssttttttttuuuuuuuuuuvvvv"
+    "wwwwwwwwwwxxxxyyzzzzzzhtwy....*."
+    "aaaaaaaaaaaaaaaaaaaaaaaaeeeeeeee"
+    "eeeeeeeeiiiioooooooooooooooooooo"
+    "oooouuuuuuuuuuuuuuyyyyyyyy......";
+static_assert(sizeof kLatinBase == 0x250 - 0xC0 + 1 && sizeof kLatinAdditional == 0x100 + 1);
+
+const char* latinFold(char32_t cp) {
+    static constexpr const char* kSingle[] = {
+        "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+        "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
+    };
+    char c;
+    if (cp >= 0xC0 && cp < 0x250) c = kLatinBase[cp - 0xC0];
+    else if (cp >= 0x1E00 && cp < 0x1F00) c = kLatinAdditional[cp - 0x1E00];
+    else return nullptr;
+    if (c >= 'a' && c <= 'z') return kSingle[c - 'a'];
+    if (c == '.') return nullptr;
+    switch (cp) {
+        case 0xC6: case 0xE6: case 0x1E2: case 0x1E3: case 0x1FC: case 0x1FD: return "ae";
+        case 0xDE: case 0xFE: return "th";
+        case 0xDF: case 0x1E9E: return "ss";
+        case 0x132: case 0x133: return "ij";
+        case 0x152: case 0x153: return "oe";
+        case 0x1C4: case 0x1C5: case 0x1C6: case 0x1F1: case 0x1F2: case 0x1F3: return "dz";
+        case 0x1C7: case 0x1C8: case 0x1C9: return "lj";
+        case 0x1CA: case 0x1CB: case 0x1CC: return "nj";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 void CatalogNormalizer::feed(std::string_view text) {
     // Room for the worst case, written through a pointer: a blank and
     // "volkswagen" for two input bytes is the most any input grows.
@@ -198,17 +259,12 @@ void CatalogNormalizer::feed(std::string_view text) {
             continue;
         }
         char32_t cp = lowerCp(decode(text, i));
-        switch (cp) {
-            case 0x142: cp = 'l'; break;  // ł
-            case 0xF3: cp = 'o'; break;   // ó
-            case 0x105: cp = 'a'; break;  // ą
-            case 0x119: cp = 'e'; break;  // ę
-            case 0x15B: cp = 's'; break;  // ś
-            case 0x107: cp = 'c'; break;  // ć
-            case 0x17C: cp = 'z'; break;  // ż
-            case 0x17A: cp = 'z'; break;  // ź
-            case 0x144: cp = 'n'; break;  // ń
-            default: break;
+        // Combining accents (text typed or exported in decomposed form) are
+        // dropped inside the word they mark, as a precomposed letter's are.
+        if (cp >= 0x300 && cp <= 0x36F) continue;
+        if (const char* folded = latinFold(cp)) {
+            for (; *folded; ++folded) emit(static_cast<char32_t>(*folded));
+            continue;
         }
         if (isLetterCp(cp) || isDigitCp(cp)) emit(cp);
         else inWord = false;

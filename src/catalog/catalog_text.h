@@ -18,8 +18,9 @@ std::string_view trimCatalogView(std::string_view s);
 // parse, is not finite, is 0 or less, or is above max.
 double catNumber(std::string_view text, double max);
 
-// Lower case, the Polish letters and "vw" spelled out, split into words of
-// letters and digits joined by single blanks.
+// Lower case, every accented Latin letter as its base letter ("Škoda",
+// "Citroën", "Łódź" as "skoda", "citroen", "lodz"), "vw" spelled out, split
+// into words of letters and digits joined by single blanks.
 std::string normalizedCatalog(std::string_view text);
 
 // normalizedCatalog of texts joined by blanks, appended piece by piece to

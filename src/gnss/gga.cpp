@@ -51,6 +51,14 @@ std::optional<std::string> talkerOf(std::string_view field0, std::string_view ty
     return std::string(field0.substr(0, 2));
 }
 
+// hhmmss[.ss] as seconds of the day.
+std::optional<double> timeOfDay(std::string_view time) {
+    if (time.size() < 6) return std::nullopt;
+    auto hh = decimal(time.substr(0, 2)), mm = decimal(time.substr(2, 2)), ss = decimal(time.substr(4));
+    if (!hh || !mm || !ss || *hh < 0 || *hh >= 24 || *mm < 0 || *mm >= 60 || *ss < 0 || *ss >= 60) return std::nullopt;
+    return *hh * 3600 + *mm * 60 + *ss;
+}
+
 }  // namespace
 
 std::optional<GgaFix> parseGga(std::string_view sentence) {
@@ -58,16 +66,15 @@ std::optional<GgaFix> parseGga(std::string_view sentence) {
     if (!f || f->size() < 11) return std::nullopt;
     auto talker = talkerOf((*f)[0], "GGA");
     if (!talker) return std::nullopt;
-    std::string_view time = (*f)[1];
-    if (time.size() < 6) return std::nullopt;
-    auto hh = decimal(time.substr(0, 2)), mm = decimal(time.substr(2, 2)), ss = decimal(time.substr(4));
-    if (!hh || !mm || !ss || *hh < 0 || *hh >= 24 || *mm < 0 || *mm >= 60 || *ss < 0 || *ss >= 60) return std::nullopt;
+    auto sod = timeOfDay((*f)[1]);
+    if (!sod) return std::nullopt;
     GgaFix g;
     g.talker = *talker;
-    g.secondsOfDay = *hh * 3600 + *mm * 60 + *ss;
+    g.secondsOfDay = *sod;
+    // Small whole numbers by definition; anything else is a damaged field.
     auto q = decimal((*f)[6]);
-    g.quality = q ? static_cast<int>(*q) : 0;
-    if (auto n = decimal((*f)[7])) g.satellites = static_cast<int>(*n);
+    g.quality = q && *q >= 0 && *q <= 9 ? static_cast<int>(*q) : 0;
+    if (auto n = decimal((*f)[7]); n && *n >= 0 && *n <= 999) g.satellites = static_cast<int>(*n);
     // A height without its unit, or in anything but metres, is not used.
     if ((*f)[10] == "M") g.alt = decimal((*f)[9]);
     return g;
@@ -77,6 +84,16 @@ std::optional<std::string> rmcTalker(std::string_view sentence) {
     auto f = checkedFields(sentence);
     if (!f || f->empty()) return std::nullopt;
     return talkerOf((*f)[0], "RMC");
+}
+
+std::optional<RmcCourse> rmcCourse(std::string_view sentence) {
+    auto f = checkedFields(sentence);
+    if (!f || f->size() < 10) return std::nullopt;
+    auto talker = talkerOf((*f)[0], "RMC");
+    auto sod = timeOfDay((*f)[1]);
+    auto course = decimal((*f)[8]);
+    if (!talker || !sod || !course || *course < 0 || *course >= 360) return std::nullopt;
+    return RmcCourse{*talker, *sod, *course};
 }
 
 }  // namespace vt

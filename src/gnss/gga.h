@@ -24,4 +24,13 @@ std::optional<GgaFix> parseGga(std::string_view sentence);
 // checksum; nothing for anything else.
 std::optional<std::string> rmcTalker(std::string_view sentence);
 
+// The course over ground of an RMC sentence with a sound checksum, with its
+// talker and time of day; nothing when the sentence has no course.
+struct RmcCourse {
+    std::string talker;
+    double secondsOfDay = 0;
+    double course = 0;  // degrees from north, [0, 360)
+};
+std::optional<RmcCourse> rmcCourse(std::string_view sentence);
+
 }  // namespace vt

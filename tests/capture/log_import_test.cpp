@@ -6,6 +6,7 @@
 #include "capture/capture_hooks.h"
 #include "capture/log_import.h"
 #include "gnss/gga.h"
+#include "rava/directions.h"
 #include "rava/road_grade.h"
 #include "store/database.h"
 #include "support/testutil.h"
@@ -76,7 +77,7 @@ TEST(LogImport, UbxSessionEveryPullBecomesARun) {
     EXPECT_TRUE(rep->notes.empty());
     ASSERT_EQ(rep->pulls.size(), 3u);
     for (const auto& p : rep->pulls) {
-        EXPECT_EQ(p.capture, "done") << p.message;
+        EXPECT_EQ(p.capture, vt::CaptureState::done) << p.message;
         EXPECT_TRUE(p.final);
         EXPECT_TRUE(p.refusal.empty());
         EXPECT_FALSE(p.result.contains("final"));
@@ -112,7 +113,7 @@ TEST(LogImport, NmeaBelowTheFinalRateIsAMarkedPreviewWithGgaHeights) {
         EXPECT_EQ(rep->heights, rep->samples);
         ASSERT_EQ(rep->pulls.size(), 2u);
         for (const auto& p : rep->pulls) {
-            ASSERT_EQ(p.capture, "done") << p.message;
+            ASSERT_EQ(p.capture, vt::CaptureState::done) << p.message;
             EXPECT_FALSE(p.final);
             EXPECT_EQ(p.refusal.rfind("Pomiar odrzucony: ", 0), 0u);
             EXPECT_EQ(p.refusal.find("GPS poniżej 15 Hz") != std::string::npos, hz < 15) << p.refusal;
@@ -177,7 +178,7 @@ TEST(LogImport, LogsThatNeedAWord) {
     EXPECT_EQ(twice->samples, session.drives.front().samples().size() + 1);
     EXPECT_EQ(twice->heights, twice->samples);
     ASSERT_EQ(twice->pulls.size(), 1u);
-    EXPECT_EQ(twice->pulls[0].capture, "done");
+    EXPECT_EQ(twice->pulls[0].capture, vt::CaptureState::done);
 
     Store c;
     auto empty = vt::importLog("nothing here\r\n$GPGSV,1*00\r\n", params(session), "MOD", c.hooks(), true);
@@ -187,6 +188,32 @@ TEST(LogImport, LogsThatNeedAWord) {
     ASSERT_FALSE(noName);
     EXPECT_EQ(noName.error().message, "Podaj nazwę auta");
     EXPECT_TRUE(c.db.db.runs.empty());
+}
+
+TEST(LogImport, NmeaCoursesLetTheDirectionsPair) {
+    // Up a 3 % road northbound, down it southbound, one log each, one car.
+    vt::sim::Car up, down;
+    up.road = {{0, 3}};
+    down.road = {{0, -3}};
+    vt::sim::Gnss north, south;
+    south.heading = 180;
+    auto a = vt::sim::sessionLog(LogFormat::Nmea, 1, 10, up, north);
+    auto b = vt::sim::sessionLog(LogFormat::Nmea, 1, 10, down, south);
+    Json p = params(a);
+    p["id"] = 7;  // the vehicle card the runs belong to
+    Store st;
+    ASSERT_TRUE(vt::importLog(a.bytes, p, "MOD", st.hooks(), true));
+    ASSERT_TRUE(vt::importLog(b.bytes, p, "MOD", st.hooks(), true));
+    ASSERT_EQ(st.db.db.runs.size(), 2u);
+    for (const auto& r : st.db.db.runs) {
+        ASSERT_TRUE(r.raw.front().has(vt::Sample::kHeading));
+        EXPECT_FALSE(r.raw.front().has(vt::Sample::kHeadacc));
+    }
+    auto pair = vt::oppositeRun(&st.db.db.runs[1], st.db.db);
+    ASSERT_TRUE(pair) << pair.error().message;
+    EXPECT_NEAR(pair->headingFirst, 0, 0.01);
+    EXPECT_NEAR(pair->headingSecond, 180, 0.01);
+    EXPECT_LT(pair->diffHp, 0);  // the climb reads low when typed as flat
 }
 
 }  // namespace

@@ -188,10 +188,14 @@ TEST(CatalogText, Normalisation) {
         {"VW Golf 1.9 TDI", "volkswagen golf 1 9 tdi"},
         {"Golf 1,9 TDI", "golf 1 9 tdi"},
         {"Łódź – Żółć (Ąę) Ść Ńź", "lodz zolc ae sc nz"},
-        {"  Škoda   Octavia-RS  ", "škoda octavia rs"},
+        {"  Škoda   Octavia-RS  ", "skoda octavia rs"},
         {"vwvw", "volkswagenvolkswagen"},
-        {"Citroën C4²", "citroën c4"},
-        {"ÉCOLE ΣΟΦΙΑ ЖИГУЛИ", "école σοφια жигули"},
+        {"Citroën C4²", "citroen c4"},
+        {"ÉCOLE ΣΟΦΙΑ ЖИГУЛИ", "ecole σοφια жигули"},
+        // Accents of other Latin alphabets, precomposed or combining.
+        {"Mégane Dacia Şahin Ærø Straße Œuvre Đorđe", "megane dacia sahin aero strasse oeuvre dorde"},
+        {"Me\u0301gane", "megane"},
+        {"Ÿ ÿ ș ț Ǆ Ỳ", "y y s t dz y"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(normalizedCatalog(c.text), c.norm) << c.text;

@@ -53,6 +53,29 @@ TEST(SearchCatalog, WordsAndProductionYears) {
     EXPECT_TRUE(searchCatalog(cat, "golf diesel", 400).empty());
 }
 
+TEST(SearchCatalog, MakesFoundWithoutTheirAccents) {
+    Catalog cat = {
+        car("Škoda", "Octavia", "1.9 TDI", "2004", "2010"),
+        car("Citroën", "C4", "1.6 HDi", "2004", "2010"),
+        car("Renault", "Mégane", "1.5 dCi", "2002", "2008"),
+        car("Łada", "Niva", "1.7", "1977", ""),
+    };
+    struct Case {
+        const char* query;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"skoda octavia", {"Octavia/2004-2010"}},
+        {"ŠKODA OCTAVIA", {"Octavia/2004-2010"}},
+        {"citroen", {"C4/2004-2010"}},
+        {"Citroën c4", {"C4/2004-2010"}},
+        {"megane", {"Mégane/2002-2008"}},
+        {"renault me\u0301gane", {"Mégane/2002-2008"}},
+        {"lada niva", {"Niva/1977-"}},
+        {"megana", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(models(searchCatalog(cat, c.query, 400)), c.found) << c.query;
+}
+
 TEST(SearchCatalog, FirstMatchesInCatalogOrderUpToTheMaximum) {
     Catalog cat;
     for (int i = 0; i < 401; ++i) cat.push_back(car("Fiat", "Panda", std::to_string(i), "2003", "2012"));

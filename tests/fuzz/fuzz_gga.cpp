@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary lines through the GGA reader and the RMC
-// talker check that the import of other loggers' logs relies on. Beyond not
-// crashing, a fix must hold a time of day and, when it has one, a finite
-// height.
+// talker and course readers that the import of other loggers' logs relies
+// on. Beyond not crashing, a fix must hold a time of day and, when it has
+// one, a finite height; a course lies within a circle.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (auto t = vt::rmcTalker(line))
             if (t->size() != 2) __builtin_trap();
+        if (auto c = vt::rmcCourse(line)) {
+            if (!(c->course >= 0 && c->course < 360)) __builtin_trap();
+            if (!(c->secondsOfDay >= 0 && c->secondsOfDay < 86400)) __builtin_trap();
+            if (!vt::rmcTalker(line)) __builtin_trap();
+        }
         if (lf == std::string_view::npos) break;
         pos = lf + 1;
     }

@@ -23,12 +23,12 @@ namespace {
 
 struct CliResult {
     int code;
-    std::string out;
+    std::string out, err;
 };
 
 CliResult cli(std::vector<std::string> args) {
     auto run = vt::test::runCommand(args[0], cli::Args(args.begin() + 1, args.end()));
-    return {run.status, run.out};
+    return {run.status, run.out, run.err};
 }
 
 struct ReplayFiles {
@@ -121,19 +121,25 @@ TEST(CliReplay, BadArguments) {
 TEST(CliRecord, RefusesBadPortsAndRates) {
 #ifdef _WIN32
     const std::string missing = "COM250";
+    // A name the rate check is reached with (the port itself is opened after it).
+    const std::string named = missing;
 #else
     const std::string missing = "/dev/veltrack-no-such-port";
+    const std::string named = "/dev/null";
 #endif
+    const std::string badRate = "Port " + named + ": Nieprawidłowy baudrate";
     struct Case {
         std::vector<std::string> args;
         int code;
-        const char* error;  // nullptr: the system's own text
+        std::string error;  // empty: a text naming the port
     };
     const Case cases[] = {
-        {{"record", "--port", "ttyUSB0"}, 1, "Nieprawidłowy port"},
-        {{"record", "--port", missing, "--baud", "4799"}, 1, "Nieprawidłowy baudrate"},
-        {{"record", "--port", missing, "--baud", "921601"}, 1, "Nieprawidłowy baudrate"},
-        {{"record", "--port", missing}, 1, nullptr},
+        {{"record", "--port", "ttyUSB0"}, 1, "Port ttyUSB0: Nieprawidłowy port"},
+        {{"record", "--port", named, "--baud", "4799"}, 1, badRate},
+        {{"record", "--port", named, "--baud", "921601"}, 1, badRate},
+        {{"record", "--port", missing}, 1, ""},
+        {{"record", "--port", missing, "--silence", "0"}, 2, ""},
+        {{"record", "--port", missing, "--bogus", "1"}, 2, ""},
         {{"record", "--baud", "115200"}, 2, ""},
         {{"record", "--port", missing, "--baud", "fast"}, 2, ""},
         {{"record", "--port", missing, "--label", "X"}, 2, ""},
@@ -144,10 +150,11 @@ TEST(CliRecord, RefusesBadPortsAndRates) {
         if (c.code != 1) continue;
         auto j = parseJson(r.out);
         ASSERT_TRUE(j) << r.out;
-        if (c.error)
+        if (!c.error.empty())
             EXPECT_EQ((*j)["error"], c.error);
         else
-            EXPECT_FALSE(str(*j, "error").empty());
+            EXPECT_NE(str(*j, "error").find(missing), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, str(*j, "error") + "\n");
     }
 }
 
@@ -160,7 +167,9 @@ TEST(CliRecord, SilentReceiverEndsWithMessage) {
     ASSERT_EQ(unlockpt(master), 0);
     std::string slave = ptsname(master);
     ReplayFiles f;
-    auto r = cli({"record", "--port", slave, "--profile", f.profile, "--data", f.data});
+    // The limit is passed in; 4 s outlast the 3 s countdown, so the capture
+    // is armed when the silence ends it.
+    auto r = cli({"record", "--port", slave, "--profile", f.profile, "--data", f.data, "--silence", "4"});
     close(master);
     EXPECT_EQ(r.code, 1);
     auto lastLine = r.out.substr(r.out.rfind('{'));
@@ -169,6 +178,31 @@ TEST(CliRecord, SilentReceiverEndsWithMessage) {
     EXPECT_EQ((*j)["capture"], "armed");
     EXPECT_EQ((*j)["error"], "Odbiornik nie wysyła danych");
     EXPECT_NE(r.out.find("countdown raw=0 | Brak próbek | " + slave), std::string::npos) << r.out;
+}
+
+TEST(CliRecord, PortGivenAsALinkOpensTheDeviceItNames) {
+    // What `gnss-sim --link PATH` prints: a link outside /dev to a pty.
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string slave = ptsname(master);
+    test::TempDir dir;
+    std::string link = dir.str() + "/gps";
+    ASSERT_EQ(symlink(slave.c_str(), link.c_str()), 0);
+    std::string dangling = dir.str() + "/gone";
+    ASSERT_EQ(symlink("/dev/veltrack-no-such-port", dangling.c_str()), 0);
+    auto r = cli({"record", "--port", link, "--data", dir.str() + "/data", "--silence", "0.5"});
+    close(master);
+    EXPECT_EQ(r.code, 1);
+    auto j = parseJson(r.out.substr(r.out.rfind('{')));
+    ASSERT_TRUE(j) << r.out;
+    // Opened and then silent, not refused as a path outside /dev.
+    EXPECT_EQ((*j)["error"], "Odbiornik nie wysyła danych") << r.out;
+
+    r = cli({"record", "--port", dangling});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find(dangling), std::string::npos) << r.out;
 }
 #endif
 

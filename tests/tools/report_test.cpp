@@ -111,13 +111,16 @@ TEST_F(ReportCliTest, ErrorsAreJsonWithStatusOne) {
         vt::cli::Args args;
         std::string error;  // the start of the message
     } cases[] = {
-        {{"--data", data, "--run", "77", "--out", out}, "Wybierz pomiar"},
+        {{"--data", data, "--run", "77", "--out", out}, "Nie ma pomiaru #77 w bazie "},
+        {{"--data", data, "--run", "5", "--ref", "78", "--out", out}, "Nie ma pomiaru #78 w bazie "},
+        {{"--data", data + "-brak", "--run", "5", "--out", out}, "Nie ma folderu " + data + "-brak"},
         {{"--data", data, "--run", "9", "--ref", "5", "--out", out},
          "Wybierz SERIĘ i MOD tego samego pojazdu lub model i pomiar"},
         {{"--data", data, "--run", "9", "--formats", "gif", "--out", out}, "nieznany format: gif"},
         {{"--data", data, "--out", out}, "brak --run ID"},
         {{"--data", data, "--run", "abc"}, "nieprawidłowy numer pomiaru: abc"},
-        {{"--data", data, "--run", "9", "--style", vt::utf8(dir.path() / "brak.json"), "--out", out}, ""},
+        {{"--data", data, "--run", "9", "--style", vt::utf8(dir.path() / "brak.json"), "--out", out},
+         "Nie ma pliku " + vt::utf8(dir.path() / "brak.json")},
     };
     for (const auto& c : cases) {
         auto r = report(c.args);

@@ -176,7 +176,7 @@ TEST_F(GradeCliTest, DirectionsPairsThereAndBack) {
     EXPECT_EQ(one.out["pair"]["runs"], Json::array({5, 4}));
     Cli missing = runCommand("directions", {"--data", dir.str(), "--run", "9"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out["error"], "Wybierz pomiar");
+    EXPECT_EQ(vt::str(missing.out, "error").rfind("Nie ma pomiaru #9 w bazie ", 0), 0u) << missing.text;
     EXPECT_EQ(runCommand("directions", {}).status, 2);
 }
 

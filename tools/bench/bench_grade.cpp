@@ -177,11 +177,11 @@ void database() {
     std::printf("oppositeRun of one run: %.2f ms (%s)\n", ms(t1 - t0), one ? "paired" : one.error().message.c_str());
 }
 
-void import() {
-    // Sixteen drives of about 38 s: ten minutes of a 25 Hz UBX log.
-    auto session = vt::sim::sessionLog(vt::sim::LogFormat::Ubx, 16, 25);
-    double seconds = session.drives.back().timeline().at.end - session.drives.front().timeline().at.pullStart + 6;
-    std::printf("log: %.0f s at 25 Hz, %zu bytes, %zu drives\n", seconds, session.bytes.size(), session.drives.size());
+void importOne(const char* what, const vt::sim::Session& session) {
+    double seconds = session.drives.back().timeline().at.end - session.drives.front().timeline().at.pullStart +
+                     session.drives.front().drive().idleSeconds;
+    std::printf("log %s: %.0f s at 25 Hz, %zu bytes, %zu drives\n", what, seconds, session.bytes.size(),
+                session.drives.size());
     std::vector<double> withStore, inMemory, cpu;
     std::size_t pulls = 0;
     std::random_device rd;
@@ -205,9 +205,8 @@ void import() {
         // computation alone.
         auto memHooks = hooks;
         std::int64_t next = 1;
-        memHooks.save = [&next](const Json&, const vt::Samples&, const Json&, const std::string&, bool) -> vt::Result<std::int64_t> {
-            return next++;
-        };
+        memHooks.save = [&next](const Json&, const vt::Samples&, const Json&, const std::string&,
+                                bool) -> vt::Result<std::int64_t> { return next++; };
         std::clock_t k0 = std::clock();
         auto t2 = Clock::now();
         (void)vt::importLog(session.bytes, session.drives.front().profile(), "MOD", memHooks, true);
@@ -216,9 +215,16 @@ void import() {
         cpu.push_back(1000.0 * static_cast<double>(std::clock() - k0) / CLOCKS_PER_SEC);
     }
     std::filesystem::remove_all(dir);
-    std::printf("import --all of the log: median %.1f ms with %zu runs stored (database written after each); without "
-                "writing %.1f ms, processor time %.1f ms  (budget 100 ms)\n",
+    std::printf("  import --all: median %.1f ms with %zu runs stored (database written after each); without writing "
+                "%.1f ms, processor time %.1f ms  (budget 100 ms)\n",
                 medianOf(withStore), pulls, medianOf(inMemory), medianOf(cpu));
+}
+
+void import() {
+    // Ten minutes of a 25 Hz UBX log: sixteen pulls back to back (about
+    // 38 s each), and six pulls with a minute of cruising before each.
+    importOne("dense", vt::sim::sessionLog(vt::sim::LogFormat::Ubx, 16, 25));
+    importOne("sparse", vt::sim::sessionLog(vt::sim::LogFormat::Ubx, 6, 25, {}, {}, 60));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
 #include "model/profile.h"
@@ -22,9 +23,6 @@ namespace {
 
 using vt::Json;
 
-// Run records hold thousands of samples; anything far beyond that is not one.
-constexpr std::size_t kMaxRunFile = 256u << 20;
-
 int printJson(const Json& j) {
     auto text = vt::toJson(j);
     if (!text) {
@@ -36,17 +34,13 @@ int printJson(const Json& j) {
     return 0;
 }
 
-int failWith(const std::string& message) {
-    printJson(Json{{"error", message}});
-    return 1;
-}
+int failWith(const std::string& message) { return vt::cli::failJson(message); }
 
 vt::Result<vt::Run> readRun(const std::string& path) {
-    auto bytes = vt::readFileLimited(path, kMaxRunFile);
-    if (!bytes) return std::unexpected(bytes.error());
-    auto j = vt::parseJson(*bytes);
+    auto j = vt::cli::readJsonArg(path);
     if (!j) return std::unexpected(j.error());
-    if (!j->is_object() || !j->contains("profile") || !j->contains("raw")) return vt::fail("Brak pomiaru");
+    if (!j->is_object() || !j->contains("profile") || !j->contains("raw"))
+        return vt::fail("Brak pomiaru");
     return vt::runFromJson(*j);
 }
 
@@ -104,9 +98,14 @@ int analyzeCmd(const vt::cli::Args& args) {
             ok = i + 1 < args.size() && args[i + 1] == "measured";
             measured = ok;
             ++i;
-        } else if (file.empty() && !a.starts_with("--")) {
+            if (!ok) vt::cli::err("--grade: jedyna wartość to measured");
+        } else if (a.starts_with("--")) {
+            vt::cli::err("nieznana opcja: " + a);
+            ok = false;
+        } else if (file.empty()) {
             file = a;
         } else {
+            vt::cli::err("za dużo argumentów: " + a);
             ok = false;
         }
     }
@@ -118,7 +117,17 @@ int analyzeCmd(const vt::cli::Args& args) {
     if (!run) return failWith(run.error().message);
     auto prof = vt::profile(run->profile());
     if (!prof) return failWith(prof.error().message);
-    if (weather) vt::applyRunWeather(*prof, run->raw);
+    if (weather) {
+        // Only weather fetched from a service is corrected with the run's own
+        // altitude and heading; hand-typed weather is used as it was typed.
+        std::string source = vt::str(*prof, "weather_source");
+        if (source.empty())
+            vt::cli::err("Pomiar " + file + " nie ma zapisanej pogody: --weather niczego nie zmienia");
+        else if (source != vt::kWeatherMet && source != vt::kWeatherBrightSky)
+            vt::cli::err("Pogoda pomiaru " + file + " jest wpisana ręcznie (" + source +
+                         "): --weather niczego nie zmienia");
+        vt::applyRunWeather(*prof, run->raw);
+    }
     Json grade;
     if (measured) {
         double typed = vt::num(*prof, "grade");
@@ -153,6 +162,7 @@ int reviseCmd(const vt::cli::Args& args) {
         } else if (file.empty() && !a.starts_with("--")) {
             file = a;
         } else {
+            vt::cli::err((a.starts_with("--") ? "nieznana opcja: " : "za dużo argumentów: ") + a);
             ok = false;
         }
     }

@@ -6,6 +6,7 @@
 #include "catalog/catalog_read.h"
 #include "catalog/catalog_search.h"
 #include "cli/commands.h"
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
 
@@ -21,11 +22,9 @@ int catalogRead(const vt::cli::Args& args) {
         vt::cli::err("użycie: veltrack-cli catalog read PLIK.csv");
         return 2;
     }
+    if (auto s = vt::cli::checkInputFile(args[0]); !s) return vt::cli::failJson(s.error().message);
     auto cars = vt::loadCatalog(args[0]);
-    if (!cars) {
-        printJson({{"error", cars.error().message}});
-        return 1;
-    }
+    if (!cars) return vt::cli::failJson(cars.error().message);
     printJson({{"variants", static_cast<std::int64_t>(cars->size())}});
     return 0;
 }
@@ -46,6 +45,10 @@ int catalogSearch(const vt::cli::Args& args) {
                 vt::cli::err(usage);
                 return 2;
             }
+        } else if (args[i].starts_with("--")) {
+            vt::cli::err("nieznana opcja: " + args[i]);
+            vt::cli::err(usage);
+            return 2;
         } else {
             plain.push_back(args[i]);
         }
@@ -54,11 +57,9 @@ int catalogSearch(const vt::cli::Args& args) {
         vt::cli::err(usage);
         return 2;
     }
+    if (auto s = vt::cli::checkInputFile(plain[0]); !s) return vt::cli::failJson(s.error().message);
     auto cars = vt::loadCatalog(plain[0]);
-    if (!cars) {
-        printJson({{"error", cars.error().message}});
-        return 1;
-    }
+    if (!cars) return vt::cli::failJson(cars.error().message);
     vt::Json list = vt::Json::array();
     for (const auto& c : vt::searchCatalog(*cars, plain[1], max)) list.push_back(c.description());
     printJson(list);

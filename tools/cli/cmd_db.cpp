@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "capture/program_start.h"
 #include "cli/commands.h"
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
 #include "store/database.h"
@@ -16,12 +17,21 @@ int dbCheck(const vt::cli::Args& args) {
         vt::cli::err("użycie: veltrack-cli db check KATALOG");
         return 2;
     }
+    // A folder that is not there is a mistyped path, not an empty database
+    // (which a folder without database.json is, as at the first start).
+    if (auto s = vt::cli::checkDataFolder(args[0]); !s) return vt::cli::failJson(s.error().message);
     vt::AppState app;
-    app.errorBox = [](const std::string&, const std::string& text) { vt::cli::err(text); };
+    // Start-up's message box becomes the command's failure, on standard
+    // error and in the JSON like every other.
+    std::string failure;
+    app.errorBox = [&](const std::string&, const std::string& text) {
+        if (failure.empty()) failure = text;
+    };
     vt::DbStore st;
     vt::WeatherState weather;
     vt::StartupContext ctx{app, vt::startupServices(app, st, weather), {"veltrack-cli"}, args[0], {}, {}};
-    if (vt::startProgram(ctx, nullptr) != 0) return 1;
+    if (vt::startProgram(ctx, nullptr) != 0)
+        return vt::cli::failJson(failure.empty() ? "Start programu nie powiódł się: " + args[0] : failure);
     vt::Json summary = {{"next", st.db.next},
                         {"runs", static_cast<std::int64_t>(st.db.runs.size())},
                         {"vehicles", static_cast<std::int64_t>(st.db.vehicles.size())}};

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
 #include "platform/files.h"
@@ -42,6 +43,7 @@ int directions(const Args& args) {
                 return 2;
             }
         } else {
+            err(a == "--data" || a == "--run" ? "brak wartości opcji: " + a : "nieznana opcja: " + a);
             err(usage);
             return 2;
         }
@@ -50,12 +52,16 @@ int directions(const Args& args) {
         err(usage);
         return 2;
     }
+    if (auto s = checkDataFolder(dataDir); !s) return failJson(s.error().message);
     DbStore store;
-    auto loaded = loadDatabase(store, utf8(fsPath(dataDir) / kDatabaseFile));
+    std::string dbPath = utf8(fsPath(dataDir) / kDatabaseFile);
+    auto loaded = loadDatabase(store, dbPath);
     if (!loaded) return failJson(loaded.error().message);
     Json out = Json::object();
     if (id > 0) {
-        auto p = oppositeRun(find(store.db.runs, id), store.db);
+        const Run* run = find(store.db.runs, id);
+        if (!run) return failJson("Nie ma pomiaru #" + std::to_string(id) + " w bazie " + dbPath);
+        auto p = oppositeRun(run, store.db);
         if (!p) return failJson(p.error().message);
         out["pair"] = pairRecord(*p);
     } else {

@@ -7,6 +7,7 @@
 // as a marked preview: it is printed under "preview", never under "result".
 #include "capture/capture_hooks.h"
 #include "capture/log_import.h"
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "cli/scratch_folder.h"
 #include "model/json_io.h"
@@ -60,7 +61,7 @@ int importCmd(const Args& args) {
 
     auto params = readJsonArg(profilePath);
     if (!params) return failJson(params.error().message);
-    auto bytes = readFileLimited(logPath, kMaxLog);
+    auto bytes = readInputFile(logPath, kMaxLog);
     if (!bytes) return failJson(bytes.error().message);
 
     ScratchFolder unused("veltrack-import-");
@@ -73,8 +74,8 @@ int importCmd(const Args& args) {
     Json pulls = Json::array();
     bool stored = false;
     for (const ImportedPull& p : rep->pulls) {
-        Json j = Json{{"capture", p.capture}};
-        if (p.capture == "done") {
+        Json j = Json{{"capture", captureStateName(p.capture)}};
+        if (p.capture == CaptureState::done) {
             stored = true;
             j["run_id"] = p.runId;
             j["final"] = p.final;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "gnss/parser.h"
 #include "platform/files.h"
@@ -64,9 +65,13 @@ int parse(const Args& args) {
     std::ifstream in;
     bool fromStdin = file.empty() || file == "-";
     if (!fromStdin) {
+        if (auto s = checkInputFile(file); !s) {
+            err(s.error().message);
+            return 1;
+        }
         in.open(fsPath(file), std::ios::binary);
         if (!in) {
-            err(exists(file) ? "nie można otworzyć pliku: " + file : "nie ma takiego pliku: " + file);
+            err("Nie można otworzyć pliku " + file);
             return 1;
         }
     }
@@ -75,6 +80,7 @@ int parse(const Args& args) {
     CommentSkipper skipper;
     std::vector<Record> records;
     std::string text;
+    std::size_t bytesRead = 0, written = 0;
     char buf[4096];
     for (;;) {
         std::size_t n;
@@ -93,6 +99,7 @@ int parse(const Args& args) {
             }
         }
         if (n == 0) break;
+        bytesRead += n;
         std::string_view chunk(buf, n);
         if (gpsdLog) chunk = skipper.pass(chunk);
         records.clear();
@@ -106,8 +113,14 @@ int parse(const Args& args) {
                 continue;
             }
             out(text);
+            ++written;
         }
     }
+    // An empty output is otherwise indistinguishable from a wrong file or a
+    // receiver set to another protocol.
+    if (written == 0)
+        err((fromStdin ? std::string("Standardowe wejście") : "Plik " + file) + ": " + std::to_string(bytesRead) +
+            " B, żadnej ramki UBX NAV-PVT, MON-VER, ACK ani zdania NMEA RMC");
     if (std::fflush(stdout) != 0) {
         err("błąd zapisu na standardowe wyjście");
         return 1;

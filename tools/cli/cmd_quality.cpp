@@ -1,6 +1,7 @@
 // veltrack-cli quality --data DIR --run ID: the quality page text of a stored run.
 #include <charconv>
 
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "platform/files.h"
 #include "rava/quality_report.h"
@@ -29,6 +30,7 @@ int quality(const Args& args) {
                 }
             }
         } else {
+            err(a == "--data" || a == "--run" ? "brak wartości opcji: " + a : "nieznana opcja: " + a);
             err("użycie: veltrack-cli quality --data DIR --run ID");
             return 2;
         }
@@ -37,13 +39,23 @@ int quality(const Args& args) {
         err("użycie: veltrack-cli quality --data DIR --run ID");
         return 2;
     }
+    if (auto s = checkDataFolder(dataDir); !s) {
+        err(s.error().message);
+        return 1;
+    }
     DbStore store;
-    auto loaded = loadDatabase(store, utf8(fsPath(dataDir) / kDatabaseFile));
+    std::string dbPath = utf8(fsPath(dataDir) / kDatabaseFile);
+    auto loaded = loadDatabase(store, dbPath);
     if (!loaded) {
         err(loaded.error().message);
         return 1;
     }
-    auto text = qualityDetails(find(store.db.runs, id), store.db);
+    const Run* run = find(store.db.runs, id);
+    if (!run) {
+        err("Nie ma pomiaru #" + std::to_string(id) + " w bazie " + dbPath);
+        return 1;
+    }
+    auto text = qualityDetails(run, store.db);
     if (!text) {
         err(text.error().message);
         return 1;

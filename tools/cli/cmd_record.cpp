@@ -1,4 +1,5 @@
 // veltrack-cli record --port PORT [--baud B] [--hz H] [--profile P.json] [--label MOD|BASE] [--data DIR]
+//                     [--silence S]
 //
 // The capture live from a receiver, through the same connect, reader task,
 // countdown and periodic driver the window runs: a status line whenever it
@@ -28,7 +29,7 @@ namespace {
 int usageError(const std::string& why) {
     err(why);
     err("użycie: veltrack-cli record --port PORT [--baud B] [--hz 5|10|20|25] [--profile P.json] [--label MOD|BASE] "
-        "[--data DIR]");
+        "[--data DIR] [--silence SEKUNDY]");
     return 2;
 }
 
@@ -37,10 +38,29 @@ bool parseInt(const std::string& v, int& out) {
     return r.ec == std::errc() && r.ptr == v.data() + v.size();
 }
 
+// What `gnss-sim --link PATH` prints is a link to the pseudo-terminal it
+// made under /dev; the port is the device the link names. Only a link is
+// followed: any other path is handed on as typed and refused by the port
+// layer's own rule if it is no device.
+Result<std::string> portDevice(const std::string& port) {
+    std::error_code ec;
+    auto p = fsPath(port);
+    if (!std::filesystem::is_symlink(p, ec)) {
+        if (!port.empty() && port[0] == '/' && !std::filesystem::exists(p, ec)) return fail("Nie ma portu " + port);
+        return port;
+    }
+    auto target = std::filesystem::canonical(p, ec);
+    if (ec) return fail("Port " + port + " wskazuje na urządzenie, którego nie ma");
+    return utf8(target);
+}
+
 
 int record(const Args& args) {
     std::string port, profilePath, label = "MOD", dataDir;
     int baud = 115200, hz = 0;
+    // A receiver that sends nothing at all would keep an armed capture
+    // waiting for ever; the window shows "Brak próbek", a tool gives up.
+    double silenceSeconds = 10;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (i + 1 >= args.size()) return usageError("brak wartości opcji: " + a);
@@ -59,11 +79,17 @@ int record(const Args& args) {
             label = v;
         } else if (a == "--data") {
             dataDir = v;
+        } else if (a == "--silence") {
+            auto s = val(v);
+            if (!s || !(*s > 0 && *s <= 3600)) return usageError("--silence: podaj liczbę sekund od 0 do 3600");
+            silenceSeconds = *s;
         } else {
-            return usageError("nieznany argument: " + a);
+            return usageError("nieznana opcja: " + a);
         }
     }
     if (port.empty()) return usageError("podaj --port");
+    auto device = portDevice(port);
+    if (!device) return failJson(device.error().message);
 
     Json params;
     if (!profilePath.empty()) {
@@ -83,16 +109,14 @@ int record(const Args& args) {
     CaptureDriver drv(g, app, store);
     {
         std::lock_guard<std::mutex> lock(globalLock());
-        if (auto st = g.connect(port, baud, hz); !st) return failJson(st.error().message);
+        if (auto st = g.connect(*device, baud, hz); !st) return failJson("Port " + port + ": " + st.error().message);
         if (!profilePath.empty()) {
             if (auto st = drv.startCountdown(params, label, std::chrono::steady_clock::now()); !st)
                 return failJson(st.error().message);
         }
     }
 
-    // A receiver that sends nothing at all would keep an armed capture
-    // waiting for ever; the window shows "Brak próbek", a tool gives up.
-    constexpr auto kSilence = std::chrono::seconds(10);
+    const auto silence = std::chrono::duration<double>(silenceSeconds);
     auto connectedAt = std::chrono::steady_clock::now();
     std::string shown;
     Json outcome;
@@ -114,16 +138,16 @@ int record(const Args& args) {
         bool ended = g.link != "online" || (!profilePath.empty() && !drv.countdownRunning() &&
                                             (capture == "done" || capture == "failed" || capture == "idle"));
         auto now = std::chrono::steady_clock::now();
-        bool silent = now - (g.lastArrival ? *g.lastArrival : connectedAt) > kSilence;
+        bool silent = now - (g.lastArrival ? *g.lastArrival : connectedAt) > silence;
         if (!ended && silent && capture != "done" && capture != "failed") {
-            outcome = Json{{"capture", g.capture}, {"error", "Odbiornik nie wysyła danych"}, {"raw_count", g.raw.size()},
+            outcome = Json{{"capture", captureStateName(g.capture)}, {"error", "Odbiornik nie wysyła danych"}, {"raw_count", g.raw.size()},
                            {"result", nullptr}, {"run_id", nullptr}};
             g.close();
             break;
         }
         if (!ended) continue;
         bool done = capture == "done";
-        outcome = Json{{"capture", g.capture},
+        outcome = Json{{"capture", captureStateName(g.capture)},
                        {"error", g.message.empty() && capture == "idle" ? drv.statusLine : g.message},
                        {"raw_count", g.raw.size()},
                        {"result", done ? *g.result : Json()},
@@ -138,8 +162,8 @@ int record(const Args& args) {
 }
 
 Register reg("record",
-             "--port PORT [--baud B] [--hz H] [--profile P.json] [--label MOD|BASE] [--data DIR]: pomiar na żywo z "
-             "odbiornika GNSS",
+             "--port PORT [--baud B] [--hz H] [--profile P.json] [--label MOD|BASE] [--data DIR] [--silence S]: pomiar "
+             "na żywo z odbiornika GNSS (koniec po S s bez danych, domyślnie 10)",
              record);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "cli/commands.h"
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
 #include "platform/files.h"
@@ -22,14 +23,15 @@ namespace {
 
 using vt::Json;
 
-int failWith(const std::string& message) {
-    auto text = vt::toJson(Json{{"error", message}});
-    vt::cli::out(text ? *text : std::string("{\"error\":\"\"}"));
-    return 1;
-}
+int failWith(const std::string& message) { return vt::cli::failJson(message); }
+
+// Without --out the reports go where a command-line user looks for them:
+// "Raporty" in the current folder. The window program keeps its folder
+// beside the program file.
+constexpr const char* kDefaultReports = "Raporty";
 
 struct Options {
-    std::string data, out, style, contact;
+    std::string data, out = kDefaultReports, style, contact;
     std::int64_t run = 0, ref = 0;
     bool hasRef = false;
     std::set<std::string> formats{"pdf", "png"};
@@ -88,17 +90,21 @@ int report(const vt::cli::Args& args) {
     Options o;
     if (auto e = parseArgs(args, o); !e.empty())
         return failWith(e + " (użycie: veltrack-cli report --data KATALOG --run ID [--ref ID] [--out FOLDER] "
-                            "[--formats pdf,png,svg,csv] [--style PLIK] [--contact TEKST])");
+                            "[--formats pdf,png,svg,csv] [--style PLIK] [--contact TEKST]; bez --out: ./Raporty)");
 
+    if (auto s = vt::cli::checkDataFolder(o.data); !s) return failWith(s.error().message);
     vt::DbStore st;
-    if (auto r = vt::loadDatabase(st, vt::utf8(vt::fsPath(o.data) / vt::fsPath(vt::kDatabaseFile))); !r)
-        return failWith(r.error().message);
+    std::string dbPath = vt::utf8(vt::fsPath(o.data) / vt::fsPath(vt::kDatabaseFile));
+    if (auto r = vt::loadDatabase(st, dbPath); !r) return failWith(r.error().message);
+    auto missing = [&](std::int64_t id) {
+        return failWith("Nie ma pomiaru #" + std::to_string(id) + " w bazie " + dbPath);
+    };
     const vt::Run* run = vt::find(st.db.runs, o.run);
-    if (!run) return failWith("Wybierz pomiar");
+    if (!run) return missing(o.run);
     std::vector<Json> runs{run->fields};
     if (o.hasRef) {
         const vt::Run* ref = vt::find(st.db.runs, o.ref);
-        if (!ref) return failWith("Wybierz pomiar");
+        if (!ref) return missing(o.ref);
         runs.push_back(ref->fields);
     }
     auto source = vt::archiveExportSource(runs);
@@ -106,8 +112,14 @@ int report(const vt::cli::Args& args) {
     Json record = std::move(*source);
 
     vt::options style;
-    if (!o.style.empty())
-        if (auto s = vt::readOptionsFile(o.style, style); !s) return failWith(s.error().message);
+    if (!o.style.empty()) {
+        // The file named, and a JSON fault placed, before the settings reader
+        // judges what the file holds.
+        auto text = vt::cli::readInputFile(o.style);
+        if (!text) return failWith(text.error().message);
+        if (auto j = vt::cli::parseInputJson(*text, o.style); !j) return failWith(j.error().message);
+        if (auto s = vt::readOptionsFile(o.style, style); !s) return failWith(o.style + ": " + s.error().message);
+    }
     record["style"] = vt::styleRecord(style);
     record["report_contact"] = vt::reportContact(o.contact);
     record = vt::attachReportPhoto(record, o.data);
@@ -152,7 +164,7 @@ int report(const vt::cli::Args& args) {
 
 vt::cli::Register reg("report",
                       "--data KATALOG --run ID [--ref ID] [--out FOLDER] [--formats pdf,png,svg,csv] [--style PLIK] "
-                      "[--contact TEKST]: pliki raportu pomiaru (domyślnie pdf,png), ścieżki jako lista JSON",
+                      "[--contact TEKST]: pliki raportu pomiaru (domyślnie pdf,png do ./Raporty), ścieżki jako lista JSON",
                       report);
 
 }  // namespace

@@ -64,7 +64,7 @@ int simulate(const Args& args) {
         } else if (a == "--out") {
             outPath = v;
         } else {
-            return failJson("nieznany argument: " + a);
+            return failJson("nieznana opcja: " + a);
         }
     }
     sim::VehicleSim s(car, drive, gnss);
@@ -83,7 +83,10 @@ int simulate(const Args& args) {
         return 0;
     }
     text += '\n';
-    if (auto st = writeFileAtomic(outPath, text); !st) return failJson(st.error().message);
+    if (auto st = writeFileAtomic(outPath, text); !st) return failJson(outPath + ": " + st.error().message);
+    // Nothing goes to standard output with --out; say what was written.
+    err("Zapisano symulowany pomiar: " + std::to_string(s.capturedRaw().size()) + " próbek GNSS, " +
+        std::to_string(static_cast<long long>(drive.rateHz)) + " Hz → " + outPath);
     return 0;
 }
 

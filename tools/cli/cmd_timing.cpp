@@ -1,4 +1,5 @@
 // veltrack-cli timing FILE: the performance box replayed over a stored run.
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
 #include "platform/files.h"
@@ -8,15 +9,9 @@ namespace vt::cli {
 
 namespace {
 
-// A run record of a thousand-run database is well under a megabyte; a file
-// far past that is not a run and is not read into memory.
-constexpr std::size_t kMaxRunFile = 256u << 20;
-
 int timing(const Args& args) {
     if (args.size() != 1) return failJson("użycie: veltrack-cli timing FILE");
-    auto bytes = readFileLimited(args[0], kMaxRunFile);
-    if (!bytes) return failJson(bytes.error().message);
-    auto doc = parseJson(*bytes);
+    auto doc = readJsonArg(args[0]);
     if (!doc) return failJson(doc.error().message);
     const Json& raw = get(*doc, "raw");
     // Elements that are not records become empty samples, which timing
@@ -26,9 +21,15 @@ int timing(const Args& args) {
     samples.reserve(raw.size());
     for (const Json& j : raw) samples.push_back(sampleFromJson(j));
     performanceSession s = perfFromRaw(samples, isTrue(*doc, "demo"));
+    // "results" is the plain list scripts read, in the order of the labels;
+    // "times" names each one, null where the run never got that far.
     Json results = Json::array();
-    for (double r : s.results) results.push_back(r);
-    auto text = toJson(Json{{"launch", s.launch}, {"note", s.note}, {"results", std::move(results)}});
+    Json times = Json::object();
+    for (std::size_t i = 0; i < s.results.size(); ++i) {
+        results.push_back(s.results[i]);
+        times[perfLabels()[i]] = s.results[i] > 0 ? Json(s.results[i]) : Json();
+    }
+    auto text = toJson(Json{{"launch", s.launch}, {"note", s.note}, {"results", std::move(results)}, {"times", std::move(times)}});
     if (!text) return failJson(text.error().message);
     out(*text);
     return 0;

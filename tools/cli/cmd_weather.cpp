@@ -2,6 +2,7 @@
 // saved answer of a weather service the way the program does and prints the
 // snapshot it would choose, so a surprising answer can be checked offline.
 #include "cli/commands.h"
+#include "cli/inputs.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
 #include "platform/files.h"
@@ -13,10 +14,7 @@ namespace {
 constexpr const char* kUsage =
     "użycie: veltrack-cli weather decode --service bright|met PLIK --at CZAS_RFC3339 --lat SZER --lon DŁUG";
 
-void printError(const std::string& message) {
-    auto text = vt::toJson(vt::Json{{"error", message}});
-    vt::cli::out(text ? *text : std::string("{\"error\":\"\"}"));
-}
+void printError(const std::string& message) { vt::cli::failJson(message); }
 
 int weatherDecode(const vt::cli::Args& args) {
     std::string service, file, at, lat, lon;
@@ -35,6 +33,12 @@ int weatherDecode(const vt::cli::Args& args) {
         else if (file.empty() && !a.starts_with("--")) file = a;
         else ok = false;
         if (!ok) {
+            if (a.starts_with("--") && a != "--service" && a != "--at" && a != "--lat" && a != "--lon")
+                vt::cli::err("nieznana opcja: " + a);
+            else if (a.starts_with("--"))
+                vt::cli::err("brak wartości opcji: " + a);
+            else
+                vt::cli::err("za dużo argumentów: " + a);
             vt::cli::err(kUsage);
             return 2;
         }
@@ -46,9 +50,15 @@ int weatherDecode(const vt::cli::Args& args) {
         return 2;
     }
     std::size_t limit = service == "bright" ? vt::kBrightBodyLimit : vt::kMetBodyLimit;
-    auto body = vt::readFileLimited(file, limit);
+    auto body = vt::cli::readInputFile(file, limit);
     if (!body) {
         printError(body.error().message);
+        return 1;
+    }
+    // A saved answer that is no JSON at all is a wrong file: say where it
+    // breaks. What a valid answer lacks is the decoder's to say.
+    if (auto j = vt::cli::parseInputJson(*body, file); !j) {
+        printError(j.error().message);
         return 1;
     }
     auto snap = service == "bright" ? vt::decodeBright(*body, *when, *la, *lo) : vt::decodeWeather(*body, *when, *la, *lo);

@@ -55,6 +55,20 @@ int run(const std::vector<std::string>& argl) {
         if (cname == name) return c.fn(args);
         if (!args.empty() && cname == name + " " + args[0]) return c.fn(Args(args.begin() + 1, args.end()));
     }
+    // The first word of two-word commands alone ("db", "catalog"), or with
+    // a second word that is none of them: the list of what it takes.
+    std::string group;
+    for (const auto& c : commands()) {
+        std::string cname = c.name;
+        if (cname.starts_with(name + " ")) group += "  " + cname + "  " + c.help + "\n";
+    }
+    if (!group.empty()) {
+        std::string text = args.empty() ? "" : "nieznane polecenie: " + name + " " + args[0] + "\n";
+        text += "polecenia " + name + ":\n" + group;
+        // Alone, the word asks what it offers, as --help does.
+        std::fputs(text.c_str(), args.empty() ? stdout : stderr);
+        return args.empty() ? 0 : 2;
+    }
     err("nieznane polecenie: " + name + " (veltrack-cli --help)");
     return 2;
 }

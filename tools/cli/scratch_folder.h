@@ -1,12 +1,12 @@
 #pragma once
 // A fresh folder under the system temporary folder for commands run without
 // --data; it and everything in it go away with the command. With it, what
-// the capture commands share: opening their data folder and reading a JSON
-// argument.
+// the capture commands share: opening their data folder.
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "cli/inputs.h"
 #include "model/error.h"
 #include "model/json_io.h"
 #include "platform/files.h"
@@ -47,15 +47,6 @@ inline Result<std::string> openCaptureStore(const std::string& dataDir, const Sc
     if (auto loaded = loadDatabase(store, utf8(fsPath(folder) / kDatabaseFile)); !loaded)
         return std::unexpected(loaded.error());
     return folder;
-}
-
-// A JSON file given on the command line; a parse error names the file.
-inline Result<Json> readJsonArg(const std::string& path) {
-    auto text = readFile(path);
-    if (!text) return std::unexpected(text.error());
-    auto parsed = parseJson(*text);
-    if (!parsed) return fail(path + ": " + parsed.error().message);
-    return parsed;
 }
 
 }  // namespace vt::cli

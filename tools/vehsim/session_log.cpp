@@ -12,10 +12,11 @@ constexpr std::int64_t kNmeaStartMs = 1780308000000;  // 2026-06-01 10:00:00 UTC
 
 }  // namespace
 
-Session sessionLog(LogFormat format, int pulls, double rateHz, Car car, Gnss gnss) {
+Session sessionLog(LogFormat format, int pulls, double rateHz, Car car, Gnss gnss, double idleSeconds) {
     Session out;
     Drive d;
     d.rateHz = rateHz;
+    d.idleSeconds = idleSeconds;
     // The capture's coast-down starts a little after the simulator's
     // declutch, so each drive coasts on long enough to finish it.
     d.coastSeconds = 18;

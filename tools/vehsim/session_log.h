@@ -17,8 +17,9 @@ struct Session {
     std::vector<VehicleSim> drives;  // in order; their profiles are alike
 };
 
-// `pulls` drives of the same car on the same road at `rateHz`. UBX times
-// count from the default iTOW; NMEA times are UTC from 2026-06-01 10:00.
-Session sessionLog(LogFormat format, int pulls, double rateHz, Car car = {}, Gnss gnss = {});
+// `pulls` drives of the same car on the same road at `rateHz`, each after
+// `idleSeconds` of cruising. UBX times count from the default iTOW; NMEA
+// times are UTC from 2026-06-01 10:00.
+Session sessionLog(LogFormat format, int pulls, double rateHz, Car car = {}, Gnss gnss = {}, double idleSeconds = 6);
 
 }  // namespace vt::sim

@@ -65,10 +65,9 @@ view::StudioHooks studioHooks();
 }  // namespace vt::ui
 
 namespace vt::ui {
-// What the everyday pages need of the archive page (the one selected run,
-// the current stored run, opening a run). The archive page fills these in
-// when it is created; until then a run is only what the measurement page
-// shows. All with the global lock held.
+// What the everyday pages need of the archive page (the selected runs, the
+// current stored run, opening a run, its summary), in one place. All with
+// the global lock held.
 struct ArchiveLink {
     std::function<std::vector<std::int64_t>()> selection;  // selected run ids, in row order
     std::function<const Run*()> current;                   // the current run's stored record

@@ -2,11 +2,13 @@
 // its buttons' captions, its collection on timer 1, and the archive page's
 // export rows (84 CSV, 85 folder, 87 SVG, 88 PDF + PNG).
 #include <windows.h>
+#include <shellapi.h>
 
 #include <mutex>
 
 #include "capture/global_lock.h"
 #include "reports/csv_export.h"
+#include "view/archive_selection.h"
 #include "ui/everyday.h"
 #include "ui/page_hooks.h"
 #include "ui/program.h"
@@ -98,7 +100,56 @@ namespace {
 
 void collectReport() { reportExport().finishReportExport(globalLock(), exportContext(), reportUi()); }
 
-PageModule exportModule([] { onTimerStep(TickSlot::ReportExport, collectReport); });
+// The archive selection as the dispatcher's rows take it: the one selected
+// run, or none when nothing or several are selected.
+const Run* selectedRun() {
+    auto ids = archiveLink().selection();
+    return ids.size() == 1 ? find(program().db.db.runs, ids.front()) : nullptr;
+}
+
+Json shownRecord(const std::optional<Run>& r) { return r ? r->fields : Json(); }
+
+// 84 "Eksport CSV + surowy GPS".
+Status csvRow(int) { return exportCSV(selectedRun(), exportContext()); }
+
+// 85 "Otwórz folder Raporty".
+Status folderRow(int) {
+    ExportContext ctx = exportContext();
+    auto folder = ensureReports(ctx);
+    if (!folder) return std::unexpected(folder.error());
+    auto r = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(win().hwnd, L"open", wide(*folder).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (r <= 32) return fail("Nie można otworzyć folderu " + *folder);
+    return {};
+}
+
+// 87 "Raport SVG": the selected run, compared with the measurement page's
+// runs when it is one of them.
+Status svgRow(int) {
+    const Run* run = selectedRun();
+    const CaptureDriver& d = program().driver;
+    return exportSVG(run ? run->fields : Json(), shownRecord(d.currentRun), shownRecord(d.refRun), reportInputs(),
+                     exportContext());
+}
+
+// 88 "Raport PDF + PNG" of the archive page.
+Status reportRow(int) {
+    Program& p = program();
+    const CaptureDriver& d = p.driver;
+    const Run* current = d.currentRun ? &*d.currentRun : nullptr;
+    const Run* reference = d.refRun ? &*d.refRun : nullptr;
+    auto record = view::selectedArchiveExport(p.db.db, archiveLink().selection(), current, reference);
+    if (!record) return std::unexpected(record.error());
+    return startReportExport(*record);
+}
+
+PageModule exportModule([] {
+    onTimerStep(TickSlot::ReportExport, collectReport);
+    onClick(84, csvRow);
+    onClick(85, folderRow);
+    onClick(87, svgRow);
+    onClick(88, reportRow);
+});
 
 }  // namespace
 

@@ -15,12 +15,14 @@
 #include "view/archive_selection.h"
 #include "view/performance_layout.h"
 #include "view/performance_page.h"
+#include "view/workspace_page_layout.h"
 
 namespace vt::ui {
 
 namespace {
 
 void createPerformance() {
+    createPage({view::entryButtons()[2]});  // 221, offered by the archive's menu
     createPage(view::performanceControls());
     createPage(view::qualityControls());
 }
@@ -40,7 +42,7 @@ Status performanceRow(int id) {
     env.showPage = [](const std::string& page) { switchPage(page); };
     env.status = [](const std::string& s) { setStatus(s); };
     env.archiveRun = []() -> Result<const Run*> {
-        return oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
+        return view::oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
     };
     env.qualityOfCurrent = []() -> Status {
         const CaptureDriver& d = program().driver;
@@ -54,7 +56,7 @@ Status performanceRow(int id) {
 // 221 "Jakość pomiaru" of the archive's one run (the guard has checked the
 // selection count).
 Status archiveQuality(int) {
-    auto run = oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
+    auto run = view::oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
     if (!run) return std::unexpected(run.error());
     return qualityOf(*run);
 }

@@ -4,7 +4,11 @@
 # (shop lines, a banner logo) and the comparison report that carries them
 # (PDF, PNG), the preferences with the recovery export, a refused update
 # package, and the performance box on a simulated standing start with its
-# CSV. Screenshots of every page in both themes. Two program starts.
+# CSV; on a prepared archive of a stock and a modified run, the comparison
+# report (PDF + PNG, SVG), the CSV export, the quality page, the mass
+# revision with its preview, a replay in the performance box and a reports
+# folder that cannot be made. Screenshots of every page in both themes.
+# Three program starts.
 
 # gnss-sim with its drives started from here: every p_drive is one drive.
 p_sim_start() {
@@ -296,3 +300,124 @@ p_csv_checks() {
 e2e_check "performance: the CSV read back" p_csv_checks
 p_sim_stop
 e2e_stop
+
+# --- a prepared archive: a stock and a modified run of one car ------------
+e2e_fresh archive
+"$E2E_NAT/bin/veltrack-cli" demo --out "$E2E_CASE_DIR/demo" >/dev/null
+mkdir -p "$E2E_DATA"
+cp "$E2E_CASE_DIR/demo/velTRACK_Rava_EXE/database.json" "$E2E_DATA/database.json"
+P_DB=$E2E_DATA/database.json
+e2e_start
+ui size 1100 740 >/dev/null
+e2e_check "archive: the comparison as PDF + PNG" ui_script <<'UI'
+click 3
+select 81 0
+select 81 1
+click 88
+wait-text 9 "Zapisano PDF i PNG" 20
+expect-text 88 "Raport PDF + PNG"
+UI
+p_comparison_checks() {
+  local pdf; pdf=$(ls "$E2E_APP"/Raporty/*porownanie*.pdf | head -1) || return 1
+  qpdf --check "$pdf" >/dev/null || { echo "qpdf refuses $pdf"; return 1; }
+  local text; text=$(pdftotext -layout "$pdf" -)
+  grep -q "SERIA" <<<"$text" && grep -q "MOD" <<<"$text" || { echo "not a comparison"; head -c 600 <<<"$text"; return 1; }
+  [ "$(identify -format '%wx%h' "${pdf%.pdf}.png")" = "1684x1190" ] || { echo "PNG size"; return 1; }
+}
+e2e_check "archive: qpdf, pdftotext, the PNG's size" p_comparison_checks
+e2e_check "archive: the modified run opened, the stock run its reference" ui_script <<'UI'
+click 171
+sleep 0.5
+select 81 1
+click 83
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 82
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 87
+wait-text 9 "Zapisano SVG" 20
+UI
+e2e_check "archive: the SVG of the comparison is XML" bash -c "xmllint --noout \"\$(ls '$E2E_APP'/Raporty/*porownanie*.svg | head -1)\""
+e2e_check "archive: CSV of the curve and of the raw samples" ui_script <<'UI'
+click 84
+wait-text 9 "Zapisano CSV" 20
+UI
+e2e_check "archive: both CSV files" bash -c "ls '$E2E_APP'/Raporty/*_curve.csv && ls '$E2E_APP'/Raporty/*_raw.csv"
+e2e_check "archive: Jakość pomiaru of the selected run" ui_script <<'UI'
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 221
+expect-visible 292
+wait-text 292 "kg" 10
+UI
+e2e_check "revision: opened for the selected run" ui_script <<'UI'
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 89
+expect-visible 200 201 203 204 210 212 205 206 207 208 209 245
+wait-text 201 "#3 • " 5
+UI
+e2e_shot pages-dark-massrevision
+P_RUNS_BEFORE=$(p_json "$P_DB" 'len(doc["runs"])')
+P_ORIG=$(p_json "$P_DB" '[r for r in doc["runs"] if r["id"] == 3][0]["result"]["peak_hp"]')
+e2e_check "revision: smoothing 2,5 refused" ui_script <<'UI'
+type 203 1500
+type 212 2,5
+click 245
+msgbox ok 10 "Wygładzanie: 0,4–2,0 s"
+UI
+e2e_check "revision: Podgląd korekty stores nothing" ui_script <<'UI'
+type 212 1,0
+click 245
+wait-text 207 "Podgląd: " 20
+UI
+e2e_check "revision: the archive unchanged by the preview" bash -c "[ \"\$(p_json '$P_DB' 'len(doc[\"runs\"])')\" = '$P_RUNS_BEFORE' ]"
+e2e_check "revision: Przelicz i zapisz kopię" ui_script <<'UI'
+click 208
+wait-text 9 "Przeliczono: 1500 kg, filtr 1.0 s. Oryginał #3 zachowany." 20
+UI
+e2e_check "revision: a new run, the original unchanged" bash -c \
+  "[ \"\$(p_json '$P_DB' '(len(doc[\"runs\"]), doc[\"runs\"][0][\"profile\"][\"mass\"], doc[\"runs\"][0][\"label\"], [r for r in doc[\"runs\"] if r[\"id\"] == 3][0][\"result\"][\"peak_hp\"])')\" = \"($((P_RUNS_BEFORE + 1)), 1500, 'MOD', $P_ORIG)\" ]"
+e2e_check "performance: Z archiwum replays the selected run" ui_script <<'UI'
+click 3
+click 171
+sleep 0.5
+select 81 1
+click 6
+click 264
+wait-text 267 "Zakończono analizę próbek" 10
+UI
+e2e_shot pages-dark-performance-replay
+ui click 5 >/dev/null
+ui_script <<'UI' >/dev/null
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 89
+UI
+sleep 1
+e2e_shot pages-light-massrevision
+ui click 5 >/dev/null
+rm -rf "$E2E_APP/Raporty"
+echo "not a folder" >"$E2E_APP/Raporty"
+e2e_check "reports folder that cannot be made: the message, nothing written" ui_script <<'UI'
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 88
+msgbox ok 10 "Nie można utworzyć folderu Raporty obok EXE"
+expect-text 88 "Raport PDF + PNG"
+UI
+e2e_check "reports folder: still the file it was" bash -c "[ \"\$(cat '$E2E_APP/Raporty')\" = 'not a folder' ]"
+e2e_check "close: the program ends" e2e_stop

@@ -140,7 +140,8 @@ void infoStrip(DrawList& d, const PanelInput& in) {
         name = trim(str(in.current->profile(), "name"));
         if (name.empty()) name = "Pojazd bez przypisania";
     } else {
-        name = in.vehicleListText;
+        // An empty selector (no cards yet) names what the run would be stored as.
+        name = trim(in.vehicleListText).empty() ? "Nieprzypisany pojazd" : in.vehicleListText;
     }
     std::string second;
     if (in.live) {

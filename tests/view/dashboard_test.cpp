@@ -90,6 +90,8 @@ TEST(Dashboard, SingleRunStrip) {
         EXPECT_TRUE(d.findText(c.first)) << c.what;
         EXPECT_TRUE(d.findText(c.second)) << c.what;
     }
+    auto none = panels1100();
+    EXPECT_TRUE(view::buildPanels(none).findText("POMIAR  /  Nieprzypisany pojazd")) << "no vehicle list text";
     vt::Run blank = run(5, "MOD", 1, 1);
     blank.fields["profile"]["name"] = "   ";
     auto in = panels1100();
@@ -274,6 +276,9 @@ TEST(LiveScreen, Picture) {
     // Gauge centres and radius for 1100 px.
     const DrawOp* speedUnit = d.findText("km/h");
     EXPECT_EQ((speedUnit->r.L + speedUnit->r.R) / 2, (1100 / 2 + 16) / 2);
+    // Four digits take the smallest face of the dial.
+    EXPECT_EQ(d.findText("3120")->font, view::FontRole::live38);
+    EXPECT_EQ(d.findText("88")->font, view::FontRole::live64);
 
     // Coasting: one gauge, overlay with its seconds.
     st["capture"] = "coasting";

@@ -18,6 +18,7 @@ constexpr double kMinSpeed = 5;     // m/s: below it the course means little
 constexpr double kMaxHeadacc = 10;  // degrees
 constexpr double kSteadyCourse = 0.97;
 constexpr std::size_t kMinHeadings = 10;
+constexpr std::size_t kCourseSamples = 100;
 constexpr double kOppositeSlack = 30;  // degrees either side of 180
 // The two directions cancel the wind only when it is the same wind: runs
 // hours apart are no pair, however well their headings match.
@@ -86,19 +87,32 @@ DirectionPair makePair(const Run* a, double ha, const Run* b, double hb) {
 }  // namespace
 
 Result<double> runHeading(const Run& run) {
-    double sc = 0, ss = 0;
-    std::size_t n = 0;
+    std::vector<double> headings;
+    headings.reserve(run.raw.size());
     for (const Sample& s : run.raw) {
-        if (s.has(Sample::kPhase) && !s.phase.empty()) continue;
+        // The capture appends the transition and the coast-down after the
+        // pull, so the pull ends at the first sample with a phase; the
+        // coast-down, most of a run's samples, is never read.
+        if (s.has(Sample::kPhase) && !s.phase.empty()) break;
         if (!quality(s) || !(s.v >= kMinSpeed)) continue;
         if (!s.has(Sample::kHeading) || !std::isfinite(s.heading)) continue;
         if (s.has(Sample::kHeadacc) && !(s.headacc <= kMaxHeadacc)) continue;
-        double r = s.heading * std::numbers::pi / 180;
+        headings.push_back(s.heading);
+    }
+    if (headings.size() < kMinHeadings)
+        return fail("Brak kursu GNSS w przejeździe — nie można dobrać jazdy w przeciwnym kierunku");
+    // A hundred headings spread over the pull tell its course and its
+    // steadiness as well as every one of a 25 Hz trace; pairing a whole
+    // database reads the course of every run.
+    const std::size_t stride = (headings.size() + kCourseSamples - 1) / kCourseSamples;
+    double sc = 0, ss = 0;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < headings.size(); i += stride) {
+        double r = headings[i] * std::numbers::pi / 180;
         sc += std::cos(r);
         ss += std::sin(r);
         ++n;
     }
-    if (n < kMinHeadings) return fail("Brak kursu GNSS w przejeździe — nie można dobrać jazdy w przeciwnym kierunku");
     if (!(std::hypot(sc, ss) / static_cast<double>(n) > kSteadyCourse))
         return fail("Kurs przejazdu niestały (zakręty) — nie można dobrać jazdy w przeciwnym kierunku");
     double deg = std::atan2(ss, sc) * 180 / std::numbers::pi;

@@ -261,13 +261,16 @@ Result<GradeEstimate> measuredGrade(const Samples& raw, const Json& profileIn) {
     auto prof = profile(profileIn);
     if (!prof) return std::unexpected(prof.error());
     const double lo = num(*prof, "start_rpm"), hi = num(*prof, "end_rpm");
+    // RPM is proportional to the speed in the one gear: one lookup of the
+    // calibration instead of two per sample.
+    const double rpmPerMs = rpm(*prof, 1.0);
 
     // The samples the power curve rests on: the pull, good, in the range.
     std::vector<const Sample*> pull;
     for (const Sample& s : raw) {
         if (s.has(Sample::kPhase) && !s.phase.empty()) continue;
         if (!quality(s) || !(s.v >= kMinSpeed)) continue;
-        double r = rpm(*prof, s.v);
+        double r = rpmPerMs * s.v;
         if (r < lo || r > hi) continue;
         if (!pull.empty() && !(s.t > pull.back()->t)) continue;
         pull.push_back(&s);

@@ -33,7 +33,7 @@ void gradeSection(std::string& out, const Run& run) {
         return;
     }
     out += fmt("Nachylenie zmierzone: %+.2f%% ± %.2f%% (", g->percent, g->uncertainty) + gradeMethodName(g->method) +
-           fmt(", %.0f próbek, %.1f s, %.0f m)\n", static_cast<double>(g->samples), g->seconds, g->metres);
+           fmt(", próbek: %.0f, %.1f s, %.0f m)\n", static_cast<double>(g->samples), g->seconds, g->metres);
     out += fmt("Nachylenie w profilu: %+.2f%%\n", typed);
     double hp = num(run.result(), "peak_hp"), nm = num(run.result(), "peak_nm");
     auto rev = gradeRevisedRun(&run);

@@ -52,6 +52,30 @@ std::optional<ImageHeader> pngHeader(std::string_view b) {
     return h;
 }
 
+// The same PNG without its empty IDAT chunks, or none when it has none. An
+// empty data chunk is legal, but the decoder copies it from a buffer it has
+// not allocated yet (a null pointer handed to memcpy), so it never sees one.
+std::optional<std::string> withoutEmptyDataChunks(std::string_view b) {
+    std::string out;
+    bool dropped = false;
+    std::size_t kept = 0;  // end of what was copied so far
+    for (std::size_t pos = 8; pos + 12 <= b.size();) {
+        std::uint32_t len = be32(b, pos);
+        if (len > b.size() - pos - 12) break;  // truncated: left to the decoder
+        std::size_t next = pos + 12 + len;
+        if (len == 0 && b.substr(pos + 4, 4) == "IDAT") {
+            out.append(b.substr(kept, pos - kept));
+            kept = next;
+            dropped = true;
+        }
+        if (b.substr(pos + 4, 4) == "IEND") break;
+        pos = next;
+    }
+    if (!dropped) return std::nullopt;
+    out.append(b.substr(kept));
+    return out;
+}
+
 bool isSof(unsigned m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 // Position after the fill bytes and the marker byte, or npos.
@@ -154,6 +178,8 @@ Result<Image> decodeImage(std::string_view bytes) {
     if (!h) return fail("image: unknown format");
     if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("image: file too large");
     if (h->format == ImageFormat::kJpeg && !jpegComplete(bytes)) return fail("unexpected EOF");
+    std::optional<std::string> cleaned;
+    if (h->format == ImageFormat::kPng && (cleaned = withoutEmptyDataChunks(bytes))) bytes = *cleaned;
     int w = 0, hgt = 0, n = 0;
     auto* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                      &w, &hgt, &n, 4);

@@ -267,7 +267,7 @@ TEST(QualityDetails, RoadSectionFollowsTheUnchangedText) {
     auto at = t.find("\nNachylenie zmierzone: +");
     ASSERT_NE(at, std::string::npos) << t.substr(end);
     EXPECT_NEAR(std::stod(t.substr(at + 24, 5)), 3.0, 0.3) << t.substr(at, 40);
-    EXPECT_NE(t.find("(prędkość pionowa, "), std::string::npos);
+    EXPECT_NE(t.find("% (prędkość pionowa, próbek: "), std::string::npos) << t.substr(at, 100);
     EXPECT_NE(t.find("\nNachylenie w profilu: +0.00%\n"), std::string::npos);
     EXPECT_NE(t.find("\nZ nachyleniem zmierzonym: "), std::string::npos);
     EXPECT_NE(t.find("\nUWAGA: nachylenie zmierzone różni się od profilu o "), std::string::npos);

@@ -193,6 +193,26 @@ TEST(Options, FileSizeLimit) {
     EXPECT_EQ(s.error().code, vt::kNotFound);
 }
 
+// An empty IDAT chunk is legal PNG; the decoder would copy it from a null
+// buffer (UBSan: null pointer passed to memcpy, found by fuzz_options), so
+// such chunks are left out before decoding, and the picture is the same.
+TEST(Logo, EmptyDataChunksDecodeLikeThePictureWithout) {
+    std::string png = vt::test::asString(vt::test::pngOf(3, 2, 0x336699));
+    // The empty chunk goes right after IHDR (8 + 25 bytes), before any data.
+    const std::string empty("\0\0\0\0IDAT\xae\x42\x60\x82", 12);
+    std::string withEmpty = png.substr(0, 33) + empty + png.substr(33);
+    withEmpty.insert(withEmpty.size() - 12, empty);  // and one before IEND
+    auto plain = vt::decodeImage(png);
+    auto padded = vt::decodeImage(withEmpty);
+    ASSERT_TRUE(plain) << plain.error().message;
+    ASSERT_TRUE(padded) << padded.error().message;
+    EXPECT_EQ(padded->width, 3);
+    EXPECT_EQ(padded->height, 2);
+    EXPECT_EQ(padded->rgba, plain->rgba);
+    // Only an empty IDAT is cut: a truncated file still fails as before.
+    EXPECT_FALSE(vt::decodeImage(withEmpty.substr(0, withEmpty.size() - 30)));
+}
+
 TEST(Logo, SizeLimits) {
     const char* msg = "Wybierz PNG/JPG do 4 MB, 4096 px i 8 Mpx";
     struct Case {

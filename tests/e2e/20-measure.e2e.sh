@@ -18,7 +18,17 @@ m_sim_stop() {
   e2e_sim_stop
   exec 7>&- 2>/dev/null
 }
-m_pull() { echo >&7; }
+# A simulator that has gone must fail the checks that wait for its pull,
+# not end the whole run with SIGPIPE.
+trap '' PIPE
+m_pull() {
+  if ! kill -0 "$E2E_SIM_PID" 2>/dev/null; then
+    e2e_log "gnss-sim is not running:"
+    tail -5 "$E2E_SIM_LOG" | sed 's/^/    /'
+    return 1
+  fi
+  echo >&7
+}
 
 # The last stored run of database.json, one value.
 m_db() {
@@ -37,7 +47,6 @@ m_shot_both() {
 }
 
 e2e_fresh measure
-m_sim_start --hz 25 --seed 3
 e2e_start
 ui size 1100 740 >/dev/null
 sleep 1
@@ -59,6 +68,9 @@ expect-text 13 14OO
 expect-enabled 25
 UI
 
+# The simulator starts when the program is about to read it: a receiver
+# whose port nobody reads blocks on its writes and gives up.
+m_sim_start --hz 25 --seed 3
 e2e_check "connect: COM5 from the GPS page" ui_script <<'UI'
 click 4
 select-text 91 COM5
@@ -250,3 +262,51 @@ ui click 5 >/dev/null
 sleep 1
 e2e_shot measure-dark-max
 e2e_stop
+m_sim_stop
+
+# Automatic weather with consent, the services played by a loopback
+# stand-in (their addresses are configuration values): the weather card
+# shows the fetched weather and the next run's profile carries it.
+M_PORTFILE=$E2E_WORK/weather.port
+python3 "$ROOT/tests/e2e/weather_standin.py" "$M_PORTFILE" &
+M_WEATHER_PID=$!
+e2e_until 10 test -s "$M_PORTFILE"
+export VELTRACK_BRIGHTSKY_URL="http://127.0.0.1:$(cat "$M_PORTFILE")"
+export VELTRACK_METNO_URL=$VELTRACK_BRIGHTSKY_URL
+e2e_fresh measure-weather
+m_sim_start --hz 25 --seed 5
+e2e_start
+ui size 1100 740 >/dev/null
+e2e_check "weather: consent on the GPS page, receiver connected" ui_script <<'UI'
+click 4
+check 132 1
+select-text 91 COM5
+click 97
+click 1
+wait-text 39 "GPS połączony" 15
+type 13 1400
+type 15 90
+UI
+e2e_check "weather: the consent is stored" e2e_until 5 test -f "$E2E_DATA/weather.enabled"
+e2e_check "weather: the card shows the fetched weather" e2e_until 40 bash -c '
+  ui text 141 | grep -q "7.5 °C .*1021 hPa (MSL) .*Wiatr 4.0 m/s (14 km/h) z W" && ui text 140 | grep -q "Bright Sky / DWD"'
+ui mouse-move 5 5 >/dev/null
+sleep 1
+e2e_shot measure-dark-weather
+e2e_check "weather: armed" ui_script <<'UI'
+click 25
+wait-text 9 "GO! Pomiar uzbrojony" 10
+UI
+m_pull
+e2e_check "weather: the run is stored with the fetched weather" bash -c '
+  ui wait-text 9 "Pomiar zakończony. Możesz zapisać kartę pojazdu." 90 &&
+  [ "$(m_db "runs[0][\"profile\"][\"weather_source\"]")" = "Bright Sky / DWD" ] &&
+  [ "$(m_db "runs[0][\"profile\"][\"weather_pressure_sl\"]")" = 1021 ]'
+ui click 5 >/dev/null
+sleep 1
+ui mouse-move 5 5 >/dev/null
+e2e_shot measure-light-weather
+e2e_stop
+m_sim_stop
+kill "$M_WEATHER_PID" 2>/dev/null
+unset VELTRACK_BRIGHTSKY_URL VELTRACK_METNO_URL

@@ -111,6 +111,7 @@ TEST(Dashboard, MetricCards) {
                           "przy 3000 RPM · est.", "MOC NA KOŁACH", "116.1 KM", "wartość estymowana", "PRĘDKOŚĆ",
                           "87.3 km/h", "RPM (EST.)", "3413 RPM"})
         EXPECT_TRUE(d.findText(t)) << t;
+    EXPECT_EQ(d.findText("3413 RPM")->font, view::FontRole::button) << "a 109 px half card";
     // Card heights: 77 from H 690, 70 below.
     EXPECT_EQ(d.findText("MOC MAKSYMALNA")->r.T, 86 + 5);
     EXPECT_EQ(d.findText("MOMENT MAKSYMALNY")->r.T, 86 + 77 + 7 + 5);

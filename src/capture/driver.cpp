@@ -64,7 +64,7 @@ void CaptureDriver::captureEnded(bool stored) {
 }
 
 bool CaptureDriver::recoveryKept() const {
-    return recoveryWritten && g_.capture != "done" && !g_.busy() && !g_.raw.empty() && savedRawCount == g_.raw.size();
+    return recoveryWritten && g_.capture != CaptureState::done && !g_.busy() && !g_.raw.empty() && savedRawCount == g_.raw.size();
 }
 
 void CaptureDriver::say(const std::string& text) {
@@ -92,20 +92,20 @@ void CaptureDriver::stopOrCancel() {
         say("Anulowano odliczanie");
         return;
     }
-    if (g_.capture == "recording" && isTrue(g_.profile, "auto_end")) {
+    if (g_.capture == CaptureState::recording && isTrue(g_.profile, "auto_end")) {
         // Without its detected end an automatic pull has no usable range.
-        g_.capture = "idle";
+        g_.capture = CaptureState::idle;
         g_.raw.clear();
         g_.curve.clear();
         say("Anulowano pomiar automatyczny");
         return;
     }
     goDeadline = MonoTime{};
-    if (g_.capture == "recording" || g_.capture == "coasting") {
+    if (g_.capture == CaptureState::recording || g_.capture == CaptureState::coasting) {
         g_.finish();
         return;
     }
-    g_.capture = "idle";
+    g_.capture = CaptureState::idle;
     say("Anulowano pomiar");
 }
 
@@ -143,11 +143,11 @@ void CaptureDriver::workspaceTick(MonoTime now) {
         savedRawCount = 0;
         recoveryWritten = false;
     }
-    if (g_.capture == "armed") {
+    if (g_.capture == CaptureState::armed) {
         savedRawCount = 0;
         recoveryWritten = false;
     }
-    if (g_.capture == "done" && recoveryWritten) captureEnded(true);
+    if (g_.capture == CaptureState::done && recoveryWritten) captureEnded(true);
 
     if (busy != awake) {
         if (hooks.keepAwake)
@@ -157,10 +157,10 @@ void CaptureDriver::workspaceTick(MonoTime now) {
         awake = busy;
     }
 
-    const std::string& c = g_.capture;
-    bool recordingLike = c == "recording" || c == "coasting" || c == "failed";
+    CaptureState c = g_.capture;
+    bool recordingLike = c == CaptureState::recording || c == CaptureState::coasting || c == CaptureState::failed;
     if (recordingLike && !g_.raw.empty() && g_.raw.size() != savedRawCount &&
-        (c == "failed" || !lastRecoverySave || now - *lastRecoverySave > std::chrono::seconds(5)))
+        (c == CaptureState::failed || !lastRecoverySave || now - *lastRecoverySave > std::chrono::seconds(5)))
         saveRecoveryNow(now);
 
     if (hooks.dailyCopy) hooks.dailyCopy(app_.now(), busy);

@@ -36,21 +36,19 @@ double slope(const Samples& raw, std::size_t b, std::size_t e) {
     return (n * stv - st * sv) / den;
 }
 
-bool inProgress(const std::string& c) { return c == "armed" || c == "recording" || c == "coasting"; }
-
 }  // namespace
 
 gps::gps(CaptureHooks h, MonoClock c) : hooks(std::move(h)), clock(std::move(c)) {}
 
 
-bool gps::busy() const { return inProgress(capture); }
+bool gps::busy() const { return captureInProgress(capture); }
 
 void gps::ended(bool stored) {
     if (captureEnded && !raw.empty()) captureEnded(stored);
 }
 
 void gps::fail(const std::string& why) {
-    capture = "failed";
+    capture = CaptureState::failed;
     message = why;
     ended(false);
 }
@@ -76,19 +74,19 @@ void gps::closeLink() {
 }
 
 void gps::close() {
-    if (capture == "recording" || capture == "coasting") ended(false);
+    if (capture == CaptureState::recording || capture == CaptureState::coasting) ended(false);
     closeLink();
-    capture = "idle";
+    capture = CaptureState::idle;
     runId = 0;
 }
 
 void gps::linkLost(const std::string& readError) {
-    if (capture != "recording" && capture != "coasting") {
+    if (capture != CaptureState::recording && capture != CaptureState::coasting) {
         close();
         message = readError;
         return;
     }
-    if (capture == "recording") {
+    if (capture == CaptureState::recording) {
         fail("Utrata sygnału GPS");
         curve.clear();
     } else {
@@ -111,7 +109,7 @@ Status gps::arm(const Json& params, const std::string& runLabel) {
     for (const char* k : {"original_run_id", "previous_mass", "weather_heading_ok", "weather_alt_ok"}) prof.erase(k);
     profile = std::move(prof);
     label = runLabel;
-    capture = "armed";
+    capture = CaptureState::armed;
     recent.clear();
     raw.clear();
     curve.clear();
@@ -147,7 +145,7 @@ void gps::sample(const Sample& s) {
     double r = rpm(profile, v);
     bool good = quality(s);
 
-    if (capture == "armed") {
+    if (capture == CaptureState::armed) {
         if (!good) {
             ready = false;
             recent.clear();
@@ -164,7 +162,7 @@ void gps::sample(const Sample& s) {
             const Sample& p = recent[recent.size() - 6];
             double dt = t - p.t;
             if (dt > 0 && (v - p.v) / dt > 0.25) {
-                capture = "recording";
+                capture = CaptureState::recording;
                 std::size_t n = std::min(kPreTrigger, recent.size());
                 raw.assign(recent.end() - static_cast<std::ptrdiff_t>(n), recent.end());
                 startTime = t;
@@ -174,7 +172,7 @@ void gps::sample(const Sample& s) {
         return;
     }
 
-    if (capture == "recording") {
+    if (capture == CaptureState::recording) {
         raw.push_back(s);
         if (raw.size() % 10 == 0 && hooks.calculate) {
             auto preview = hooks.calculate(raw, profile, false);
@@ -198,7 +196,7 @@ void gps::sample(const Sample& s) {
                         t - startTime > kRecordLimit;
         if (!complete) return;
         if (isTrue(profile, "coast") && endTime >= 0) {
-            capture = "coasting";
+            capture = CaptureState::coasting;
             endTime = t;
         } else {
             finish();
@@ -206,7 +204,7 @@ void gps::sample(const Sample& s) {
         return;
     }
 
-    if (capture == "coasting") {
+    if (capture == CaptureState::coasting) {
         Sample c = s;
         c.setPhase(reached(t - endTime, kTransition) ? "coast" : "transition");
         raw.push_back(std::move(c));
@@ -289,7 +287,7 @@ Status gps::autoStop() {
     for (std::size_t i = *peak + 1; i < n; ++i) raw[i].setPhase("transition");
     endTime = tLast;
     if (isTrue(profile, "coast"))
-        capture = "coasting";
+        capture = CaptureState::coasting;
     else
         finish();
     return {};
@@ -320,7 +318,7 @@ void gps::finish() {
     runId = *id;
     result = std::move(*res);
     curve = curveFromJson(get(*result, "curve"));
-    capture = "done";
+    capture = CaptureState::done;
     ended(true);
 }
 
@@ -337,12 +335,12 @@ StatusSnapshot gps::snapshot() {
     MonoTime now = clock();
     bool live = alive(now);
     if (!live) {
-        if (capture == "armed") {
+        if (capture == CaptureState::armed) {
             ready = false;
             recent.clear();
-        } else if (capture == "coasting") {
+        } else if (capture == CaptureState::coasting) {
             finish();
-        } else if (capture == "recording") {
+        } else if (capture == CaptureState::recording) {
             fail("Utrata sygnału GPS");
             curve.clear();
         }
@@ -365,11 +363,11 @@ StatusSnapshot gps::snapshot() {
     st["acks"] = Json(acks);
     st["latest"] = live && latest ? sampleToJson(*latest) : Json();
     st["hz"] = hz;
-    st["capture"] = capture;
+    st["capture"] = captureStateName(capture);
     st["ready"] = ready;
     st["run_id"] = runId > 0 ? Json(runId) : Json();
     st["raw_count"] = raw.size();
-    bool showRpm = live && profile.is_object() && (capture == "armed" || capture == "recording") && latest &&
+    bool showRpm = live && profile.is_object() && (capture == CaptureState::armed || capture == CaptureState::recording) && latest &&
                    quality(*latest);
     st["rpm"] = showRpm ? Json(rpm(profile, latest->v)) : Json();
     st["coast_remaining"] = coastRemaining(endTime, latest ? latest->t : 0);

@@ -16,6 +16,7 @@
 
 #include "capture/shared_result.h"
 #include "gnss/record.h"
+#include "model/capture_state.h"
 #include "model/json.h"
 #include "model/sample.h"
 #include "platform/clock.h"
@@ -84,7 +85,7 @@ public:
     std::vector<Json> acks;      // last 12 acknowledgement records, oldest first
 
     // --- capture state --------------------------------------------------
-    std::string capture = "idle";
+    CaptureState capture = CaptureState::idle;
     std::string label;
     std::optional<Sample> latest;
     Samples recent;  // the last 150 accepted samples, oldest first

@@ -140,7 +140,7 @@ private:
 ImportedPull outcome(const gps& g) {
     ImportedPull p;
     p.capture = g.capture;
-    if (g.capture == "done") {
+    if (g.capture == CaptureState::done) {
         p.runId = g.runId;
         // The summary without the thousands of curve points: those are in
         // the stored run.
@@ -240,7 +240,7 @@ Result<ImportReport> importLog(std::string_view log, const Json& params, const s
         std::lock_guard<std::mutex> lock(globalLock());
         if (!armed) break;
         player.deliver(s);
-        if (g.capture == "done" || g.capture == "failed") {
+        if (g.capture == CaptureState::done || g.capture == CaptureState::failed) {
             rep.pulls.push_back(outcome(g));
             armed = all && g.arm(params, label).has_value();
         }
@@ -248,9 +248,9 @@ Result<ImportReport> importLog(std::string_view log, const Json& params, const s
     {
         std::lock_guard<std::mutex> lock(globalLock());
         if (armed && g.busy()) {
-            bool wasArmed = g.capture == "armed";
+            bool wasArmed = g.capture == CaptureState::armed;
             player.runOn(std::chrono::seconds(3));
-            if (!wasArmed && (g.capture == "done" || g.capture == "failed")) rep.pulls.push_back(outcome(g));
+            if (!wasArmed && (g.capture == CaptureState::done || g.capture == CaptureState::failed)) rep.pulls.push_back(outcome(g));
         }
     }
     return rep;

@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "capture/gps.h"
+#include "model/capture_state.h"
 #include "model/json.h"
 
 namespace vt {
 
 struct ImportedPull {
-    std::string capture;   // "done" or "failed"
+    CaptureState capture = CaptureState::failed;  // done or failed
     std::string message;   // why it failed
     std::int64_t runId = 0;
     Json result;           // the stored result without its curves, null when none

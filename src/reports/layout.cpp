@@ -29,7 +29,7 @@ struct Builder {
 
     void box(double x, double y, double w, double h, const char* color) {
         reportOp op;
-        op.kind = "box";
+        op.kind = reportKind::box;
         op.color = color;
         op.x = x;
         op.y = y;
@@ -39,7 +39,7 @@ struct Builder {
     }
     void path(std::vector<reportPoint> pts, double width, const char* color) {
         reportOp op;
-        op.kind = "path";
+        op.kind = reportKind::path;
         op.color = color;
         op.w = width;
         op.pts = std::move(pts);
@@ -50,7 +50,7 @@ struct Builder {
     }
     void text(double x, double y, double size, bool bold, const char* color, std::string s) {
         reportOp op;
-        op.kind = "text";
+        op.kind = reportKind::text;
         op.color = color;
         op.text = std::move(s);
         op.x = x;
@@ -124,7 +124,7 @@ void peakLabels(Builder& b, const reportScale& s, const std::vector<Entry>& entr
     // than two points, which leaves out axes and legend samples.
     std::vector<std::vector<reportPoint>> obstacles;
     for (const auto& op : b.page.ops)
-        if (op.kind == "path" && (op.color == kPower || op.color == kTorque) && op.pts.size() > 2)
+        if (op.kind == reportKind::path && (op.color == kPower || op.color == kTorque) && op.pts.size() > 2)
             obstacles.push_back(op.pts);
     std::vector<labelRect> placed;
     for (std::size_t i = 0; i < entries.size(); ++i) {

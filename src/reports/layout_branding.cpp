@@ -72,7 +72,7 @@ void reportPage::photoBytes(std::vector<std::uint8_t> jpeg, double x, double y, 
     double iw = static_cast<double>(hdr->width), ih = static_cast<double>(hdr->height);
     double s = std::min(w / iw, h / ih);
     reportOp op;
-    op.kind = "photo";
+    op.kind = reportKind::photo;
     op.x = x + (w - iw * s) / 2;
     op.y = y + (h - ih * s) / 2;
     op.w = iw * s;
@@ -136,7 +136,7 @@ void reportPage::branding(const Json& record, int stage) {
         for (const auto& l : lines) {
             if (text::trim(l).empty()) continue;
             reportOp op;
-            op.kind = "text";
+            op.kind = reportKind::text;
             op.color = "#17202b";
             op.text = shortText(l, 26);
             op.x = 121;

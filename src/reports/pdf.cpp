@@ -48,7 +48,7 @@ std::string content(const reportOps& ops) {
     s.reserve(ops.size() * 64);
     int photo = 0;
     for (const reportOp& op : ops) {
-        if (op.kind == "box") {
+        if (op.kind == reportKind::box) {
             color(s, op.color, "rg ");
             number(s, op.x, 2);
             s += ' ';
@@ -58,7 +58,7 @@ std::string content(const reportOps& ops) {
             s += ' ';
             number(s, op.h, 2);
             s += " re f\n";
-        } else if (op.kind == "path") {
+        } else if (op.kind == reportKind::path) {
             color(s, op.color, "RG ");
             number(s, op.w, 2);
             s += " w 1 J 1 j\n";
@@ -69,7 +69,7 @@ std::string content(const reportOps& ops) {
                 s += i == 0 ? " m\n" : " l\n";
             }
             s += "S\n";
-        } else if (op.kind == "text") {
+        } else if (op.kind == reportKind::text) {
             color(s, op.color, "rg BT /");
             s += op.bold ? "F2 " : "F1 ";
             number(s, op.size, 2);
@@ -80,7 +80,7 @@ std::string content(const reportOps& ops) {
             s += " Tm (";
             s += ascii(op.text);
             s += ") Tj ET\n";
-        } else if (op.kind == "photo") {
+        } else if (op.kind == reportKind::photo) {
             ++photo;
             s += "q ";
             number(s, op.w, 2);
@@ -162,7 +162,7 @@ std::string pdfDocument(const reportOps& ops) {
     std::vector<const reportOp*> photos;
     std::size_t imageBytes = 0;
     for (const reportOp& op : ops)
-        if (op.kind == "photo") {
+        if (op.kind == reportKind::photo) {
             photos.push_back(&op);
             imageBytes += op.image.size();
         }

@@ -81,16 +81,16 @@ static void drawPhoto(Raster& r, const reportOp& op) {
 
 static Status drawOps(Raster& r, const reportOps& ops) {
     for (const reportOp& op : ops) {
-        if (op.kind == "box") {
+        if (op.kind == reportKind::box) {
             r.fillRect(reportPixel(op.x), reportPixel(op.y), reportPixel(op.x + op.w), reportPixel(op.y + op.h),
                        reportColorRef(op.color));
-        } else if (op.kind == "path") {
+        } else if (op.kind == reportKind::path) {
             int width = reportPixel(op.w);
             std::uint32_t c = reportColorRef(op.color);
             for (std::size_t i = 1; i < op.pts.size(); ++i)
                 r.strokeSegment(reportPixel(op.pts[i - 1].x), reportPixel(op.pts[i - 1].y), reportPixel(op.pts[i].x),
                                 reportPixel(op.pts[i].y), width, c);
-        } else if (op.kind == "text") {
+        } else if (op.kind == reportKind::text) {
             std::string t;
             t.reserve(op.text.size());
             for (char c : op.text)
@@ -99,7 +99,7 @@ static Status drawOps(Raster& r, const reportOps& ops) {
                                     reportColorRef(op.color));
                 !s)
                 return s;
-        } else if (op.kind == "photo") {
+        } else if (op.kind == reportKind::photo) {
             drawPhoto(r, op);
         }
     }

@@ -20,10 +20,13 @@ struct reportPoint {
     bool operator==(const reportPoint&) const = default;
 };
 
+// What an operation draws. The list lives only in memory between the layout
+// and the writers, so a kind is never read from anywhere and every writer
+// handles all of them; the names are for the text dumps of tests and tools.
+enum class reportKind { box, path, text, photo };
+
 struct reportOp {
-    // "box", "path", "text" or "photo"; writers skip any other kind, so a
-    // newer layout can add kinds without breaking an older writer.
-    std::string kind;
+    reportKind kind = reportKind::box;
     // #rrggbb: fill of a box, stroke of a path, fill of a text; unused by photo.
     std::string color;
     std::string text;  // UTF-8, one line
@@ -47,5 +50,15 @@ struct reportOp {
 };
 
 using reportOps = std::vector<reportOp>;
+
+inline const char* reportKindName(reportKind k) {
+    switch (k) {
+        case reportKind::box: return "box";
+        case reportKind::path: return "path";
+        case reportKind::text: return "text";
+        case reportKind::photo: return "photo";
+    }
+    return "";
+}
 
 }  // namespace vt

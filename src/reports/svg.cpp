@@ -58,7 +58,7 @@ std::string svgDocument(const reportOps& ops) {
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1684\" height=\"1190\" viewBox=\"0 0 842 595\">";
     out += "<g font-family=\"Arial, sans-serif\">";
     for (const reportOp& op : ops) {
-        if (op.kind == "box") {
+        if (op.kind == reportKind::box) {
             out += "<rect";
             attr(out, "x", op.x);
             attr(out, "y", op.y);
@@ -66,7 +66,7 @@ std::string svgDocument(const reportOps& ops) {
             attr(out, "height", op.h);
             attr(out, "fill", op.color);
             out += "/>";
-        } else if (op.kind == "path") {
+        } else if (op.kind == reportKind::path) {
             out += "<polyline fill=\"none\"";
             attr(out, "stroke", op.color);
             attr(out, "stroke-width", op.w);
@@ -78,7 +78,7 @@ std::string svgDocument(const reportOps& ops) {
                 out += ' ';
             }
             out += "\"/>";
-        } else if (op.kind == "text") {
+        } else if (op.kind == reportKind::text) {
             out += "<text";
             attr(out, "x", op.x);
             attr(out, "y", op.y);
@@ -88,7 +88,7 @@ std::string svgDocument(const reportOps& ops) {
             out += '>';
             escaped(out, op.text);
             out += "</text>";
-        } else if (op.kind == "photo") {
+        } else if (op.kind == reportKind::photo) {
             out += "<image";
             attr(out, "x", op.x);
             attr(out, "y", op.y);

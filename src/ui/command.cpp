@@ -106,6 +106,8 @@ Status ownClick(int id, bool& handled) {
         case 131:
             layout();
             showAdvanced();
+            // The field cards behind the edits moved with them.
+            InvalidateRect(win().hwnd, nullptr, FALSE);
             return {};
         case 155: {
             win().liveDismissed = false;

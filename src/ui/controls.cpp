@@ -102,10 +102,13 @@ void paintSelf(HWND h, int id) {
     HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, rc.right, rc.bottom) : nullptr;
     if (mem && bmp) {
         HGDIOBJ old = SelectObject(mem, bmp);
-        if (kindOf(id) == "combo")
-            paintDropDown(h, id, mem, rc);
-        else
-            paintCheck(h, id, mem, rc);
+        {
+            PaintScope scope;
+            if (kindOf(id) == "combo")
+                paintDropDown(h, id, mem, rc);
+            else
+                paintCheck(h, id, mem, rc);
+        }
         BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
     }
@@ -180,6 +183,7 @@ bool kindButtonOn(int id) {
 }
 
 void drawButton(const DRAWITEMSTRUCT& di) {
+    PaintScope scope;
     const view::Palette& p = theme().pal;
     int id = static_cast<int>(di.CtlID);
     HDC dc = di.hDC;
@@ -262,6 +266,7 @@ void drawButton(const DRAWITEMSTRUCT& di) {
 
 void drawComboItem(const DRAWITEMSTRUCT& di) {
     if (static_cast<int>(di.itemID) < 0) return;
+    PaintScope scope;
     const view::Palette& p = theme().pal;
     Rect r{di.rcItem.left, di.rcItem.top, di.rcItem.right, di.rcItem.bottom};
     bool sel = di.itemState & ODS_SELECTED;
@@ -288,7 +293,8 @@ HBRUSH ctrlColor(HDC dc, HWND child, bool editOrList) {
     if (id == 8 || id == 9 || id == 35 || id == 36 || id == 140) SetTextColor(dc, p.muted);
     std::string tag = tagOf(id);
     const std::string& page = win().page;
-    bool card = tag == "all";
+    // The status line sits on the status band.
+    bool card = tag == "all" || id == 9;
     if (page == "performance" && ((id >= 270 && id <= 275) || (id >= 280 && id <= 285))) card = true;
     if (page == "run" && ((id >= 31 && id <= 34) || id == 140 || id == 141)) card = true;
     if (page == "run" && tag == "run" && (id <= 30 || id == 37 || id == 38)) card = true;

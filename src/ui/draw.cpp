@@ -25,7 +25,26 @@ void drawText(HDC dc, const Rect& r, const std::string& s, HFONT font, Colour c,
     if (old) SelectObject(dc, old);
 }
 
+struct SharedSurface {
+    HDC dc = nullptr;
+    std::unique_ptr<Gdiplus::Graphics> g;
+};
+SharedSurface shared;
+
+// The surface of the current paint for dc; the caller leaves it as found
+// (no clip, no transform).
+Gdiplus::Graphics* surfaceFor(HDC dc) {
+    if (!theme().gdiplus || win().safeUi) return nullptr;
+    if (shared.dc != dc || !shared.g) {
+        shared.g = graphics(dc);
+        shared.dc = shared.g ? dc : nullptr;
+    }
+    return shared.g.get();
+}
+
 }  // namespace
+
+PaintScope::~PaintScope() { shared = SharedSurface{}; }
 
 std::unique_ptr<Gdiplus::Graphics> graphics(HDC dc) {
     if (!theme().gdiplus || win().safeUi) return nullptr;
@@ -92,7 +111,7 @@ void roundedRect(HDC dc, const Rect& r, int radius, Colour fillColour, Colour bo
 void gradientCard(HDC dc, const Rect& r, int radius, Colour top, Colour bottom, Colour border) {
     int w = r.width(), h = r.height();
     if (w < 4 || h < 4) return;
-    if (auto g = graphics(dc)) {
+    if (Gdiplus::Graphics* g = surfaceFor(dc)) {
         int m = std::max(2, std::min(radius, std::min(w, h) - 1));
         Gdiplus::GraphicsPath path;
         path.AddArc(r.left, r.top, m, m, 180, 90);
@@ -130,7 +149,7 @@ void solidPoly(HDC dc, const std::vector<POINT>& pts, Colour c) {
 
 bool traceAA(HDC dc, const std::vector<POINT>& pts, Colour c, bool dashed, const Rect& clip) {
     if (pts.size() < 2) return true;
-    auto g = graphics(dc);
+    Gdiplus::Graphics* g = surfaceFor(dc);
     if (!g) return false;
     g->SetClip(Gdiplus::Rect(clip.left, clip.top, clip.width() + 1, clip.height() + 1));
     Gdiplus::Pen p(gp(c), dashed ? 2.0f : 3.2f);
@@ -141,10 +160,12 @@ bool traceAA(HDC dc, const std::vector<POINT>& pts, Colour c, bool dashed, const
     std::vector<Gdiplus::Point> gpts;
     gpts.reserve(pts.size());
     for (const POINT& q : pts) gpts.emplace_back(q.x, q.y);
-    return g->DrawLines(&p, gpts.data(), static_cast<INT>(gpts.size())) == Gdiplus::Ok;
+    bool ok = g->DrawLines(&p, gpts.data(), static_cast<INT>(gpts.size())) == Gdiplus::Ok;
+    g->ResetClip();
+    return ok;
 }
 
-GlyphPainter::GlyphPainter(HDC dc, Colour c) : dc_(dc), c_(c), g_(graphics(dc)) {
+GlyphPainter::GlyphPainter(HDC dc, Colour c) : dc_(dc), c_(c), g_(surfaceFor(dc)) {
     if (!g_) {
         pen_ = CreatePen(PS_SOLID, 2, c);
         oldPen_ = static_cast<HPEN>(SelectObject(dc, pen_));

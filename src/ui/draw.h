@@ -23,6 +23,19 @@ using view::Rect;
 // An anti-aliased GDI+ surface on dc, or null (GDI+ off or safe UI).
 std::unique_ptr<Gdiplus::Graphics> graphics(HDC dc);
 
+// Making a GDI+ surface costs more than most of the shapes drawn on it, so
+// the primitives share one per device context for the length of a paint.
+// Every paint that uses them holds a PaintScope: when it ends the shared
+// surface goes, before its device context is released and its handle can
+// come back for another one.
+class PaintScope {
+public:
+    PaintScope() = default;
+    ~PaintScope();
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+};
+
 void fill(HDC dc, const Rect& r, Colour c);
 void line(HDC dc, int x0, int y0, int x1, int y1);
 struct PenScope {
@@ -57,7 +70,7 @@ public:
 private:
     HDC dc_;
     Colour c_;
-    std::unique_ptr<Gdiplus::Graphics> g_;
+    Gdiplus::Graphics* g_;  // the paint's shared surface, or null
     HPEN pen_ = nullptr, oldPen_ = nullptr;
     HGDIOBJ oldBrush_ = nullptr;
 };

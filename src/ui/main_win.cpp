@@ -210,8 +210,8 @@ public:
             std::lock_guard<std::mutex> lock(globalLock());
             autoGPS(program().receiver, ctx_.app, win().safeUi, [](const std::string& text) { setStatus(text); });
         }
-        if (!win().safeUi) SetTimer(h, kAnimationTimer, 50, nullptr);
-        startupStage("main window ready");
+        bool animate = !win().safeUi && SetTimer(h, kAnimationTimer, 50, nullptr);
+        startupStage(animate ? "timers: tick 250 ms, animation 50 ms" : "timers: tick 250 ms, no animation");
     }
 
     int messageLoop() override {

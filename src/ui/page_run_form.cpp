@@ -88,7 +88,7 @@ Status arm(int) {
     std::string label = comboIndex(23) == 1 ? "BASE" : "MOD";
     if (auto st = d.startCountdown(params, label, std::chrono::steady_clock::now()); !st) return st;
     win().liveDismissed = false;
-    runDisplay().overlay = view::updateOverlay({.capture = p.receiver.capture,
+    runDisplay().overlay = view::updateOverlay({.capture = captureStateName(p.receiver.capture),
                                                 .countdown = true,
                                                 .countdownText = display(d.countdown.deadline, std::chrono::steady_clock::now()).text,
                                                 .textColor = paintColors().text});

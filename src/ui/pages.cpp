@@ -73,6 +73,8 @@ void initUI() {
     }
     win().liveEnabled = in.liveEnabled;
     create(view::headerControls());
+    // The GNSS text sits in the middle of the header band's height.
+    if (HWND g = control(8)) SetWindowLongW(g, GWL_STYLE, GetWindowLongW(g, GWL_STYLE) | SS_CENTERIMAGE);
     create(view::runControls(in));
     create(view::saveControls());
     create(view::dbControls());
@@ -198,7 +200,7 @@ void updateLiveVisibility() {
 void syncRunState() {
     Program& prog = program();
     win().countdown = prog.driver.countdownRunning();
-    win().capture = prog.receiver.capture;
+    win().capture = captureStateName(prog.receiver.capture);
     win().performanceActive = prog.receiver.performance.running;
 }
 

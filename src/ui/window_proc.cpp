@@ -10,6 +10,7 @@
 #include "capture/recovery.h"
 #include "ui/command.h"
 #include "ui/controls.h"
+#include "ui/draw.h"
 #include "ui/frame.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/pages.h"
@@ -43,6 +44,8 @@ void paint(HWND h) {
         return;
     }
     HGDIOBJ old = SelectObject(mem, bmp);
+    {
+    PaintScope scope;
     paintShell(mem, W, H);
     WindowState& w = win();
     if (w.page == "run") {
@@ -60,6 +63,7 @@ void paint(HWND h) {
         FillRect(mem, &r, b);
         DeleteObject(b);
         hooks::runPaint(PaintSlot::StudioPreview, mem, W, H);
+    }
     }
     BitBlt(dc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
     SelectObject(mem, old);

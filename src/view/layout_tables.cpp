@@ -112,7 +112,7 @@ std::vector<ControlSpec> saveControls() {
 }
 
 std::vector<ControlSpec> dbControls() {
-    return {
+    std::vector<ControlSpec> c = {
         label(160, "Ostatnie pomiary", "db"),
         label(80, "Szukaj", "db"),
         spec(81, K::ArchiveList, "", "db"),
@@ -133,6 +133,17 @@ std::vector<ControlSpec> dbControls() {
         button(89, "Przelicz / wygładzanie", "db"),
         button(102, "Powtarzalność serii", "db"),
     };
+    // The archive offers these through its "Więcej opcji…" menu; the page
+    // itself has no place for them.
+    for (ControlSpec& s : c)
+        switch (s.id) {
+            case 83: case 84: case 85: case 87: case 89: case 102: case 173: case 174: case 175: case 176:
+                s.tag = "hidden";
+                break;
+            default:
+                break;
+        }
+    return c;
 }
 
 std::vector<ControlSpec> gpsControls(const TableInputs& in) {

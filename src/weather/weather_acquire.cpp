@@ -61,7 +61,7 @@ bool weatherUsableNow(const WeatherState& st, const WeatherInputs& in, WallTime 
 
 std::optional<WeatherFetchJob> weatherTick(WeatherState& st, const WeatherInputs& in, WallTime now, bool countdown) {
     if (in.manual || !st.enabled || countdown || st.inFlight) return std::nullopt;
-    if (in.capture == "armed" || in.capture == "recording" || in.capture == "coasting") return std::nullopt;
+    if (in.capture == CaptureState::armed || in.capture == CaptureState::recording || in.capture == CaptureState::coasting) return std::nullopt;
     if (!weatherFixReady(in)) return std::nullopt;
     // A rate-limited service is given the full quarter of an hour; any other
     // failure is retried after three minutes.

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "model/capture_state.h"
 #include "model/json.h"
 #include "model/sample.h"
 #include "weather/weather_services.h"
@@ -39,7 +40,7 @@ struct WeatherInputs {
     std::string contactField;             // text of the contact field as typed
     std::string manualTemp, manualPressure, manualWind;  // the manual fields as typed
     bool online = false;                  // receiver link "online"
-    std::string capture;                  // capture state ("idle", "armed", "recording", "coasting", ...)
+    CaptureState capture = CaptureState::idle;
     std::optional<Sample> latest;         // latest sample of the receiver
     // Seconds since the latest sample arrived, on whatever clock the caller keeps.
     double latestAge = std::numeric_limits<double>::infinity();

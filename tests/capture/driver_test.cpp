@@ -82,7 +82,7 @@ struct DriverRig {
     void armNow() {
         ASSERT_TRUE(drv.startCountdown(baseParams(), "MOD", rig.clk.now()));
         idle(3000ms);
-        ASSERT_EQ(rig.g.capture, "armed");
+        ASSERT_EQ(rig.g.capture, CaptureState::armed);
     }
     std::string log() const { return test::readFile(dir.path() / kCrashLogName); }
     bool recoveryExists() const { return exists(recoveryPath(app.dataDir)); }
@@ -107,9 +107,9 @@ TEST(DriverCountdown, StartRefusalsAndLengths) {
     ASSERT_TRUE(five.drv.startCountdown(baseParams(), "BASE", now));
     EXPECT_EQ(five.drv.countdown.deadline, now + 5s);
     five.drv.launchTick(now + 4999ms);
-    EXPECT_EQ(five.rig.g.capture, "idle");
+    EXPECT_EQ(five.rig.g.capture, CaptureState::idle);
     five.drv.launchTick(now + 5s);
-    EXPECT_EQ(five.rig.g.capture, "armed");
+    EXPECT_EQ(five.rig.g.capture, CaptureState::armed);
     EXPECT_EQ(five.rig.g.label, "BASE");
     EXPECT_EQ(five.drv.statusLine, "GO! Pomiar uzbrojony");
     EXPECT_EQ(five.drv.goDeadline, now + 6s);
@@ -127,14 +127,14 @@ TEST(DriverCountdown, LinkLostDuringCountdown) {
     EXPECT_EQ(d.drv.statusLine, "Nie rozpoczęto pomiaru: Podłącz GPS");
     EXPECT_EQ(d.drv.goDeadline, MonoTime{});
     EXPECT_FALSE(d.drv.countdown.running());
-    EXPECT_EQ(d.rig.g.capture, "idle");
+    EXPECT_EQ(d.rig.g.capture, CaptureState::idle);
 }
 
 TEST(DriverTick, FailedCaptureStaysInStatusLine) {
     DriverRig d;
     d.armNow();
     d.drive(0, 8, pull);
-    ASSERT_EQ(d.rig.g.capture, "recording");
+    ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
     d.idle(2500ms);
     EXPECT_EQ(d.drv.statusLine, "Pomiar odrzucony: Utrata sygnału GPS");
     d.drv.statusLine = "Zapisano kartę";
@@ -168,7 +168,7 @@ TEST(DriverTick, TakesOverStoredRunWithReference) {
     ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
     d.idle(3000ms);
     d.drive(0, 10.64, pull);
-    ASSERT_EQ(d.rig.g.capture, "done");
+    ASSERT_EQ(d.rig.g.capture, CaptureState::done);
     d.idle(250ms);
     ASSERT_TRUE(d.drv.currentRun);
     EXPECT_EQ(d.drv.currentRunId, 4);
@@ -198,7 +198,7 @@ TEST(DriverWorkspace, RecoveryCopyRhythmAndCleanup) {
     EXPECT_FALSE(d.recoveryExists());
     // First tick of the recording writes it.
     d.drive(3.5, 3.8, pull);
-    ASSERT_EQ(d.rig.g.capture, "recording");
+    ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
     ASSERT_TRUE(d.recoveryExists());
     std::size_t first = d.drv.savedRawCount;
     EXPECT_EQ(first, d.rig.g.raw.size());
@@ -216,7 +216,7 @@ TEST(DriverWorkspace, RecoveryCopyRhythmAndCleanup) {
     EXPECT_GT(d.drv.savedRawCount, first);
     // Done: the file this execution wrote goes.
     d.drive(9.1, 26, [](double t) { return t < 10.6 ? pull(t) : 40 - 0.3 * (t - 10.6); });
-    ASSERT_EQ(d.rig.g.capture, "done");
+    ASSERT_EQ(d.rig.g.capture, CaptureState::done);
     d.idle(250ms);
     EXPECT_FALSE(d.recoveryExists());
     EXPECT_FALSE(d.drv.recoveryWritten);
@@ -226,13 +226,13 @@ TEST(DriverWorkspace, FailedCaptureWritesOnceMoreAndKeepsFile) {
     DriverRig d;
     d.armNow();
     d.drive(0, 5, pull);
-    ASSERT_EQ(d.rig.g.capture, "recording");
+    ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
     std::size_t before = d.drv.savedRawCount;
     ASSERT_GT(before, 0u);
     d.drive(5, 5.2, pull);  // samples after the last save, within 5 s of it
     EXPECT_EQ(d.drv.savedRawCount, before);
     d.rig.g.sample(test::nmea(1.7e9, 20));  // protocol change: failed at once
-    ASSERT_EQ(d.rig.g.capture, "failed");
+    ASSERT_EQ(d.rig.g.capture, CaptureState::failed);
     d.idle(250ms);
     EXPECT_EQ(d.drv.savedRawCount, d.rig.g.raw.size());
     auto parsed = parseJson(test::readFile(fsPath(recoveryPath(d.app.dataDir))));
@@ -264,10 +264,10 @@ TEST(DriverWorkspace, DoneRemovesItsRecoveryFileAtOnce) {
     DriverRig d;
     d.armNow();
     d.drive(0, 5, pull);
-    ASSERT_EQ(d.rig.g.capture, "recording");
+    ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
     ASSERT_TRUE(d.recoveryExists());
     feed(d, 5, 10.64, pull);
-    ASSERT_EQ(d.rig.g.capture, "done");
+    ASSERT_EQ(d.rig.g.capture, CaptureState::done);
     EXPECT_FALSE(d.recoveryExists());
     EXPECT_FALSE(d.drv.recoveryWritten);
     EXPECT_FALSE(d.drv.recoveryKept());
@@ -280,7 +280,7 @@ TEST(DriverWorkspace, DoneRemovesItsRecoveryFileAtOnce) {
     ASSERT_TRUE(saveRecovery(other.app.dataDir, Samples{test::ubx(1, 1)}, Json::object(), "BASE", false));
     other.armNow();
     feed(other, 0, 10.64, pull);
-    ASSERT_EQ(other.rig.g.capture, "done");
+    ASSERT_EQ(other.rig.g.capture, CaptureState::done);
     EXPECT_EQ(recoveryRecord(other)["label"], "BASE");
 }
 
@@ -305,13 +305,13 @@ TEST(DriverWorkspace, EveryEndWithoutARunKeepsEverySample) {
         DriverRig d;
         d.armNow();
         d.drive(0, 5, pull);
-        ASSERT_EQ(d.rig.g.capture, "recording");
+        ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
         std::size_t periodic = d.drv.savedRawCount;
         feed(d, 5, 6.5, pull);
         std::size_t received = d.rig.g.raw.size();
         ASSERT_GT(received, periodic);
         c.end(d);
-        EXPECT_EQ(d.rig.g.capture, c.capture);
+        EXPECT_EQ(std::string(captureStateName(d.rig.g.capture)), c.capture);
         Json kept = recoveryRecord(d);
         ASSERT_EQ(kept["raw"].size(), received);
         EXPECT_DOUBLE_EQ(num(kept["raw"].back(), "t"), d.rig.g.raw.back().t);
@@ -332,7 +332,7 @@ TEST(DriverWorkspace, KeepAwakeOnlyOnChanges) {
     EXPECT_TRUE(d.awakeCalls.empty());
     d.armNow();
     d.drive(0, 10.64, pull);
-    ASSERT_EQ(d.rig.g.capture, "done");
+    ASSERT_EQ(d.rig.g.capture, CaptureState::done);
     d.idle(1s);
     EXPECT_EQ(d.awakeCalls, (std::vector<bool>{true, false}));
 }
@@ -388,16 +388,16 @@ TEST(DriverStop, CancelsOrStores) {
         EXPECT_EQ(d.drv.statusLine, "Anulowano odliczanie");
         EXPECT_FALSE(d.drv.countdown.running());
         d.idle(4s);
-        EXPECT_EQ(d.rig.g.capture, "idle");
+        EXPECT_EQ(d.rig.g.capture, CaptureState::idle);
     }
     {
         // Manual end: what was recorded is analysed and stored.
         DriverRig d;
         d.armNow();
         d.drive(0, 8, pull);
-        ASSERT_EQ(d.rig.g.capture, "recording");
+        ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
         d.drv.stopOrCancel();
-        EXPECT_EQ(d.rig.g.capture, "done");
+        EXPECT_EQ(d.rig.g.capture, CaptureState::done);
         EXPECT_EQ(d.store.db.runs.size(), 1u);
     }
     {
@@ -407,9 +407,9 @@ TEST(DriverStop, CancelsOrStores) {
         ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
         d.idle(3s);
         d.drive(0, 8, pull);
-        ASSERT_EQ(d.rig.g.capture, "recording");
+        ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
         d.drv.stopOrCancel();
-        EXPECT_EQ(d.rig.g.capture, "idle");
+        EXPECT_EQ(d.rig.g.capture, CaptureState::idle);
         EXPECT_TRUE(d.rig.g.raw.empty());
         EXPECT_TRUE(d.rig.g.curve.empty());
         EXPECT_EQ(d.drv.statusLine, "Anulowano pomiar automatyczny");
@@ -419,7 +419,7 @@ TEST(DriverStop, CancelsOrStores) {
         DriverRig d;
         d.armNow();
         d.drv.stopOrCancel();
-        EXPECT_EQ(d.rig.g.capture, "idle");
+        EXPECT_EQ(d.rig.g.capture, CaptureState::idle);
         EXPECT_EQ(d.drv.statusLine, "Anulowano pomiar");
     }
 }
@@ -444,7 +444,7 @@ TEST(DriverWorkspace, RecoveryErrorIsLoggedNotFatal) {
     // A folder where the file should be: the rename over it fails.
     std::filesystem::create_directory(fsPath(recoveryPath(d.app.dataDir)));
     d.drive(0, 6, pull);
-    EXPECT_EQ(d.rig.g.capture, "recording");
+    EXPECT_EQ(d.rig.g.capture, CaptureState::recording);
     EXPECT_FALSE(d.drv.recoveryWritten);
     EXPECT_NE(d.log().find("recovery: "), std::string::npos) << d.log();
     // A failed attempt counts for the 5 s rhythm like a good one.

@@ -28,7 +28,7 @@ TEST(GpsArm, RefusalsAndProfile) {
     Json narrow = baseParams();
     narrow["end_rpm"] = 1900;
     EXPECT_EQ(rig.g.arm(narrow, "MOD").error().message, "Za mały zakres RPM");
-    EXPECT_EQ(rig.g.capture, "idle");
+    EXPECT_EQ(rig.g.capture, CaptureState::idle);
 
     Json p = baseParams();
     p["auto_end"] = true;
@@ -37,7 +37,7 @@ TEST(GpsArm, RefusalsAndProfile) {
     p["weather_heading_ok"] = true;
     p["weather_alt_ok"] = true;
     ASSERT_TRUE(rig.g.arm(p, "BASE"));
-    EXPECT_EQ(rig.g.capture, "armed");
+    EXPECT_EQ(rig.g.capture, CaptureState::armed);
     EXPECT_EQ(rig.g.label, "BASE");
     EXPECT_EQ(num(rig.g.profile, "end_rpm"), 12000);
     for (const char* k : {"original_run_id", "previous_mass", "weather_heading_ok", "weather_alt_ok"})
@@ -68,7 +68,7 @@ TEST(GpsTrigger, NeedsReadyAndMoreThanQuarterG) {
     // margin, so no trigger.
     double t = rig.play(0, 3, 25, [](double t) { return 20 + 2 * t; });
     EXPECT_FALSE(rig.g.ready);
-    EXPECT_EQ(rig.g.capture, "armed");
+    EXPECT_EQ(rig.g.capture, CaptureState::armed);
     // Slow down below the margin: ready.
     t = rig.play(t, t + 2, 25, [](double) { return 13.0; });
     EXPECT_TRUE(rig.g.ready);
@@ -76,11 +76,11 @@ TEST(GpsTrigger, NeedsReadyAndMoreThanQuarterG) {
     double t0 = t;
     t = rig.play(t, t + 15, 25, [t0](double t) { return 13 + 0.2 * (t - t0); });
     EXPECT_GT(rig.g.latest->v, 15.5);
-    EXPECT_EQ(rig.g.capture, "armed");
+    EXPECT_EQ(rig.g.capture, CaptureState::armed);
     // Harder acceleration does.
     double t1 = t, v1 = rig.g.latest->v;
     rig.play(t, t + 1, 25, [t1, v1](double t) { return v1 + 1.0 * (t - t1); });
-    EXPECT_EQ(rig.g.capture, "recording");
+    EXPECT_EQ(rig.g.capture, CaptureState::recording);
 }
 
 TEST(GpsTrigger, GapWhileArmedRestartsHistory) {
@@ -109,7 +109,7 @@ TEST(GpsTrigger, FiveHzStreamTriggersOverOneSecond) {
     CaptureRig rig;
     ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
     rig.play(0, 3.4, 5, [](double t) { return t < 2 ? 10 : 10 + 5 * (t - 2); });
-    ASSERT_EQ(rig.g.capture, "recording");
+    ASSERT_EQ(rig.g.capture, CaptureState::recording);
     // Every sample of the 5 Hz stream is kept (0.2 s steps are no gap).
     EXPECT_EQ(rig.g.raw.size(), rig.g.recent.size());
 }
@@ -123,13 +123,13 @@ TEST(GpsTrigger, PreTriggerHistoryLength) {
         CaptureRig rig;
         ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
         std::size_t fed = 0;
-        for (int i = 0; rig.g.capture == "armed" && i < 1000; ++i) {
+        for (int i = 0; rig.g.capture == CaptureState::armed && i < 1000; ++i) {
             double t = i * 0.04;
             double v = i < c.steady ? 14 : 14 + 3 * (i - c.steady) * 0.04;
             rig.at(t, v);
             ++fed;
         }
-        ASSERT_EQ(rig.g.capture, "recording");
+        ASSERT_EQ(rig.g.capture, CaptureState::recording);
         // With fewer than 100 samples seen, all of them start the run.
         EXPECT_EQ(rig.g.raw.size(), c.expect) << c.steady;
         if (c.expect < 100) {
@@ -145,17 +145,17 @@ TEST(GpsManualEnd, CoastDownPhasesAndFinish) {
     p["coast"] = true;
     ASSERT_TRUE(rig.g.arm(p, "MOD"));
     rig.play(0, 10.6, 25, pullSpeed);
-    EXPECT_EQ(rig.g.capture, "recording");
+    EXPECT_EQ(rig.g.capture, CaptureState::recording);
     EXPECT_DOUBLE_EQ(rig.g.endTime, 10.0);
     EXPECT_GT(rig.calculations, 0);
     EXPECT_FALSE(rig.g.curve.empty());
     rig.play(10.6, 10.64, 25, pullSpeed);
-    EXPECT_EQ(rig.g.capture, "coasting");
+    EXPECT_EQ(rig.g.capture, CaptureState::coasting);
     EXPECT_DOUBLE_EQ(rig.g.endTime, 10.6);
     rig.play(10.64, 25.6, 25, [](double t) { return 40 - 0.5 * (t - 10.6); });
-    EXPECT_EQ(rig.g.capture, "coasting");
+    EXPECT_EQ(rig.g.capture, CaptureState::coasting);
     rig.at(25.6, 32);
-    ASSERT_EQ(rig.g.capture, "done");
+    ASSERT_EQ(rig.g.capture, CaptureState::done);
     ASSERT_EQ(rig.saved.size(), 1u);
     EXPECT_EQ(rig.g.runId, 1);
     EXPECT_EQ(rig.g.curve.size(), 2u);
@@ -193,7 +193,7 @@ TEST(GpsManualEnd, WithoutCoastFinishesAfterRunOn) {
     CaptureRig rig;
     ASSERT_TRUE(rig.g.arm(baseParams(), "BASE"));
     rig.play(0, 10.64, 25, pullSpeed);
-    EXPECT_EQ(rig.g.capture, "done");
+    EXPECT_EQ(rig.g.capture, CaptureState::done);
     EXPECT_EQ(rig.saved[0].back().t, 10.6);
 }
 
@@ -203,7 +203,7 @@ TEST(GpsManualEnd, NinetySecondsWithoutEndRpmFinishesWithoutCoast) {
     p["coast"] = true;
     ASSERT_TRUE(rig.g.arm(p, "BASE"));
     rig.play(0, 200, 25, [](double t) { return t < 2 ? 10 : std::min(10 + 3 * (t - 2), 25.0); });
-    EXPECT_EQ(rig.g.capture, "done");
+    EXPECT_EQ(rig.g.capture, CaptureState::done);
     EXPECT_GT(rig.saved[0].back().t - rig.g.startTime, 90);
     EXPECT_LT(rig.saved[0].back().t - rig.g.startTime, 90.05);
 }
@@ -238,12 +238,12 @@ TEST(GpsAutoEnd, Outcomes) {
             }
             return peak - 1.5 * (t - tTrig - c.rise);
         };
-        for (int ms = 0; ms < 40000 && (rig.g.capture == "armed" || rig.g.capture == "recording"); ms += 40) {
+        for (int ms = 0; ms < 40000 && (rig.g.capture == CaptureState::armed || rig.g.capture == CaptureState::recording); ms += 40) {
             double t = ms / 1000.0;
             rig.at(t, v(t));
-            if (tTrig < 0 && rig.g.capture == "recording") tTrig = t;
+            if (tTrig < 0 && rig.g.capture == CaptureState::recording) tTrig = t;
         }
-        EXPECT_EQ(rig.g.capture, c.capture) << c.name;
+        EXPECT_EQ(std::string(captureStateName(rig.g.capture)), c.capture) << c.name;
         EXPECT_EQ(rig.g.message, c.message) << c.name;
         if (std::string(c.capture) == "failed") {
             EXPECT_TRUE(rig.g.curve.empty());
@@ -277,7 +277,7 @@ TEST(GpsAutoEnd, SafetyLimits) {
         p["auto_end"] = true;
         ASSERT_TRUE(rig.g.arm(p, "MOD"));
         rig.play(0, 200, 25, [&](double t) { return t < 2 ? 10 : std::min(10 + 5 * (t - 2), c.vmax); });
-        EXPECT_EQ(rig.g.capture, "failed") << c.name;
+        EXPECT_EQ(rig.g.capture, CaptureState::failed) << c.name;
         EXPECT_EQ(rig.g.message, "Limit bezpieczeństwa rejestracji — brak wykrycia końca") << c.name;
         EXPECT_TRUE(rig.g.curve.empty());
         EXPECT_EQ(rig.analyses, 0);
@@ -289,7 +289,7 @@ TEST(GpsAutoStop, Refusals) {
     Json p = baseParams();
     p["auto_end"] = true;
     ASSERT_TRUE(rig.g.arm(p, "MOD"));
-    rig.g.capture = "recording";
+    rig.g.capture = CaptureState::recording;
     for (int i = 0; i < 11; ++i) rig.g.raw.push_back(ubx(i * 0.04, 20));
     EXPECT_EQ(rig.g.autoStop().error().message, "Za krótki pomiar");
     rig.g.raw.clear();
@@ -338,7 +338,7 @@ TEST(GpsSignal, LossFailsRecordingButFinishesCoastDown) {
         CaptureRig rig;
         ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
         rig.play(0, 8, 25, pullSpeed);
-        ASSERT_EQ(rig.g.capture, "recording");
+        ASSERT_EQ(rig.g.capture, CaptureState::recording);
         ASSERT_FALSE(rig.g.curve.empty());
         rig.clk.advance(std::chrono::milliseconds(2000));
         EXPECT_EQ(rig.g.status()["capture"], "recording");
@@ -356,7 +356,7 @@ TEST(GpsSignal, LossFailsRecordingButFinishesCoastDown) {
         p["coast"] = true;
         ASSERT_TRUE(rig.g.arm(p, "MOD"));
         rig.play(0, 14, 25, pullSpeed);
-        ASSERT_EQ(rig.g.capture, "coasting");
+        ASSERT_EQ(rig.g.capture, CaptureState::coasting);
         rig.clk.advance(std::chrono::seconds(3));
         auto st = rig.g.status();
         EXPECT_EQ(st["capture"], "done");
@@ -379,9 +379,9 @@ TEST(GpsSignal, ProtocolChangeFailsRecording) {
     CaptureRig rig;
     ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
     rig.play(0, 6, 25, pullSpeed);
-    ASSERT_EQ(rig.g.capture, "recording");
+    ASSERT_EQ(rig.g.capture, CaptureState::recording);
     rig.g.sample(nmea(1.7e9, 25));
-    EXPECT_EQ(rig.g.capture, "failed");
+    EXPECT_EQ(rig.g.capture, CaptureState::failed);
     EXPECT_EQ(rig.g.message, "Zmiana protokołu GPS");
     EXPECT_EQ(rig.g.recent.size(), 1u);
     EXPECT_EQ(rig.g.latest->sourceText(), "NMEA");
@@ -394,7 +394,7 @@ TEST(GpsFinish, AnalysisAndStorageFailures) {
         rig.analyzeError = "Za mało punktów";
         ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
         rig.play(0, 10.64, 25, pullSpeed);
-        EXPECT_EQ(rig.g.capture, "failed");
+        EXPECT_EQ(rig.g.capture, CaptureState::failed);
         EXPECT_EQ(rig.g.message, "Za mało punktów");
         EXPECT_TRUE(rig.g.curve.empty());
         EXPECT_TRUE(rig.saved.empty());
@@ -404,7 +404,7 @@ TEST(GpsFinish, AnalysisAndStorageFailures) {
         rig.saveError = "rename database.json: access denied";
         ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
         rig.play(0, 10.64, 25, pullSpeed);
-        EXPECT_EQ(rig.g.capture, "failed");
+        EXPECT_EQ(rig.g.capture, CaptureState::failed);
         EXPECT_EQ(rig.g.message, "rename database.json: access denied");
         // The preview stays; no result of a run that is not stored.
         EXPECT_FALSE(rig.g.curve.empty());
@@ -442,7 +442,7 @@ TEST(GpsClose, ResetsLinkAndCaptureKeepsData) {
     CaptureRig rig;
     ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
     rig.play(0, 10.64, 25, pullSpeed);
-    ASSERT_EQ(rig.g.capture, "done");
+    ASSERT_EQ(rig.g.capture, CaptureState::done);
     auto gen = rig.g.generation;
     rig.g.port = "COM5";
     rig.g.performance.start(false);
@@ -451,7 +451,7 @@ TEST(GpsClose, ResetsLinkAndCaptureKeepsData) {
     EXPECT_EQ(rig.g.performance.note, "Przerwano: GPS rozłączony");
     EXPECT_EQ(rig.g.generation, gen + 1);
     EXPECT_EQ(rig.g.link, "offline");
-    EXPECT_EQ(rig.g.capture, "idle");
+    EXPECT_EQ(rig.g.capture, CaptureState::idle);
     EXPECT_EQ(rig.g.port, "COM5");
     EXPECT_EQ(rig.g.runId, 0);
     EXPECT_FALSE(rig.g.latest);

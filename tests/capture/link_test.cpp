@@ -219,7 +219,7 @@ TEST(GpsLink, UnpluggingClosesTheLinkAndDropsTheCapture) {
     p->unplug("Urządzenie nie jest podłączone.");
     ASSERT_TRUE(l.waitFor([&] { return l.rig.g.link == "offline"; }));
     std::lock_guard<std::mutex> lock(globalLock());
-    EXPECT_EQ(l.rig.g.capture, "idle");
+    EXPECT_EQ(l.rig.g.capture, CaptureState::idle);
     EXPECT_EQ(l.rig.g.message, "Urządzenie nie jest podłączone.");
     EXPECT_EQ(l.rig.g.status()["error"], "Urządzenie nie jest podłączone.");
     EXPECT_FALSE(l.rig.g.portHandle);
@@ -276,7 +276,7 @@ TEST(GpsLink, UnpluggedMidPullKeepsEverySample) {
         {
             // One tick in the recording: the periodic copy is on disk.
             std::lock_guard<std::mutex> lock(globalLock());
-            ASSERT_EQ(l.rig.g.capture, "recording");
+            ASSERT_EQ(l.rig.g.capture, CaptureState::recording);
             drv.tickLocked(l.rig.clk.now());
             ASSERT_TRUE(exists(recoveryPath(app.dataDir)));
         }
@@ -284,7 +284,7 @@ TEST(GpsLink, UnpluggedMidPullKeepsEverySample) {
         p->unplug("Urządzenie nie jest podłączone.");
         ASSERT_TRUE(l.waitFor([&] { return l.rig.g.link == "offline"; }));
         std::lock_guard<std::mutex> lock(globalLock());
-        EXPECT_EQ(l.rig.g.capture, c.capture);
+        EXPECT_EQ(std::string(captureStateName(l.rig.g.capture)), c.capture);
         if (std::string(c.capture) == "failed") {
             EXPECT_EQ(l.rig.g.message, "Utrata sygnału GPS");
             ASSERT_TRUE(exists(recoveryPath(app.dataDir)));

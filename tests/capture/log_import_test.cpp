@@ -77,7 +77,7 @@ TEST(LogImport, UbxSessionEveryPullBecomesARun) {
     EXPECT_TRUE(rep->notes.empty());
     ASSERT_EQ(rep->pulls.size(), 3u);
     for (const auto& p : rep->pulls) {
-        EXPECT_EQ(p.capture, "done") << p.message;
+        EXPECT_EQ(p.capture, vt::CaptureState::done) << p.message;
         EXPECT_TRUE(p.final);
         EXPECT_TRUE(p.refusal.empty());
         EXPECT_FALSE(p.result.contains("final"));
@@ -113,7 +113,7 @@ TEST(LogImport, NmeaBelowTheFinalRateIsAMarkedPreviewWithGgaHeights) {
         EXPECT_EQ(rep->heights, rep->samples);
         ASSERT_EQ(rep->pulls.size(), 2u);
         for (const auto& p : rep->pulls) {
-            ASSERT_EQ(p.capture, "done") << p.message;
+            ASSERT_EQ(p.capture, vt::CaptureState::done) << p.message;
             EXPECT_FALSE(p.final);
             EXPECT_EQ(p.refusal.rfind("Pomiar odrzucony: ", 0), 0u);
             EXPECT_EQ(p.refusal.find("GPS poniżej 15 Hz") != std::string::npos, hz < 15) << p.refusal;
@@ -178,7 +178,7 @@ TEST(LogImport, LogsThatNeedAWord) {
     EXPECT_EQ(twice->samples, session.drives.front().samples().size() + 1);
     EXPECT_EQ(twice->heights, twice->samples);
     ASSERT_EQ(twice->pulls.size(), 1u);
-    EXPECT_EQ(twice->pulls[0].capture, "done");
+    EXPECT_EQ(twice->pulls[0].capture, vt::CaptureState::done);
 
     Store c;
     auto empty = vt::importLog("nothing here\r\n$GPGSV,1*00\r\n", params(session), "MOD", c.hooks(), true);

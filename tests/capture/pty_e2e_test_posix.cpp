@@ -101,7 +101,7 @@ struct LiveRig {
             drv.tick();
             std::lock_guard<std::mutex> lock(globalLock());
             if (g.link != "online") return;
-            if (!drv.countdownRunning() && (g.capture == "done" || g.capture == "failed")) return;
+            if (!drv.countdownRunning() && (g.capture == CaptureState::done || g.capture == CaptureState::failed)) return;
         }
     }
 };
@@ -123,7 +123,7 @@ TEST(LiveCapture, FullDriveOverPseudoTerminal) {
     }
     rig.runUntilOver(60s);
     std::lock_guard<std::mutex> lock(globalLock());
-    ASSERT_EQ(rig.g.capture, "done") << rig.g.message;
+    ASSERT_EQ(rig.g.capture, CaptureState::done) << rig.g.message;
     EXPECT_FALSE(rig.g.acks.empty());
     EXPECT_FALSE(rig.g.info.empty());
     ASSERT_EQ(rig.store.db.runs.size(), 1u);
@@ -148,7 +148,7 @@ TEST(LiveCapture, UnplugClosesLinkWithReadError) {
     rig.runUntilOver(20s);
     std::lock_guard<std::mutex> lock(globalLock());
     EXPECT_EQ(rig.g.link, "offline");
-    EXPECT_EQ(rig.g.capture, "idle");
+    EXPECT_EQ(rig.g.capture, CaptureState::idle);
     EXPECT_FALSE(rig.g.message.empty());
     EXPECT_FALSE(rig.g.portHandle);
     EXPECT_TRUE(rig.store.db.runs.empty());
@@ -166,7 +166,7 @@ TEST(LiveCapture, StallInThePullFailsAndKeepsRecovery) {
     rig.runUntilOver(30s);
     rig.drv.tick();
     std::lock_guard<std::mutex> lock(globalLock());
-    EXPECT_EQ(rig.g.capture, "failed");
+    EXPECT_EQ(rig.g.capture, CaptureState::failed);
     EXPECT_EQ(rig.g.message, "Utrata sygnału GPS");
     EXPECT_EQ(rig.drv.statusLine, "Pomiar odrzucony: Utrata sygnału GPS");
     EXPECT_TRUE(rig.store.db.runs.empty());

@@ -74,7 +74,7 @@ TEST(StreamCapture, PullWithCoastDownEndsDone) {
             ASSERT_TRUE(rig.g.arm(params, "BASE"));
             rig.play(ubxStream(vs.samples()), chunk);
             SCOPED_TRACE(testing::Message() << "chunk " << chunk << " auto_end " << autoEnd);
-            ASSERT_EQ(rig.g.capture, "done") << rig.g.message;
+            ASSERT_EQ(rig.g.capture, CaptureState::done) << rig.g.message;
             EXPECT_EQ(rig.g.info.rfind("ROM SPG 5.10 (7b202e) ", 0), 0u) << rig.g.info;
             EXPECT_EQ(rig.g.info.substr(rig.g.info.size() - 13), "PROTVER=34.10");
             EXPECT_GT(num(rig.g.result, "peak_hp"), 50);
@@ -179,7 +179,7 @@ TEST(StreamCapture, FaultsEndInTheirStates) {
         params["auto_end"] = c.autoEnd;
         ASSERT_TRUE(rig.g.arm(params, "MOD"));
         rig.play(c.stream(), 4096);
-        EXPECT_EQ(rig.g.capture, c.capture) << c.name;
+        EXPECT_EQ(std::string(captureStateName(rig.g.capture)), c.capture) << c.name;
         EXPECT_EQ(rig.g.message, c.message) << c.name;
         // A run is stored whole or not at all.
         Database db = rig.store.db;
@@ -194,7 +194,7 @@ TEST(StreamCapture, StorageFailureLeavesNoRun) {
     auto vs = drive(25, false);
     ASSERT_TRUE(rig.g.arm(vs.profile(), "MOD"));
     rig.play(ubxStream(vs.samples()), 4096);
-    EXPECT_EQ(rig.g.capture, "failed");
+    EXPECT_EQ(rig.g.capture, CaptureState::failed);
     EXPECT_FALSE(rig.g.message.empty());
     EXPECT_TRUE(rig.store.db.runs.empty());
     EXPECT_EQ(rig.store.db.next, 1);

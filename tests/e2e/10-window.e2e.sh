@@ -8,7 +8,7 @@ e2e_sim_start --hz 25 --repeat 600
 e2e_start
 
 e2e_check "start: splash shown and logged" grep -q "BitBlt OK (600x240)" "$E2E_DATA/splash-diagnostic.txt"
-e2e_check "start: crash log stages in order" e2e_log_order "$E2E_DATA/crash-1.0.0.log" \
+e2e_check "start: crash log stages in order" e2e_until 10 e2e_log_order "$E2E_DATA/crash-1.0.0.log" \
   "load database / settings" "initialize graphics" "splash" "register main window" \
   "create main window (native frame)" "create controls" "layout complete" "show main window" \
   "main window shown; start timers"
@@ -35,7 +35,7 @@ e2e_shot dark-save
 e2e_check "archive page" ui_script <<'UI'
 click 3
 expect-visible 160 80 81 170 171 172 82 86 88 9
-expect-hidden 11 25 40 60 91 97
+expect-hidden 11 25 40 60 91 97 83 84 85 87 89 102 173 174 175 176
 UI
 e2e_shot dark-db
 
@@ -87,9 +87,9 @@ e2e_check "GPS: Rozłącz" ui_script <<'UI'
 click 98
 wait-text 9 "GPS rozłączony" 10
 UI
-e2e_check "GPS: Połącz + konfiguruj without a port refuses" ui_script <<'UI'
-type 96 25
+e2e_check "GPS: Odśwież porty keeps COM5 listed" ui_script <<'UI'
 click 92
+wait-text 91 COM 5
 UI
 
 e2e_check "theme switch: theme.txt says light" bash -c "

@@ -53,10 +53,11 @@ e2e_init() {
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   wineserver -w
-  socat pty,raw,echo=0,link="$E2E_WORK/A" pty,raw,echo=0,link="$E2E_WORK/B" 2>"$E2E_WORK/socat.log" &
-  E2E_PIDS+=($!)
-  for _ in $(seq 50); do [ -e "$E2E_WORK/A" ] && [ -e "$E2E_WORK/B" ] && break; sleep 0.1; done
+  e2e_pty_restart
   wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$E2E_WORK/A" /f >/dev/null 2>&1
+  # Xvfb has no window manager: a managed window's unmapping would wait 2 s
+  # for a manager that never answers, at every closed window and splash.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver -k >/dev/null 2>&1
   cp "$E2E_WIN/bin/uidriver.exe" "$E2E_WORK/uidriver.exe"
   export E2E_WORK E2E_WIN E2E_NAT E2E_SHOTS DISPLAY WINEPREFIX
@@ -65,14 +66,32 @@ e2e_init() {
 e2e_cleanup() {
   e2e_sim_stop
   if [ -n "$E2E_PROG_PID" ]; then kill "$E2E_PROG_PID" 2>/dev/null; fi
+  if [ -n "$E2E_SOCAT_PID" ]; then kill "$E2E_SOCAT_PID" 2>/dev/null; fi
   for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null; done
   wineserver -k >/dev/null 2>&1
   if [ -n "${E2E_KEEP:-}" ]; then e2e_log "kept $E2E_WORK"; else rm -rf "$E2E_WORK"; fi
 }
 
+# A fresh pseudo-terminal pair behind COM5 ($E2E_WORK/A) and the simulator's
+# end ($E2E_WORK/B). socat ends when a side is closed, so every program start
+# (e2e_fresh) gets a new pair at the same paths.
+E2E_SOCAT_PID=
+e2e_pty_restart() {
+  if [ -n "$E2E_SOCAT_PID" ]; then
+    kill "$E2E_SOCAT_PID" 2>/dev/null
+    wait "$E2E_SOCAT_PID" 2>/dev/null
+  fi
+  rm -f "$E2E_WORK/A" "$E2E_WORK/B"
+  socat pty,raw,echo=0,link="$E2E_WORK/A" pty,raw,echo=0,link="$E2E_WORK/B" 2>>"$E2E_WORK/socat.log" &
+  E2E_SOCAT_PID=$!
+  for _ in $(seq 50); do [ -e "$E2E_WORK/A" ] && [ -e "$E2E_WORK/B" ] && break; sleep 0.1; done
+}
+
 winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
 
 e2e_fresh() {
+  e2e_sim_stop
+  e2e_pty_restart
   E2E_CASE_DIR=$E2E_WORK/$1
   E2E_APP=$E2E_CASE_DIR/app
   E2E_LOCAL=$E2E_CASE_DIR/local

@@ -254,7 +254,7 @@ TEST(ReportLayout, BrandedPageWithLogosAndPhoto) {
     // composites: the watermark at 20 % over white.
     std::vector<const vt::reportOp*> photos;
     for (const auto& op : *ops)
-        if (op.kind == "photo") photos.push_back(&op);
+        if (op.kind == vt::reportKind::photo) photos.push_back(&op);
     ASSERT_EQ(photos.size(), 3u);
     EXPECT_EQ(photos[1]->image, photo);
     auto wm = vt::decodeImage(vt::bytesView(photos[2]->image));
@@ -295,7 +295,7 @@ TEST(ReportLayout, BrandingRules) {
     ops = vt::reportLayout(record);
     ASSERT_TRUE(ops);
     EXPECT_EQ(vt::test::dumpOne((*ops)[1]), "text 121 19 7 b #17202b |Auto-Serwis Mechanika P...|");
-    EXPECT_EQ((*ops)[2].kind, "path");
+    EXPECT_EQ((*ops)[2].kind, vt::reportKind::path);
 }
 
 TEST(ReportLayout, ChangedLogoIsNeverAStalePicture) {
@@ -303,7 +303,7 @@ TEST(ReportLayout, ChangedLogoIsNeverAStalePicture) {
     // another colour, or another opacity, must still come out as itself.
     auto watermarkRed = [](const vt::reportOps& ops) {
         for (const auto& op : ops)
-            if (op.kind == "photo") {
+            if (op.kind == vt::reportKind::photo) {
                 auto img = vt::decodeImage(vt::bytesView(op.image));
                 return img ? static_cast<int>(img->rgba[0]) - static_cast<int>(img->rgba[2]) : -999;
             }
@@ -354,9 +354,9 @@ TEST(ReportLayout, DemoRecordAndWeatherTexts) {
         std::vector<std::string> got;
         bool demoMark = false, demoSource = false;
         for (const auto& op : *ops) {
-            if (op.kind == "text" && (op.x == 602 || op.x == 704)) got.push_back(op.text);
-            if (op.kind == "text" && op.text == "DEMO" && op.x == 770 && op.y == 590 && op.bold) demoMark = true;
-            if (op.kind == "text" && op.text == "Historyczne dane demonstracyjne") demoSource = true;
+            if (op.kind == vt::reportKind::text && (op.x == 602 || op.x == 704)) got.push_back(op.text);
+            if (op.kind == vt::reportKind::text && op.text == "DEMO" && op.x == 770 && op.y == 590 && op.bold) demoMark = true;
+            if (op.kind == vt::reportKind::text && op.text == "Historyczne dane demonstracyjne") demoSource = true;
         }
         EXPECT_EQ(got, c.weather) << c.profile.dump();
         EXPECT_EQ(demoMark, c.demo);
@@ -378,10 +378,10 @@ TEST(ReportLayout, CurveWithGapsAndSinglePointSegments) {
     bool markerAtLonePeak = false;
     for (const auto& op : *ops) {
         // Power curves: red, the run's width, not the legend sample at y 558.
-        if (op.kind == "path" && op.color == "#d21d37" && op.w == 2.5 && op.pts[0].y != 558)
+        if (op.kind == vt::reportKind::path && op.color == "#d21d37" && op.w == 2.5 && op.pts[0].y != 558)
             redSegments.push_back(op.pts.size());
         // The lone point still carries the power peak: 2251 rpm over 2000..3000.
-        if (op.kind == "box" && op.color == "#d21d37" && std::fabs(op.x + 3 - (52 + 744 * 251.0 / 1000)) < 1e-9)
+        if (op.kind == vt::reportKind::box && op.color == "#d21d37" && std::fabs(op.x + 3 - (52 + 744 * 251.0 / 1000)) < 1e-9)
             markerAtLonePeak = true;
     }
     EXPECT_EQ(redSegments, (std::vector<std::size_t>{2, 2}));
@@ -443,7 +443,7 @@ TEST(ReportLayout, HostileNamesStayOneBoundedLine) {
     auto ops = vt::reportLayout(vt::test::run(1, 1, "MOD", modCurve(), p));
     ASSERT_TRUE(ops);
     const auto& title = (*ops)[2];
-    ASSERT_EQ(title.kind, "text");
+    ASSERT_EQ(title.kind, vt::reportKind::text);
     // Whitespace runs collapse, the rest is kept for the writers to escape,
     // and the title is cut to 46 code points and "...".
     EXPECT_EQ(title.text.substr(0, 38), "<b>Kowalski & Syn</b> (\"GT\") \x01" + emoji + "xxxx");
@@ -508,7 +508,7 @@ TEST(ReportLabels, IdenticalCurvesKeepLabelsApartOrDropThem) {
     ASSERT_TRUE(ops);
     std::vector<vt::labelRect> labels;
     for (const auto& op : *ops)
-        if (op.kind == "box" && op.color == "#ffffff" && op.w == 145 && op.h == 16)
+        if (op.kind == vt::reportKind::box && op.color == "#ffffff" && op.w == 145 && op.h == 16)
             labels.push_back({int(op.x), int(op.y), int(op.x + op.w), int(op.y + op.h)});
     ASSERT_GE(labels.size(), 2u);
     for (std::size_t i = 0; i < labels.size(); ++i)
@@ -785,14 +785,14 @@ TEST(ReportPhoto, WrongKindsOfPhotoAreLeftOut) {
         r["report_photo"] = Json::binary(bad);
         auto ops = vt::reportLayout(r);
         ASSERT_TRUE(ops);
-        for (const auto& op : *ops) EXPECT_NE(op.kind, "photo");
+        for (const auto& op : *ops) EXPECT_NE(op.kind, vt::reportKind::photo);
     }
     // Bytes in any other JSON form are not a photo either.
     Json r = rec;
     r["report_photo"] = vt::base64Encode(vt::test::asString(jpg));
     auto ops = vt::reportLayout(r);
     ASSERT_TRUE(ops);
-    for (const auto& op : *ops) EXPECT_NE(op.kind, "photo");
+    for (const auto& op : *ops) EXPECT_NE(op.kind, vt::reportKind::photo);
 }
 
 }  // namespace

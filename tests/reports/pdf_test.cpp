@@ -21,9 +21,9 @@ const char* kFont =
     "/lslash /nacute /oacute /sacute /zacute /zdotaccent /Aogonek /Cacute /Eogonek /Lslash /Nacute /Oacute /Sacute "
     "/Zacute /Zdotaccent] >> >>";
 
-vt::reportOp op(std::string kind) {
+vt::reportOp op(vt::reportKind kind) {
     vt::reportOp o;
-    o.kind = std::move(kind);
+    o.kind = kind;
     return o;
 }
 
@@ -59,19 +59,19 @@ std::vector<std::string> fixedObjects(const std::string& page, const std::string
 
 TEST(Pdf, DocumentWithoutPhotosByteForByte) {
     vt::reportOps ops;
-    auto box = op("box");
+    auto box = op(vt::reportKind::box);
     box.color = "#d21d37";
     box.x = 10;
     box.y = 20;
     box.w = 30.5;
     box.h = 5;
     ops.push_back(box);
-    auto path = op("path");
+    auto path = op(vt::reportKind::path);
     path.color = "#2056bd";
     path.w = 1.1;
     path.pts = {{52, 531}, {796.004, 157.125}};
     ops.push_back(path);
-    auto text = op("text");
+    auto text = op(vt::reportKind::text);
     text.color = "#17202b";
     text.text = "Ciśn.: 1013 hPa (model)";
     text.x = 704;
@@ -82,8 +82,7 @@ TEST(Pdf, DocumentWithoutPhotosByteForByte) {
     text.text = "Temp: 21,5 °C";
     text.size = 12.5;
     ops.push_back(text);
-    ops.push_back(op("circle"));  // unknown kinds are skipped
-    ops.push_back(op("path"));    // a path without vertices still strokes nothing
+    ops.push_back(op(vt::reportKind::path));  // a path without vertices still strokes nothing
 
     std::string stream =
         "0.8235 0.1137 0.2157 rg 10.00 570.00 30.50 5.00 re f\n"
@@ -103,7 +102,7 @@ TEST(Pdf, DocumentWithoutPhotosByteForByte) {
 TEST(Pdf, PhotosBecomeImageObjectsInLayoutOrder) {
     auto a = vt::test::jpegOf(4, 2, 0xff0000), b = vt::test::jpegOf(3, 3, 0x00ff00);
     vt::reportOps ops;
-    auto p = op("photo");
+    auto p = op(vt::reportKind::photo);
     p.x = 730;
     p.y = 12;
     p.w = 88;

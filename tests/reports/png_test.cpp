@@ -25,7 +25,7 @@ const auto* const kRasterCaches = ::testing::AddGlobalTestEnvironment(new Raster
 
 reportOp box(double x, double y, double w, double h, std::string color) {
     reportOp op;
-    op.kind = "box";
+    op.kind = reportKind::box;
     op.x = x, op.y = y, op.w = w, op.h = h;
     op.color = std::move(color);
     return op;
@@ -33,7 +33,7 @@ reportOp box(double x, double y, double w, double h, std::string color) {
 
 reportOp path(std::vector<reportPoint> pts, double w, std::string color) {
     reportOp op;
-    op.kind = "path";
+    op.kind = reportKind::path;
     op.pts = std::move(pts);
     op.w = w;
     op.color = std::move(color);
@@ -42,7 +42,7 @@ reportOp path(std::vector<reportPoint> pts, double w, std::string color) {
 
 reportOp text(double x, double y, double size, bool bold, std::string s, std::string color = "#17202b") {
     reportOp op;
-    op.kind = "text";
+    op.kind = reportKind::text;
     op.x = x, op.y = y, op.size = size, op.bold = bold;
     op.text = std::move(s);
     op.color = std::move(color);
@@ -305,7 +305,7 @@ TEST_F(RenderTest, PhotoIsScaledIntoItsBoxAndABrokenOneIsSkipped) {
     auto jpeg = encodeJpeg(src, 95);
     ASSERT_TRUE(jpeg) << jpeg.error().message;
     reportOp photo;
-    photo.kind = "photo";
+    photo.kind = reportKind::photo;
     photo.x = 100, photo.y = 50, photo.w = 80, photo.h = 40;  // pixels 200..360 x 100..180
     photo.image = *jpeg;
     photo.iw = 4, photo.ih = 2;
@@ -364,19 +364,19 @@ TEST_F(RenderTest, LaidOutReportHasCurvesGridAndTextsWhereTheOpsSay) {
     // such as label boxes, may cover a few of them).
     int curveHits = 0, curveChecks = 0, gridHits = 0, gridChecks = 0, texts = 0, inked = 0;
     for (const auto& op : *ops) {
-        if (op.kind == "path" && op.pts.size() > 2) {
+        if (op.kind == reportKind::path && op.pts.size() > 2) {
             for (std::size_t i = 1; i < op.pts.size(); ++i) {
                 int x = reportPixel((op.pts[i - 1].x + op.pts[i].x) / 2), y = reportPixel((op.pts[i - 1].y + op.pts[i].y) / 2);
                 ++curveChecks;
                 if (near(at(img, x, y), reportColorRef(op.color))) ++curveHits;
             }
-        } else if (op.kind == "path" && op.color == "#d2d2d2") {
+        } else if (op.kind == reportKind::path && op.color == "#d2d2d2") {
             int x = reportPixel((op.pts[0].x + op.pts[1].x) / 2 + 3), y = reportPixel((op.pts[0].y + op.pts[1].y) / 2 + 3);
             if (op.pts[0].x == op.pts[1].x) y = reportPixel(op.pts[0].y + 20), x = reportPixel(op.pts[0].x);
             if (op.pts[0].y == op.pts[1].y) x = reportPixel(op.pts[0].x + 20), y = reportPixel(op.pts[0].y);
             ++gridChecks;
             if (near(at(img, x, y), 0xd2d2d2)) ++gridHits;
-        } else if (op.kind == "text" && !op.text.empty()) {
+        } else if (op.kind == reportKind::text && !op.text.empty()) {
             // Ink in the band above the baseline, as wide as a narrow font
             // would make the text.
             ++texts;

@@ -20,24 +20,24 @@ using vt::Json;
 
 namespace {
 
-vt::reportOp op(std::string kind, std::string color = "") {
+vt::reportOp op(vt::reportKind kind, std::string color = "") {
     vt::reportOp o;
-    o.kind = std::move(kind);
+    o.kind = kind;
     o.color = std::move(color);
     return o;
 }
 
 TEST(Svg, DocumentElementByElement) {
     vt::reportOps ops;
-    auto box = op("box", "#ffffff");
+    auto box = op(vt::reportKind::box, "#ffffff");
     box.w = 842;
     box.h = 595;
     ops.push_back(box);
-    auto path = op("path", "#d21d37");
+    auto path = op(vt::reportKind::path, "#d21d37");
     path.w = 2.5;
     path.pts = {{52, 406.333333}, {275.2, 281.666667}};
     ops.push_back(path);
-    auto text = op("text", "#17202b");
+    auto text = op(vt::reportKind::text, "#17202b");
     text.x = 244;
     text.y = 29;
     text.size = 17;
@@ -48,8 +48,7 @@ TEST(Svg, DocumentElementByElement) {
     text.size = 9.5;
     text.text = "Ciśn.: 1013 hPa";
     ops.push_back(text);
-    ops.push_back(op("circle", "#000000"));
-    auto photo = op("photo");
+    auto photo = op(vt::reportKind::photo);
     photo.x = 741.333;
     photo.y = 12;
     photo.w = 65.333;
@@ -84,7 +83,7 @@ TEST(Svg, HostileTextsCannotBreakTheMarkup) {
         {"Zażółć \xF0\x9F\x9A\x97", "Zażółć \xF0\x9F\x9A\x97"},
     };
     for (const auto& c : cases) {
-        auto t = op("text", "#17202b");
+        auto t = op(vt::reportKind::text, "#17202b");
         t.text = c.in;
         std::string doc = vt::svgDocument({t});
         auto a = doc.find("fill=\"#17202b\">") + 15;
@@ -195,7 +194,7 @@ TEST(Svg, RendersWithThePdfGeometry) {
     int probes = 0;
     for (const auto& o : *ops) {
         // Curve vertices and axes: both renderings carry their colour there.
-        if (o.kind == "path" && o.w >= 1.1 && o.pts.size() >= 2) {
+        if (o.kind == vt::reportKind::path && o.w >= 1.1 && o.pts.size() >= 2) {
             char want = o.color == "#d21d37" ? 'r' : o.color == "#2056bd" ? 'b' : o.color == "#17202b" ? 'k' : 0;
             if (!want) continue;
             for (std::size_t i = 0; i < o.pts.size(); i += 7) {

@@ -415,7 +415,7 @@ TEST(VehicleSim, CapturedRawIsWhatTheCaptureStores) {
                 clock.advance(std::chrono::milliseconds(static_cast<int>(1000 / rate)));
                 capture.sample(s);
             }
-            ASSERT_EQ(capture.capture, "done") << capture.message;
+            ASSERT_EQ(capture.capture, vt::CaptureState::done) << capture.message;
             vt::Samples expected = sim.capturedRaw();
             ASSERT_EQ(stored.size(), expected.size()) << rate << " coast " << coast;
             for (size_t i = 0; i < stored.size(); ++i)

@@ -189,7 +189,7 @@ TEST(ChartPicture, SameCurvesAsTheReport) {
     };
     std::vector<std::vector<std::pair<double, double>>> report, screen;
     for (const reportOp& op : *page)
-        if (op.kind == "path" && op.pts.size() > 2 && (op.color == "#d21d37" || op.color == "#2056bd")) {
+        if (op.kind == vt::reportKind::path && op.pts.size() > 2 && (op.color == "#d21d37" || op.color == "#2056bd")) {
             report.emplace_back();
             for (auto p : op.pts) report.back().push_back(normalised(p.x, p.y, 52, 157, 796, 531));
         }

@@ -112,7 +112,7 @@ TEST(StatusTick, AManualEndCaptureFromCountdownToTheStoredRun) {
     EXPECT_TRUE(w.enabled[26]);
     EXPECT_EQ(w.labels[35], "Podgląd wstępny — wynik po kontroli całej serii.");
     w.idle(2750ms);
-    ASSERT_EQ(w.rig.g.capture, "armed");
+    ASSERT_EQ(w.rig.g.capture, vt::CaptureState::armed);
     EXPECT_EQ(w.drv.statusLine, "GO! Pomiar uzbrojony") << "kept while the overlay says GO!";
     EXPECT_EQ(w.overlay.text, "GO!");
     EXPECT_EQ(w.overlay.color, view::kGoGreen);
@@ -122,12 +122,12 @@ TEST(StatusTick, AManualEndCaptureFromCountdownToTheStoredRun) {
     w.drive(0.5, 1.5, pull);
     EXPECT_EQ(w.drv.statusLine, "Uzbrojony — oczekiwanie na przyspieszenie") << "10 m/s is 1200 RPM: ready";
     w.drive(1, 4, pull);
-    ASSERT_EQ(w.rig.g.capture, "recording");
+    ASSERT_EQ(w.rig.g.capture, vt::CaptureState::recording);
     EXPECT_EQ(w.drv.statusLine, "POMIAR — jeden bieg, podgląd wstępny");
     EXPECT_NE(w.labels[34].find(" RPM"), std::string::npos) << w.labels[34];
     EXPECT_EQ(w.labels[8].rfind("GNSS COM5 | 25.0 Hz | UBX", 0), 0u) << w.labels[8];
     w.drive(4, 10.7, pull);
-    ASSERT_EQ(w.rig.g.capture, "done");
+    ASSERT_EQ(w.rig.g.capture, vt::CaptureState::done);
     w.idle(250ms);
     EXPECT_EQ(w.drv.statusLine, "Pomiar zakończony. Możesz zapisać kartę pojazdu.");
     // The peak labels are the stored curve's.
@@ -148,7 +148,7 @@ TEST(StatusTick, UnpluggedMidPull) {
     ASSERT_TRUE(w.drv.startCountdown(test::baseParams(), "MOD", w.rig.clk.now()));
     w.idle(3000ms);
     w.drive(0, 6, pull);
-    ASSERT_EQ(w.rig.g.capture, "recording");
+    ASSERT_EQ(w.rig.g.capture, vt::CaptureState::recording);
     w.idle(2500ms);
     EXPECT_EQ(w.drv.statusLine, "Pomiar odrzucony: Utrata sygnału GPS");
     EXPECT_EQ(w.labels[34], "— km/h");

@@ -103,6 +103,11 @@ TEST(ControlTables, IdsUniqueAndCaptionsAsShown) {
     auto box179 = std::find_if(gps.begin(), gps.end(), [](auto& c) { return c.id == 179; });
     EXPECT_TRUE(box179->checked);
     EXPECT_EQ(headerControls().back().tag, "hidden");
+    for (auto& c : dbControls()) {
+        bool menu = c.id == 83 || c.id == 84 || c.id == 85 || c.id == 87 || c.id == 89 || c.id == 102 ||
+                    (c.id >= 173 && c.id <= 176);
+        EXPECT_EQ(c.tag, menu ? "hidden" : "db") << c.id;
+    }
 }
 
 TEST(CommandGuards, BusyPerformanceAndPortChecks) {

@@ -36,7 +36,7 @@ struct Acquire : ::testing::Test {
     void SetUp() override {
         st.enabled = true;
         in.online = true;
-        in.capture = "idle";
+        in.capture = CaptureState::idle;
         in.latest = fix(52.0, 21.0);
         in.latestAge = 0.5;
         in.contactField = "  kontakt@example.pl ";
@@ -108,9 +108,9 @@ TEST_F(Acquire, TickRefusesWhileBusyOrWithoutAUsefulPosition) {
         {"manual weather", [](auto&, auto& in, bool&) { in.manual = true; }},
         {"no consent", [](auto& st, auto&, bool&) { st.enabled = false; }},
         {"countdown", [](auto&, auto&, bool& cd) { cd = true; }},
-        {"armed", [](auto&, auto& in, bool&) { in.capture = "armed"; }},
-        {"recording", [](auto&, auto& in, bool&) { in.capture = "recording"; }},
-        {"coasting", [](auto&, auto& in, bool&) { in.capture = "coasting"; }},
+        {"armed", [](auto&, auto& in, bool&) { in.capture = CaptureState::armed; }},
+        {"recording", [](auto&, auto& in, bool&) { in.capture = CaptureState::recording; }},
+        {"coasting", [](auto&, auto& in, bool&) { in.capture = CaptureState::coasting; }},
         {"offline", [](auto&, auto& in, bool&) { in.online = false; }},
         {"stale sample", [](auto&, auto& in, bool&) { in.latestAge = 3; }},
         {"parked at 0,0", [](auto&, auto& in, bool&) { in.latest = fix(0, 0); }},
@@ -127,7 +127,7 @@ TEST_F(Acquire, TickRefusesWhileBusyOrWithoutAUsefulPosition) {
     }
     WeatherState s = st;
     WeatherInputs i = in;
-    i.capture = "done";
+    i.capture = CaptureState::done;
     EXPECT_TRUE(weatherTick(s, i, now, false));
 }
 

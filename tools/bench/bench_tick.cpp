@@ -130,7 +130,7 @@ int main() {
     auto tickOnce = [&](Figures& fig, Figures& old) {
         std::lock_guard<std::mutex> lock(vt::globalLock());
         auto t0 = Clock::now();
-        std::string before = g.capture + " raw=" + std::to_string(g.raw.size());
+        std::string before = std::string(vt::captureStateName(g.capture)) + " raw=" + std::to_string(g.raw.size());
         drv.tickLocked(clock.now());
         fig.add(ms(Clock::now() - t0), before);
         // What every tick paid before: the status as one record.
@@ -151,9 +151,9 @@ int main() {
             std::lock_guard<std::mutex> lock(vt::globalLock());
             g.sample(samples[next++]);
         }
-        if (g.capture == "recording" || g.capture == "coasting") tickOnce(recording, recordingOld);
+        if (g.capture == vt::CaptureState::recording || g.capture == vt::CaptureState::coasting) tickOnce(recording, recordingOld);
     }
-    std::printf("capture %s, %zu raw samples, result curve %zu points, before-filter %zu points\n", g.capture.c_str(),
+    std::printf("capture %s, %zu raw samples, result curve %zu points, before-filter %zu points\n", vt::captureStateName(g.capture),
                 g.raw.size(), vt::get(*g.result, "curve").size(), vt::get(*g.result, "curve_before_rpm_filter").size());
     for (int i = 0; i < 40; ++i) {
         clock.advance(std::chrono::milliseconds(50));

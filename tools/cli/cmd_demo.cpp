@@ -162,8 +162,8 @@ Result<std::int64_t> measure(gps& g, StreamReplay& rp, const Json& params, const
     rp.feed(driveStream(s), 4096);
     rp.runOn(std::chrono::seconds(3));
     std::lock_guard<std::mutex> lock(globalLock());
-    if (g.capture != "done") {
-        std::string why = g.message.empty() ? "stan pomiaru: " + g.capture : g.message;
+    if (g.capture != CaptureState::done) {
+        std::string why = g.message.empty() ? "stan pomiaru: " + std::string(captureStateName(g.capture)) : g.message;
         return fail("Pomiar " + label + " nie został zapisany: " + why);
     }
     return g.runId;

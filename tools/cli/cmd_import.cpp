@@ -74,8 +74,8 @@ int importCmd(const Args& args) {
     Json pulls = Json::array();
     bool stored = false;
     for (const ImportedPull& p : rep->pulls) {
-        Json j = Json{{"capture", p.capture}};
-        if (p.capture == "done") {
+        Json j = Json{{"capture", captureStateName(p.capture)}};
+        if (p.capture == CaptureState::done) {
             stored = true;
             j["run_id"] = p.runId;
             j["final"] = p.final;

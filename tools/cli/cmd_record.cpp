@@ -140,14 +140,14 @@ int record(const Args& args) {
         auto now = std::chrono::steady_clock::now();
         bool silent = now - (g.lastArrival ? *g.lastArrival : connectedAt) > silence;
         if (!ended && silent && capture != "done" && capture != "failed") {
-            outcome = Json{{"capture", g.capture}, {"error", "Odbiornik nie wysyła danych"}, {"raw_count", g.raw.size()},
+            outcome = Json{{"capture", captureStateName(g.capture)}, {"error", "Odbiornik nie wysyła danych"}, {"raw_count", g.raw.size()},
                            {"result", nullptr}, {"run_id", nullptr}};
             g.close();
             break;
         }
         if (!ended) continue;
         bool done = capture == "done";
-        outcome = Json{{"capture", g.capture},
+        outcome = Json{{"capture", captureStateName(g.capture)},
                        {"error", g.message.empty() && capture == "idle" ? drv.statusLine : g.message},
                        {"raw_count", g.raw.size()},
                        {"result", done ? *g.result : Json()},

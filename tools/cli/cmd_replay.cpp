@@ -72,14 +72,14 @@ int replay(const Args& args) {
     g.link = "online";
     Json outcome = Json::object();
     if (auto st = g.arm(*params, label); !st) {
-        outcome = Json{{"capture", g.capture}, {"error", st.error().message}, {"raw_count", 0}, {"result", nullptr},
+        outcome = Json{{"capture", captureStateName(g.capture)}, {"error", st.error().message}, {"raw_count", 0}, {"result", nullptr},
                        {"run_id", nullptr}};
     } else {
         StreamReplay rp(g, clk);
         rp.feed(*bytes, chunk);
         rp.runOn(std::chrono::seconds(3));
-        bool done = g.capture == "done";
-        outcome = Json{{"capture", g.capture},
+        bool done = g.capture == CaptureState::done;
+        outcome = Json{{"capture", captureStateName(g.capture)},
                        {"error", g.message},
                        {"raw_count", g.raw.size()},
                        {"result", done ? *g.result : Json()},
@@ -88,7 +88,7 @@ int replay(const Args& args) {
     auto text = toJson(outcome);
     if (!text) return failJson(text.error().message);
     out(*text);
-    return g.capture == "done" ? 0 : 1;
+    return g.capture == CaptureState::done ? 0 : 1;
 }
 
 Register reg("replay",

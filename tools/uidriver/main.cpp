@@ -378,6 +378,59 @@ void run(const Args& a) {
         RECT rc;
         GetClientRect(waitMain(5), &rc);
         std::printf("%ldx%ld\n", rc.right, rc.bottom);
+    } else if (c == "time-start" || c == "time-run") {
+        // time-start EXE [ARGS...]: process start to the main window shown,
+        // then closes it and waits for the exit. time-run: start to exit.
+        need(a, 1, "time-start EXE [ARGS...]");
+        std::wstring cmd = L"\"" + W(a[1]) + L"\"";
+        for (std::size_t i = 2; i < a.size(); ++i) cmd += L" \"" + W(a[i]) + L"\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        LARGE_INTEGER f, t0, t1, t2;
+        QueryPerformanceFrequency(&f);
+        QueryPerformanceCounter(&t0);
+        if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            failWith("cannot start " + a[1]);
+        auto ms = [&](const LARGE_INTEGER& a0, const LARGE_INTEGER& b0) {
+            return 1000.0 * static_cast<double>(b0.QuadPart - a0.QuadPart) / static_cast<double>(f.QuadPart);
+        };
+        if (c == "time-run") {
+            WaitForSingleObject(pi.hProcess, 120000);
+            QueryPerformanceCounter(&t1);
+            std::printf("exit %.1f ms\n", ms(t0, t1));
+        } else {
+            HWND m = nullptr;
+            for (;;) {
+                m = FindWindowW(kMainClass, nullptr);
+                if (m && IsWindowVisible(m)) break;
+                if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) failWith("the program ended without a window");
+            }
+            QueryPerformanceCounter(&t1);
+            PostMessageW(m, WM_CLOSE, 0, 0);
+            WaitForSingleObject(pi.hProcess, 60000);
+            QueryPerformanceCounter(&t2);
+            std::printf("window %.1f ms, close %.1f ms\n", ms(t0, t1), ms(t1, t2));
+        }
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    } else if (c == "time-paint") {
+        // time-paint N: N full repaints of the window (invalidate + paint
+        // now, which waits for the window's WM_PAINT); the mean and the worst.
+        int n = a.size() > 1 ? number(a[1]) : 50;
+        HWND m = waitMain(5);
+        LARGE_INTEGER f, t0, t1;
+        QueryPerformanceFrequency(&f);
+        double total = 0, worst = 0;
+        for (int i = 0; i < n; ++i) {
+            QueryPerformanceCounter(&t0);
+            RedrawWindow(m, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            QueryPerformanceCounter(&t1);
+            double d = 1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(f.QuadPart);
+            total += d;
+            if (d > worst) worst = d;
+        }
+        std::printf("paint mean %.2f ms, worst %.2f ms (%d)\n", total / n, worst, n);
     } else if (c == "maximize") {
         ShowWindow(waitMain(5), SW_MAXIMIZE);
     } else if (c == "mouse-move" || c == "mouse-click") {

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Benchmarks of velTRACK.exe under Wine: process start to the main window
+# shown with a database of 1,000 runs x 700 samples (and an empty one), next
+# to Wine's own start of a console program (veltrack-cli.exe --help), and one
+# full paint of the measurement page. Times are taken inside Wine by
+# uidriver (CreateProcess to the window shown), so the loader of the first
+# wine command is not counted twice.
+# usage: scripts/bench-window.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
+#        BENCH_DISPLAY=:92 picks the Xvfb display
+set -uo pipefail
+cd "$(dirname "$0")/.."
+WIN=$(cd "${1:-build/windows}" && pwd)
+NAT=$(cd "${2:-build/native}" && pwd)
+RUNS=${3:-5}
+export DISPLAY=${BENCH_DISPLAY:-:92}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$WIN/wineprefix-bench
+WORK=$(mktemp -d "$WIN/bench-window.XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+if ! xdpyinfo >/dev/null 2>&1; then
+  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+# No window manager on Xvfb: unmanaged windows, or every closed top-level
+# window (the splash too) waits 2 s for a manager that is not there.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
+
+prepare() {  # folder runs
+  local data=$1/local/velTRACK_Rava_EXE
+  mkdir -p "$data" "$1/app"
+  cp "$WIN/bin/velTRACK.exe" "$1/app/"
+  if [ "$2" -gt 0 ]; then
+    "$NAT/bin/bench_db" gen "$data/database.json" "$2" 700 >/dev/null
+    # Not a first start: the one-time copy exists and the theme is chosen.
+    cp "$data/database.json" "$data/database.przed-1.0.0.json.bak"
+  fi
+  echo dark >"$data/theme.txt"
+  echo 1 >"$data/pro61.theme"
+}
+use() {
+  wineserver -k >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+    /v 'Local AppData' /t REG_EXPAND_SZ /d "$(winpath "$1/local")" /f >/dev/null 2>&1
+  wineserver -k >/dev/null 2>&1
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+}
+drv() { wine "$WIN/bin/uidriver.exe" "$@" </dev/null 2>&1 | tr -d '\r'; }
+
+prepare "$WORK/big" 1000
+prepare "$WORK/empty" 0
+cp "$WIN/bin/veltrack-cli.exe" "$WORK/"
+
+echo "== Wine's own start: veltrack-cli.exe --help"
+for i in $(seq "$RUNS"); do drv time-run "$(winpath "$WORK/veltrack-cli.exe")" --help | tail -1; done
+for db in big empty; do
+  use "$WORK/$db"
+  for mode in --safe-ui ""; do
+    echo "== velTRACK.exe $mode, database: $db"
+    for i in $(seq "$RUNS"); do drv time-start "$(winpath "$WORK/$db/app/velTRACK.exe")" $mode; done
+  done
+done
+echo "== one full paint of the measurement page (1,000-run database)"
+use "$WORK/big"
+(wine "$WORK/big/app/velTRACK.exe" </dev/null >/dev/null 2>&1) &
+pids+=($!)
+drv wait-window 120 >/dev/null
+drv time-paint 100
+drv close >/dev/null
+wait "${pids[-1]}" 2>/dev/null

@@ -48,49 +48,58 @@ std::string content(const reportOps& ops) {
     s.reserve(ops.size() * 64);
     int photo = 0;
     for (const reportOp& op : ops) {
-        if (op.kind == reportKind::box) {
-            color(s, op.color, "rg ");
-            number(s, op.x, 2);
-            s += ' ';
-            number(s, kReportPageH - op.y - op.h, 2);
-            s += ' ';
-            number(s, op.w, 2);
-            s += ' ';
-            number(s, op.h, 2);
-            s += " re f\n";
-        } else if (op.kind == reportKind::path) {
-            color(s, op.color, "RG ");
-            number(s, op.w, 2);
-            s += " w 1 J 1 j\n";
-            for (std::size_t i = 0; i < op.pts.size(); ++i) {
-                number(s, op.pts[i].x, 2);
+        switch (op.kind) {
+            case reportKind::box: {
+                color(s, op.color, "rg ");
+                number(s, op.x, 2);
                 s += ' ';
-                number(s, kReportPageH - op.pts[i].y, 2);
-                s += i == 0 ? " m\n" : " l\n";
+                number(s, kReportPageH - op.y - op.h, 2);
+                s += ' ';
+                number(s, op.w, 2);
+                s += ' ';
+                number(s, op.h, 2);
+                s += " re f\n";
+                break;
             }
-            s += "S\n";
-        } else if (op.kind == reportKind::text) {
-            color(s, op.color, "rg BT /");
-            s += op.bold ? "F2 " : "F1 ";
-            number(s, op.size, 2);
-            s += " Tf 1 0 0 1 ";
-            number(s, op.x, 2);
-            s += ' ';
-            number(s, kReportPageH - op.y, 2);
-            s += " Tm (";
-            s += ascii(op.text);
-            s += ") Tj ET\n";
-        } else if (op.kind == reportKind::photo) {
-            ++photo;
-            s += "q ";
-            number(s, op.w, 2);
-            s += " 0 0 ";
-            number(s, op.h, 2);
-            s += ' ';
-            number(s, op.x, 2);
-            s += ' ';
-            number(s, kReportPageH - op.y - op.h, 2);
-            s += " cm /Im" + std::to_string(photo) + " Do Q\n";
+            case reportKind::path: {
+                color(s, op.color, "RG ");
+                number(s, op.w, 2);
+                s += " w 1 J 1 j\n";
+                for (std::size_t i = 0; i < op.pts.size(); ++i) {
+                    number(s, op.pts[i].x, 2);
+                    s += ' ';
+                    number(s, kReportPageH - op.pts[i].y, 2);
+                    s += i == 0 ? " m\n" : " l\n";
+                }
+                s += "S\n";
+                break;
+            }
+            case reportKind::text: {
+                color(s, op.color, "rg BT /");
+                s += op.bold ? "F2 " : "F1 ";
+                number(s, op.size, 2);
+                s += " Tf 1 0 0 1 ";
+                number(s, op.x, 2);
+                s += ' ';
+                number(s, kReportPageH - op.y, 2);
+                s += " Tm (";
+                s += ascii(op.text);
+                s += ") Tj ET\n";
+                break;
+            }
+            case reportKind::photo: {
+                ++photo;
+                s += "q ";
+                number(s, op.w, 2);
+                s += " 0 0 ";
+                number(s, op.h, 2);
+                s += ' ';
+                number(s, op.x, 2);
+                s += ' ';
+                number(s, kReportPageH - op.y - op.h, 2);
+                s += " cm /Im" + std::to_string(photo) + " Do Q\n";
+                break;
+            }
         }
     }
     return s;

@@ -81,26 +81,35 @@ static void drawPhoto(Raster& r, const reportOp& op) {
 
 static Status drawOps(Raster& r, const reportOps& ops) {
     for (const reportOp& op : ops) {
-        if (op.kind == reportKind::box) {
-            r.fillRect(reportPixel(op.x), reportPixel(op.y), reportPixel(op.x + op.w), reportPixel(op.y + op.h),
-                       reportColorRef(op.color));
-        } else if (op.kind == reportKind::path) {
-            int width = reportPixel(op.w);
-            std::uint32_t c = reportColorRef(op.color);
-            for (std::size_t i = 1; i < op.pts.size(); ++i)
-                r.strokeSegment(reportPixel(op.pts[i - 1].x), reportPixel(op.pts[i - 1].y), reportPixel(op.pts[i].x),
-                                reportPixel(op.pts[i].y), width, c);
-        } else if (op.kind == reportKind::text) {
-            std::string t;
-            t.reserve(op.text.size());
-            for (char c : op.text)
-                if (c != '\0') t += c;
-            if (auto s = r.drawText(reportPixel(op.x), reportPixel(op.y), t, reportPixel(op.size), op.bold,
-                                    reportColorRef(op.color));
-                !s)
-                return s;
-        } else if (op.kind == reportKind::photo) {
-            drawPhoto(r, op);
+        switch (op.kind) {
+            case reportKind::box: {
+                r.fillRect(reportPixel(op.x), reportPixel(op.y), reportPixel(op.x + op.w), reportPixel(op.y + op.h),
+                           reportColorRef(op.color));
+                break;
+            }
+            case reportKind::path: {
+                int width = reportPixel(op.w);
+                std::uint32_t c = reportColorRef(op.color);
+                for (std::size_t i = 1; i < op.pts.size(); ++i)
+                    r.strokeSegment(reportPixel(op.pts[i - 1].x), reportPixel(op.pts[i - 1].y), reportPixel(op.pts[i].x),
+                                    reportPixel(op.pts[i].y), width, c);
+                break;
+            }
+            case reportKind::text: {
+                std::string t;
+                t.reserve(op.text.size());
+                for (char c : op.text)
+                    if (c != '\0') t += c;
+                if (auto s = r.drawText(reportPixel(op.x), reportPixel(op.y), t, reportPixel(op.size), op.bold,
+                                        reportColorRef(op.color));
+                    !s)
+                    return s;
+                break;
+            }
+            case reportKind::photo: {
+                drawPhoto(r, op);
+                break;
+            }
         }
     }
     return {};

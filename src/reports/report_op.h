@@ -21,8 +21,9 @@ struct reportPoint {
 };
 
 // What an operation draws. The list lives only in memory between the layout
-// and the writers, so a kind is never read from anywhere and every writer
-// handles all of them; the names are for the text dumps of tests and tools.
+// and the writers, so a kind is never read from anywhere; every writer
+// switches over all of them without a default, and the compiler names a kind
+// one of them forgot. The names are for the text dumps of tests and tools.
 enum class reportKind { box, path, text, photo };
 
 struct reportOp {

@@ -58,45 +58,54 @@ std::string svgDocument(const reportOps& ops) {
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1684\" height=\"1190\" viewBox=\"0 0 842 595\">";
     out += "<g font-family=\"Arial, sans-serif\">";
     for (const reportOp& op : ops) {
-        if (op.kind == reportKind::box) {
-            out += "<rect";
-            attr(out, "x", op.x);
-            attr(out, "y", op.y);
-            attr(out, "width", op.w);
-            attr(out, "height", op.h);
-            attr(out, "fill", op.color);
-            out += "/>";
-        } else if (op.kind == reportKind::path) {
-            out += "<polyline fill=\"none\"";
-            attr(out, "stroke", op.color);
-            attr(out, "stroke-width", op.w);
-            out += " stroke-linecap=\"round\" stroke-linejoin=\"round\" points=\"";
-            for (const auto& p : op.pts) {
-                number(out, p.x);
-                out += ',';
-                number(out, p.y);
-                out += ' ';
+        switch (op.kind) {
+            case reportKind::box: {
+                out += "<rect";
+                attr(out, "x", op.x);
+                attr(out, "y", op.y);
+                attr(out, "width", op.w);
+                attr(out, "height", op.h);
+                attr(out, "fill", op.color);
+                out += "/>";
+                break;
             }
-            out += "\"/>";
-        } else if (op.kind == reportKind::text) {
-            out += "<text";
-            attr(out, "x", op.x);
-            attr(out, "y", op.y);
-            attr(out, "font-size", op.size);
-            out += op.bold ? " font-weight=\"700\"" : " font-weight=\"400\"";
-            attr(out, "fill", op.color);
-            out += '>';
-            escaped(out, op.text);
-            out += "</text>";
-        } else if (op.kind == reportKind::photo) {
-            out += "<image";
-            attr(out, "x", op.x);
-            attr(out, "y", op.y);
-            attr(out, "width", op.w);
-            attr(out, "height", op.h);
-            out += " href=\"data:image/jpeg;base64,";
-            out += base64Encode(bytesView(op.image));
-            out += "\"/>";
+            case reportKind::path: {
+                out += "<polyline fill=\"none\"";
+                attr(out, "stroke", op.color);
+                attr(out, "stroke-width", op.w);
+                out += " stroke-linecap=\"round\" stroke-linejoin=\"round\" points=\"";
+                for (const auto& p : op.pts) {
+                    number(out, p.x);
+                    out += ',';
+                    number(out, p.y);
+                    out += ' ';
+                }
+                out += "\"/>";
+                break;
+            }
+            case reportKind::text: {
+                out += "<text";
+                attr(out, "x", op.x);
+                attr(out, "y", op.y);
+                attr(out, "font-size", op.size);
+                out += op.bold ? " font-weight=\"700\"" : " font-weight=\"400\"";
+                attr(out, "fill", op.color);
+                out += '>';
+                escaped(out, op.text);
+                out += "</text>";
+                break;
+            }
+            case reportKind::photo: {
+                out += "<image";
+                attr(out, "x", op.x);
+                attr(out, "y", op.y);
+                attr(out, "width", op.w);
+                attr(out, "height", op.h);
+                out += " href=\"data:image/jpeg;base64,";
+                out += base64Encode(bytesView(op.image));
+                out += "\"/>";
+                break;
+            }
         }
     }
     out += "</g></svg>";

@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "reports/export_folder.h"
 
-namespace vt {
+namespace vt::view {
 
 namespace {
 
@@ -148,4 +148,4 @@ Status deleteArchiveRuns(ArchiveEnv& env, const IdSet& ids) {
     return {};
 }
 
-}  // namespace vt
+}  // namespace vt::view

@@ -20,7 +20,7 @@
 #include "store/archive_copy.h"
 #include "store/database.h"
 
-namespace vt {
+namespace vt::view {
 
 enum class Answer { yes, no, cancel };
 
@@ -60,4 +60,4 @@ Status restoreArchive(ArchiveEnv& env);
 // 172 / 173: delete the runs of ids (the selection, or every listed row).
 Status deleteArchiveRuns(ArchiveEnv& env, const IdSet& ids);
 
-}  // namespace vt
+}  // namespace vt::view

@@ -9,7 +9,7 @@
 #include "store/archive_copy.h"
 #include "view/form_profile.h"
 
-namespace vt {
+namespace vt::view {
 
 std::string searchFold(std::string_view text) { return normalizedCatalog(text); }
 
@@ -252,4 +252,4 @@ std::size_t indexOfId(const std::vector<std::int64_t>& ids, std::int64_t id) {
     return 0;
 }
 
-}  // namespace vt
+}  // namespace vt::view

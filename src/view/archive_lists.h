@@ -16,7 +16,7 @@
 #include "model/json.h"
 #include "model/run.h"
 
-namespace vt {
+namespace vt::view {
 
 // Text as a search compares it: lower case, Polish and other Latin letters
 // without their marks, words of letters and digits joined by single blanks
@@ -82,4 +82,4 @@ RunLists buildLists(const Database& db, const ListFilters& f);
 // Position of id in ids, or 0 (the "none" item) when it is not listed.
 std::size_t indexOfId(const std::vector<std::int64_t>& ids, std::int64_t id);
 
-}  // namespace vt
+}  // namespace vt::view

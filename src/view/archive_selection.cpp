@@ -7,7 +7,7 @@
 #include "store/archive_copy.h"
 #include "store/database.h"
 
-namespace vt {
+namespace vt::view {
 
 std::vector<const Run*> workspaceRuns(const Database& db, const std::vector<std::int64_t>& selected,
                                       const Run* current) {
@@ -102,4 +102,4 @@ ArchiveSummary archiveSummary(const Database& db, const std::vector<std::int64_t
     return s;
 }
 
-}  // namespace vt
+}  // namespace vt::view

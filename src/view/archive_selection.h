@@ -13,7 +13,7 @@
 #include "model/json.h"
 #include "model/run.h"
 
-namespace vt {
+namespace vt::view {
 
 // The archive buttons the "Więcej opcji…" menu offers, in its order.
 inline constexpr std::array<int, 11> kArchiveMenu = {83, 84, 85, 87, 89, 102, 221, 174, 175, 176, 173};
@@ -40,4 +40,4 @@ struct ArchiveSummary {
 ArchiveSummary archiveSummary(const Database& db, const std::vector<std::int64_t>& selected, std::size_t rows,
                               const Run* current, const Run* reference, bool exportRunning);
 
-}  // namespace vt
+}  // namespace vt::view

@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 
-namespace vt {
+namespace vt::view {
 
 std::string photoPath(const std::string& dataDir, std::int64_t cardId) {
     return utf8(fsPath(dataDir) / fsPath("vehicle_" + std::to_string(cardId) + ".photo"));
@@ -59,4 +59,4 @@ PhotoRect photoRect(int W, int iw, int ih) {
     return r;
 }
 
-}  // namespace vt
+}  // namespace vt::view

@@ -12,7 +12,7 @@
 #include "model/error.h"
 #include "reports/image_info.h"
 
-namespace vt {
+namespace vt::view {
 
 inline constexpr std::size_t kPhotoMaxBytes = 20u * 1024u * 1024u;  // 20 MiB
 inline constexpr std::int64_t kPhotoMaxPixels = 24'000'000;
@@ -39,4 +39,4 @@ struct PhotoRect {
 bool photoPanelShown(int W);
 PhotoRect photoRect(int W, int imageWidth, int imageHeight);
 
-}  // namespace vt
+}  // namespace vt::view

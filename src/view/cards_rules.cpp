@@ -7,7 +7,7 @@
 #include "store/archive_copy.h"
 #include "view/archive_lists.h"
 
-namespace vt {
+namespace vt::view {
 
 Result<AttachPlan> attachProfile(const Database& db, const Run& run, std::int64_t target, const CardTexts& typed) {
     const Json& old = run.profile();
@@ -190,4 +190,4 @@ CarList listCars(const Database& db, std::string_view search) {
     return out;
 }
 
-}  // namespace vt
+}  // namespace vt::view

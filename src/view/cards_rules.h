@@ -14,7 +14,7 @@
 #include "model/json.h"
 #include "store/database.h"
 
-namespace vt {
+namespace vt::view {
 
 // The eight card fields, in the order of the forms and of every card.
 inline constexpr std::array<const char*, 8> kCardFields = {"name",     "year",     "engine",   "plate",
@@ -69,4 +69,4 @@ CarList listCars(const Database& db, std::string_view search);
 // A card's fields as the form shows them.
 CardTexts cardTexts(const Json& card);
 
-}  // namespace vt
+}  // namespace vt::view

@@ -8,7 +8,7 @@
 #include "store/archive_copy.h"
 #include "store/database.h"
 
-namespace vt {
+namespace vt::view {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::string nextRunCaption(std::string_view name) {
     return c.text.substr(0, c.starts[12]) + "...";
 }
 
-}  // namespace vt
+}  // namespace vt::view

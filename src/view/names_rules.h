@@ -14,7 +14,7 @@
 #include "model/run.h"
 #include "store/database.h"
 
-namespace vt {
+namespace vt::view {
 
 using Undo = std::function<void()>;
 
@@ -42,4 +42,4 @@ Status storeOrUndo(DbStore& st, const Undo& undo);
 // most 15 characters ("..." after 12 when longer), or "Nazwa pomiaru".
 std::string nextRunCaption(std::string_view name);
 
-}  // namespace vt
+}  // namespace vt::view

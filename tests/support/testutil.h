@@ -2,7 +2,17 @@
 // Small helpers shared by the test programs.
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
+
+#include "model/capture_state.h"
+
+namespace vt {
+
+// A failed comparison of capture states names them, not their bytes.
+inline void PrintTo(CaptureState s, std::ostream* os) { *os << captureStateName(s); }
+
+}  // namespace vt
 
 namespace vt::test {
 

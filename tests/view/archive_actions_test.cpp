@@ -11,6 +11,8 @@
 namespace vt {
 namespace {
 
+using namespace vt::view;
+
 namespace fs = std::filesystem;
 using test::archiveCard;
 using test::archiveRun;

@@ -9,6 +9,8 @@
 namespace vt {
 namespace {
 
+using namespace vt::view;
+
 using test::archiveCard;
 using test::archiveRun;
 
@@ -83,6 +85,10 @@ TEST(PolishSortKey, CaseFirstIgnoredThenDecides) {
     EXPECT_LT(polishSortKey("la"), polishSortKey("łą"));
     EXPECT_LT(polishSortKey("Golf 10"), polishSortKey("Golf 2")) << "digits by character, as the text";
     EXPECT_LT(polishSortKey("azymut"), polishSortKey("ąb")) << "ą is a letter of its own after a";
+    // A foreign letter sorts with its base letter.
+    EXPECT_LT(polishSortKey("Seat"), polishSortKey("Škoda"));
+    EXPECT_LT(polishSortKey("Škoda"), polishSortKey("Subaru"));
+    EXPECT_LT(polishSortKey("Citroën C4"), polishSortKey("Citroen C5"));
     EXPECT_NE(polishSortKey("Golf"), polishSortKey("golf")) << "a total order";
     EXPECT_LT(polishSortKey(""), polishSortKey("a"));
 }
@@ -106,6 +112,9 @@ TEST(VisibleRun, LabelFilterAndSearch) {
     EXPECT_EQ(visible("łódź", "Wszystkie"), (V{12, 11}));
     EXPECT_EQ(visible("LODZ", "Wszystkie"), (V{12, 11}));
     EXPECT_EQ(visible("zazolc", "Wszystkie"), (V{9}));
+    // Foreign marks too, the way the catalog folds them.
+    EXPECT_EQ(visible("skoda", "Wszystkie"), (V{10}));
+    EXPECT_EQ(visible("ŠKODA octavia", "Wszystkie"), (V{10}));
     // The card's plate, typed in the other case, with blanks around it.
     EXPECT_EQ(visible("  EL 4711 ", "MOD"), (V{12}));
     EXPECT_EQ(visible("base", "Wszystkie"), (V{11}));

@@ -7,6 +7,8 @@
 namespace vt {
 namespace {
 
+using namespace vt::view;
+
 using test::archiveCard;
 using test::archiveRun;
 

@@ -12,6 +12,8 @@
 namespace vt {
 namespace {
 
+using namespace vt::view;
+
 namespace fs = std::filesystem;
 
 void be32(std::string& out, std::uint32_t v) {

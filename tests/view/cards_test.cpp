@@ -11,6 +11,8 @@
 namespace vt {
 namespace {
 
+using namespace vt::view;
+
 namespace fs = std::filesystem;
 using test::archiveCard;
 using test::archiveRun;
@@ -222,6 +224,8 @@ TEST_F(CardsTest, CardSearchFoldsCaseAndPolishLetters) {
     EXPECT_EQ(names("łada"), (V{6}));
     EXPECT_EQ(names("LADA"), (V{6}));
     EXPECT_EQ(names("ldz"), (V{6}));
+    st.db.vehicles.push_back(archiveCard(7, "Škoda Fabia", "KR 3"));
+    EXPECT_EQ(names("skoda"), (V{7})) << "typed without the mark";
     EXPECT_EQ(listCars(st.db, "golf").items, std::vector<std::string>{"Golf 1.9 TDI • 0 • "});
     EXPECT_EQ(cardTexts(st.db.vehicles[0])[5], "105");
 }

@@ -111,10 +111,10 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         std::size_t rows = 0;
         for (int rep = 0; rep < 40; ++rep) {
-            vt::ListFilters f;
+            vt::view::ListFilters f;
             f.sortKey = key;
             auto a = Clock::now();
-            vt::RunLists l = vt::buildLists(db, f);
+            vt::view::RunLists l = vt::view::buildLists(db, f);
             times.push_back(ms(a, Clock::now()));
             rows = l.archiveRows.size();
         }
@@ -128,10 +128,10 @@ int main(int argc, char** argv) {
     std::vector<double> keys;
     for (int rep = 0; rep < 3; ++rep) {
         for (std::size_t n = 1; n <= typed.size() * 2; ++n) {
-            vt::ListFilters f;
+            vt::view::ListFilters f;
             f.search = typed.substr(0, n <= typed.size() ? n : typed.size() * 2 - n);
             auto a = Clock::now();
-            vt::RunLists l = vt::buildLists(db, f);
+            vt::view::RunLists l = vt::view::buildLists(db, f);
             keys.push_back(ms(a, Clock::now()));
             if (l.archiveRows.size() > db.runs.size()) return 1;
         }

@@ -1,0 +1,194 @@
+// The assignment page "save": the current run filed under a new or an
+// existing vehicle card, the favourite mark and the vehicle photo with its
+// panel.
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+#include "capture/global_lock.h"
+#include "store/archive_copy.h"
+#include "ui/archive_pages.h"
+#include "ui/draw.h"
+#include "ui/page_hooks.h"
+#include "ui/pages.h"
+#include "ui/program.h"
+#include "ui/registry.h"
+#include "ui/theme.h"
+#include "ui/window_state.h"
+#include "view/cards_photo.h"
+#include "view/cards_rules.h"
+
+namespace vt::ui {
+
+namespace {
+
+std::vector<std::int64_t>& assignmentIds() {
+    static std::vector<std::int64_t> ids;
+    return ids;
+}
+
+struct PhotoCache {
+    std::int64_t card = -1;
+    std::optional<Image> picture;
+    // The card the panel shows, taken whenever the page or its selection
+    // changes: painting never takes the global lock (a repaint may run
+    // inside a command that holds it).
+    std::int64_t shown = 0;
+};
+PhotoCache& photoCache() {
+    static PhotoCache c;
+    return c;
+}
+
+std::int64_t cardForPhoto() {
+    Program& p = program();
+    return view::chosenCard(p.db.db, itemID(assignmentIds(), 42), p.driver.currentRunId);
+}
+
+void enableFields(bool on) {
+    for (int i = 0; i < 8; ++i) enable(60 + i, on);
+}
+
+void prepareSave() {
+    Program& p = program();
+    view::SaveForm f = view::prepareSave(p.db.db, currentStoredRun());
+    assignmentIds() = f.ids;
+    fillCombo(42, f.items, static_cast<int>(f.selected));
+    if (f.fields)
+        for (int i = 0; i < 8; ++i) set(60 + i, (*f.fields)[static_cast<std::size_t>(i)]);
+    set(72, f.summary);
+    enableFields(f.fieldsEnabled);
+    enable(70, f.attachEnabled);
+    photoCache().shown = cardForPhoto();
+}
+
+Status attachRun(int) {
+    Program& p = program();
+    view::CardTexts typed;
+    for (int i = 0; i < 8; ++i) typed[static_cast<std::size_t>(i)] = get(60 + i);
+    auto card = view::attach(p.db, p.driver.currentRunId, itemID(assignmentIds(), 42), typed);
+    if (!card) return std::unexpected(card.error());
+    photoCache().shown = *card;
+    retakeShownRuns();
+    refreshArchive();
+    switchPage("run");
+    setStatus("Zapisano kartę pojazdu i przypisano pomiar.");
+    return {};
+}
+
+Status favourite(int) {
+    Program& p = program();
+    auto now = view::toggleFavorite(p.db, cardForPhoto());
+    if (!now) return std::unexpected(now.error());
+    refreshArchive();
+    setStatus(*now ? "Dodano do ulubionych" : "Usunięto z ulubionych");
+    return {};
+}
+
+Status chooseVehiclePhoto() {
+    if (win().modal) return {};
+    std::int64_t card;
+    std::string dataDir;
+    {
+        std::lock_guard<std::mutex> lock(globalLock());
+        card = cardForPhoto();
+        if (!find(program().db.db.vehicles, card)) return fail("Najpierw zapisz pojazd");
+        dataDir = program().app.dataDir;
+    }
+    win().modal = true;
+    std::wstring buf(32768, L'\0');
+    static const wchar_t filter[] = L"Zdjęcia JPG / PNG\0*.jpg;*.jpeg;*.png\0\0";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = win().hwnd;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = buf.data();
+    ofn.nMaxFile = static_cast<DWORD>(buf.size());
+    ofn.lpstrTitle = L"Zdjęcie samochodu";
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    BOOL picked = GetOpenFileNameW(&ofn);
+    // Where the dialog was, the window draws itself again at once.
+    RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    win().modal = false;
+    if (!picked) {
+        DWORD code = CommDlgExtendedError();
+        if (code == 0) return {};
+        char text[64];
+        std::snprintf(text, sizeof text, "Okno zdjęcia: 0x%lX", static_cast<unsigned long>(code));
+        return fail(text);
+    }
+    auto img = view::savePhoto(dataDir, card, narrow(buf.c_str()));
+    if (!img) return std::unexpected(img.error());
+    photoCache().card = card;
+    photoCache().picture = std::move(*img);
+    InvalidateRect(win().hwnd, nullptr, FALSE);
+    setStatus("Zapisano zdjęcie pojazdu");
+    return {};
+}
+
+// Nearest-neighbour into a top-down 32-bit picture of w x h, then one blit.
+void drawPhoto(HDC dc, const Image& img, int x, int y, int w, int h) {
+    if (w < 1 || h < 1) return;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int i = 0; i < h; ++i) {
+        int sy = static_cast<int>(static_cast<long long>(img.height) * i / h);
+        for (int j = 0; j < w; ++j) {
+            int sx = static_cast<int>(static_cast<long long>(img.width) * j / w);
+            const std::uint8_t* s = &img.rgba[(static_cast<std::size_t>(sy) * img.width + sx) * 4];
+            px[static_cast<std::size_t>(i) * w + j] = (std::uint32_t{s[0]} << 16) | (std::uint32_t{s[1]} << 8) | s[2];
+        }
+    }
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, x, y, w, h, 0, 0, w, h, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+}
+
+void paintVehiclePhoto(HDC dc, int W, int) {
+    if (win().page != "save" || !view::photoPanelShown(W)) return;
+    const view::Palette& pal = theme().pal;
+    Rect panel{935, 207, W - 28, 515};
+    roundedRect(dc, panel, 8, pal.card, pal.border);
+    leftText(dc, Rect{945, 213, W - 33, 235}, "ZDJĘCIE POJAZDU", theme().smallFont, pal.muted);
+    std::int64_t card = photoCache().shown;
+    const std::string& dataDir = program().app.dataDir;
+    if (card < 1) return;
+    PhotoCache& c = photoCache();
+    if (c.card != card) {
+        c.card = card;
+        c.picture = view::loadPhoto(dataDir, card);
+    }
+    if (c.picture) {
+        view::PhotoRect r = view::photoRect(W, c.picture->width, c.picture->height);
+        if (r.w > 0 && r.h > 0) {
+            drawPhoto(dc, *c.picture, r.x, r.y, r.w, r.h);
+            return;
+        }
+    }
+    center(dc, Rect{935, 242, W - 28, 515}, "Brak zdjęcia", theme().controlFont, pal.muted);
+}
+
+PageModule saveModule([] {
+    onPageShown("save", prepareSave);
+    onSelect(42, [](int) {
+        enableFields(itemID(assignmentIds(), 42) == 0);
+        photoCache().shown = cardForPhoto();
+        InvalidateRect(win().hwnd, nullptr, FALSE);
+        return Status{};
+    });
+    onClick(70, attachRun);
+    onClick(157, favourite);
+    onDialogAction(158, chooseVehiclePhoto);
+    onPaint(PaintSlot::SavePhoto, paintVehiclePhoto);
+});
+
+}  // namespace
+
+}  // namespace vt::ui

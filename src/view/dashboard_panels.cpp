@@ -102,7 +102,7 @@ void weatherCard(DrawList& d, const PanelInput& in, int C, int D, int top, int B
         d.text({C + 14, y, D - 14, y + 17}, parts[j], FontRole::small, col.muted);
     }
     if (B >= base + 299 && !in.manualWeather && in.autoWeather)
-        d.text({C + 14, base + 281, D - 14, base + 298}, "Dane stacji / nie pomiar na drodze", FontRole::small,
+        d.text({C + 12, base + 281, D - 6, base + 298}, "Dane stacji / nie pomiar na drodze", FontRole::small,
                col.muted);
 }
 

@@ -336,5 +336,46 @@ UI
 e2e_check "restore again: picked" ui file-dialog "$(winpath "$arch_copy")" 15
 e2e_check "restore again: nothing missing" ui wait-text 9 "Brak brakujących pomiarów do przywrócenia" 10
 
+
+# Faults under Wine. A folder where database.json.tmp must go makes every
+# write of the database fail; nothing may change, in the file or on screen.
+cp "$E2E_DATA/database.json" "$E2E_CASE_DIR/before.json"
+mkdir "$E2E_DATA/database.json.tmp"
+e2e_check "failed write: the favourite mark is refused" ui_script <<'UI'
+click 2
+expect-visible 42
+click 157
+msgbox ok 10
+UI
+e2e_check "failed write: the vehicle selector as before" arch_rows 11 '^Nowy / bez przypisania$' '^★ Škoda Fabia II 1.2 TSI • 2 • '
+e2e_check "failed write: a rename is refused" ui_script <<'UI'
+click 3
+expect-visible 81
+click 171
+wait-text 160 "Zaznaczono 0 /" 5
+select 81 0
+wait-text 160 "Zaznaczono 1 /" 5
+click 313
+expect-visible 315
+type 315 "Nowa nazwa"
+click 317
+msgbox ok 10
+click 319
+expect-visible 81
+UI
+e2e_check "failed write: the archive lines as before" arch_rows 81 '^#3  .*  Fabia po remapie  MOD  ' '^#2  .*  Škoda Fabia II  SERIA  '
+e2e_check "failed write: database.json as before" cmp "$E2E_CASE_DIR/before.json" "$E2E_DATA/database.json"
+rmdir "$E2E_DATA/database.json.tmp"
+# The program under a folder where "Kopie pomiarów" cannot be made.
+rm -rf "$E2E_APP/Kopie pomiarów"
+echo x >"$E2E_APP/Kopie pomiarów"
+e2e_check "no copies folder: delete with a copy deletes nothing" ui_script <<'UI'
+click 170
+wait-text 160 "Porównanie • Δ" 5
+click 172
+msgbox yes 10 "Wybrano 2 pomiarów."
+msgbox ok 10 "Usuwanie anulowane — nie utworzono kopii: "
+UI
+e2e_check "no copies folder: database.json as before" cmp "$E2E_CASE_DIR/before.json" "$E2E_DATA/database.json"
 e2e_check "no dialog or question left open" ui no-msgbox
 e2e_stop

@@ -37,7 +37,12 @@ export -f p_json
 
 P_FIX=$(cd "$(dirname "${BASH_SOURCE[0]}")/fixtures" && pwd)
 
+# Exports name their folder in the status line instead of opening it: an
+# explorer window over the program would hide the pages in the screenshots.
+p_no_open() { mkdir -p "$E2E_DATA" && : >"$E2E_DATA/exports.noopen"; }
+
 e2e_fresh pages
+p_no_open
 cp "$P_FIX/engines.csv" "$E2E_CASE_DIR/engines.csv"
 printf 'make,model\nA,B\n' >"$E2E_CASE_DIR/broken.csv"
 cp "$P_FIX/engines.csv" "$E2E_CASE_DIR/engines.txt"
@@ -303,6 +308,7 @@ e2e_stop
 
 # --- a prepared archive: a stock and a modified run of one car ------------
 e2e_fresh archive
+p_no_open
 "$E2E_NAT/bin/veltrack-cli" demo --out "$E2E_CASE_DIR/demo" >/dev/null
 mkdir -p "$E2E_DATA"
 cp "$E2E_CASE_DIR/demo/velTRACK_Rava_EXE/database.json" "$E2E_DATA/database.json"
@@ -421,3 +427,42 @@ expect-text 88 "Raport PDF + PNG"
 UI
 e2e_check "reports folder: still the file it was" bash -c "[ \"\$(cat '$E2E_APP/Raporty')\" = 'not a folder' ]"
 e2e_check "close: the program ends" e2e_stop
+
+# --- a signed update installed through the helper ---------------------------
+# Needs a velTRACK.exe built with a test publisher key (the release key's
+# private half is not the tests' to have): E2E_TESTKEY_BUILD is its build
+# folder and E2E_TESTKEY its seed file, e.g.
+#   veltrack-publish keygen K > K.pub
+#   cmake -S . -B build/windows-testkey -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+#     -DVT_TESTS=OFF -DVT_UPDATE_PUBLIC_KEY=$(cat K.pub) && cmake --build build/windows-testkey --target velTRACK
+if [ -n "${E2E_TESTKEY_BUILD:-}" ] && [ -n "${E2E_TESTKEY:-}" ]; then
+  e2e_fresh update
+  cp "$E2E_TESTKEY_BUILD/bin/velTRACK.exe" "$E2E_APP/velTRACK.exe"
+  P_OLD_SUM=$(md5sum <"$E2E_APP/velTRACK.exe")
+  "$E2E_NAT/bin/veltrack-publish" sign --key "$E2E_TESTKEY" --version 1.2.0 "$E2E_APP/velTRACK.exe" "$E2E_CASE_DIR/velTRACK.exe" >/dev/null
+  "$E2E_NAT/bin/veltrack-publish" pack --version 1.2.0 "$E2E_CASE_DIR/velTRACK.exe" "$E2E_CASE_DIR/update.zip" >/dev/null
+  P_NEW_SUM=$(md5sum <"$E2E_CASE_DIR/velTRACK.exe")
+  cp "$E2E_CASE_DIR/velTRACK.exe" "$E2E_CASE_DIR/tampered.exe"
+  printf '\x01' | dd of="$E2E_CASE_DIR/tampered.exe" bs=1 seek=4096 conv=notrunc 2>/dev/null
+  mkdir -p "$E2E_CASE_DIR/t" && cp "$E2E_CASE_DIR/tampered.exe" "$E2E_CASE_DIR/t/velTRACK.exe"
+  "$E2E_NAT/bin/veltrack-publish" pack --version 1.2.0 "$E2E_CASE_DIR/t/velTRACK.exe" "$E2E_CASE_DIR/tampered.zip" >/dev/null
+  e2e_start
+  e2e_check "update: a tampered package of the right publisher is refused" ui_script <<UI
+click 4
+click 135
+file-dialog $(winpath "$E2E_CASE_DIR/tampered.zip") 15
+msgbox ok 20 "Program został zmieniony albo pochodzi od innego wydawcy. Pobierz oryginalny plik velTRACK."
+UI
+  e2e_check "update: confirmed, staged, the window closes" ui_script <<UI
+click 135
+file-dialog $(winpath "$E2E_CASE_DIR/update.zip") 15
+msgbox yes 20 "Wersja paczki: 1.2.0"
+UI
+  e2e_check "update: the program has closed" e2e_wait_exit 30
+  e2e_check "update: the helper reports its work" ui msgbox ok 60 "Aktualizacja zakończona."
+  e2e_check "update: the old program kept as .bak, the new one in place" bash -c \
+    "b=\$(ls '$E2E_APP'/velTRACK.exe.*.bak | head -1) && [ \"\$(md5sum <\"\$b\")\" = '$P_OLD_SUM' ] && [ \"\$(md5sum <'$E2E_APP/velTRACK.exe')\" = '$P_NEW_SUM' ] && [ ! -e '$E2E_APP/velTRACK.exe.update' ]"
+  e2e_start
+  e2e_check "update: the new program runs" ui expect-visible 1 2 3 4 5
+  e2e_check "close: the program ends" e2e_stop
+fi

@@ -313,6 +313,8 @@ p_no_open
 mkdir -p "$E2E_DATA"
 cp "$E2E_CASE_DIR/demo/velTRACK_Rava_EXE/database.json" "$E2E_DATA/database.json"
 P_DB=$E2E_DATA/database.json
+# The newest run is the first row of the archive list.
+P_TOP=$(p_json "$P_DB" 'doc["runs"][0]["id"]')
 e2e_start
 ui size 1100 740 >/dev/null
 e2e_check "archive: the comparison as PDF + PNG" ui_script <<'UI'
@@ -363,18 +365,18 @@ click 221
 expect-visible 292
 wait-text 292 "kg" 10
 UI
-e2e_check "revision: opened for the selected run" ui_script <<'UI'
+e2e_check "revision: opened for the selected run" ui_script <<UI
 click 3
 click 171
 sleep 0.5
 select 81 0
 click 89
 expect-visible 200 201 203 204 210 212 205 206 207 208 209 245
-wait-text 201 "#3 • " 5
+wait-text 201 "#$P_TOP • " 5
 UI
 e2e_shot pages-dark-massrevision
 P_RUNS_BEFORE=$(p_json "$P_DB" 'len(doc["runs"])')
-P_ORIG=$(p_json "$P_DB" '[r for r in doc["runs"] if r["id"] == 3][0]["result"]["peak_hp"]')
+P_ORIG=$(p_json "$P_DB" "[r for r in doc['runs'] if r['id'] == $P_TOP][0]['result']['peak_hp']")
 e2e_check "revision: smoothing 2,5 refused" ui_script <<'UI'
 type 203 1500
 type 212 2,5
@@ -387,12 +389,12 @@ click 245
 wait-text 207 "Podgląd: " 20
 UI
 e2e_check "revision: the archive unchanged by the preview" bash -c "[ \"\$(p_json '$P_DB' 'len(doc[\"runs\"])')\" = '$P_RUNS_BEFORE' ]"
-e2e_check "revision: Przelicz i zapisz kopię" ui_script <<'UI'
+e2e_check "revision: Przelicz i zapisz kopię" ui_script <<UI
 click 208
-wait-text 9 "Przeliczono: 1500 kg, filtr 1.0 s. Oryginał #3 zachowany." 20
+wait-text 9 "Przeliczono: 1500 kg, filtr 1.0 s. Oryginał #$P_TOP zachowany." 20
 UI
 e2e_check "revision: a new run, the original unchanged" bash -c \
-  "[ \"\$(p_json '$P_DB' '(len(doc[\"runs\"]), doc[\"runs\"][0][\"profile\"][\"mass\"], doc[\"runs\"][0][\"label\"], [r for r in doc[\"runs\"] if r[\"id\"] == 3][0][\"result\"][\"peak_hp\"])')\" = \"($((P_RUNS_BEFORE + 1)), 1500, 'MOD', $P_ORIG)\" ]"
+  "[ \"\$(p_json '$P_DB' '(len(doc[\"runs\"]), doc[\"runs\"][0][\"profile\"][\"mass\"], doc[\"runs\"][0][\"label\"], [r for r in doc[\"runs\"] if r[\"id\"] == $P_TOP][0][\"result\"][\"peak_hp\"])')\" = \"($((P_RUNS_BEFORE + 1)), 1500, 'MOD', $P_ORIG)\" ]"
 e2e_check "performance: Z archiwum replays the selected run" ui_script <<'UI'
 click 3
 click 171

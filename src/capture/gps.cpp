@@ -104,9 +104,14 @@ Status gps::arm(const Json& params, const std::string& runLabel) {
     if (!p) return std::unexpected(p.error());
     Json prof = std::move(*p);
     if (isTrue(prof, "auto_end")) prof["end_rpm"] = kRpmSafetyLimit;
-    // Left over from the run this form was filled from; a new capture is not
-    // a recomputation and has not been corrected for weather yet.
-    for (const char* k : {"original_run_id", "previous_mass", "weather_heading_ok", "weather_alt_ok"}) prof.erase(k);
+    // Left over from the run this form (or a card made from it) was filled
+    // from: a new capture is not a recomputation, so it has no source run, no
+    // mass or grade it replaced and no grade of its own measuring, and it has
+    // not been corrected for weather yet. The grade value itself stays: it is
+    // the road's, as typed or as last measured.
+    for (const char* k : {"original_run_id", "previous_mass", "previous_grade", "grade_source", "grade_uncertainty",
+                          "weather_heading_ok", "weather_alt_ok"})
+        prof.erase(k);
     profile = std::move(prof);
     label = runLabel;
     capture = CaptureState::armed;
@@ -138,7 +143,6 @@ void gps::sample(const Sample& s) {
     lastArrival = clock();
     if (performance.running) performance.sample(s);
     recent.push_back(s);
-    if (recent.size() > kRecentWindow) recent.erase(recent.begin(), recent.end() - static_cast<std::ptrdiff_t>(kRecentWindow));
 
     if (!profile.is_object()) return;
     double v = s.v;

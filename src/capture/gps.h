@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "capture/sample_window.h"
 #include "capture/shared_result.h"
 #include "gnss/record.h"
 #include "model/capture_state.h"
@@ -88,7 +89,7 @@ public:
     CaptureState capture = CaptureState::idle;
     std::string label;
     std::optional<Sample> latest;
-    Samples recent;  // the last 150 accepted samples, oldest first
+    SampleWindow recent{kRecentWindow};  // the last 150 accepted samples, oldest first
     Samples raw;
     Curve curve;
     Json profile;                // null until the first arm

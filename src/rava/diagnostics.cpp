@@ -40,7 +40,7 @@ bool blank(const std::string& s) {
 
 }  // namespace
 
-std::string diagnostic(const Json& status, const Samples& recent) {
+std::string diagnostic(const Json& status, std::span<const Sample> recent) {
     std::string state = str(status, "error").empty() ? "Brak połączenia" : "Utrata połączenia";
     const Json& latest = get(status, "latest");
     bool haveLatest = latest.is_object();

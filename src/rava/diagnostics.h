@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "model/json.h"
@@ -25,7 +26,7 @@ struct DiagnosticLog {
 };
 
 // The live line from a status snapshot and the recent samples of the link.
-std::string diagnostic(const Json& status, const Samples& recent);
+std::string diagnostic(const Json& status, std::span<const Sample> recent);
 
 // At most one entry a second; the 301st pushes the oldest out.
 void logDiagnostic(DiagnosticLog& log, WallTime now, const std::string& line);

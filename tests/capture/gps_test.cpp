@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "capture/capture_fixture.h"
 #include "capture/gps.h"
+#include "model/profile.h"
+#include "model/run.h"
+#include "rava/revision.h"
+#include "vehsim/vehicle_sim.h"
 
 namespace vt {
 namespace {
@@ -43,6 +49,41 @@ TEST(GpsArm, RefusalsAndProfile) {
     for (const char* k : {"original_run_id", "previous_mass", "weather_heading_ok", "weather_alt_ok"})
         EXPECT_FALSE(has(rig.g.profile, k)) << k;
     EXPECT_EQ(rig.g.arm(p, "BASE").error().message, "Pomiar trwa");
+}
+
+// A vehicle card made from a recomputed run carries what the recomputation
+// wrote into its profile. A new capture armed with that card has been neither
+// mass- nor grade-revised, so none of those marks may reach its run; only the
+// corrected mass with its provenance and the road's grade are the card's own.
+TEST(GpsArm, CardOfARevisedRunStartsUnrevised) {
+    sim::Car car;
+    car.road = {{0, 2.0}};
+    sim::Drive drive;
+    drive.rateHz = 25;
+    drive.coast = false;
+    sim::VehicleSim vs(car, drive, sim::ubloxAt25Hz(3));
+    auto prof = profile(vs.profile());
+    ASSERT_TRUE(prof) << prof.error().message;
+    vt::Run run;
+    run.fields = Json{{"id", 9}, {"profile", *prof}, {"result", Json::object()}};
+    run.raw = vs.capturedRaw();
+    auto rev = revisedRun(&run, true, 1450, 0, GradeChoice::Measured);
+    ASSERT_TRUE(rev) << rev.error().message;
+
+    const std::set<std::string> cardKeys{"mass", "mass_source", "mass_weighed", "mass_weighed_value", "grade"};
+    std::set<std::string> marks;
+    for (auto it = rev->profile.begin(); it != rev->profile.end(); ++it)
+        if (!has(run.profile(), it.key()) && !cardKeys.contains(it.key())) marks.insert(it.key());
+    for (const char* k : {"original_run_id", "previous_mass", "previous_grade", "grade_source", "grade_uncertainty"})
+        EXPECT_TRUE(marks.contains(k)) << k;
+
+    CaptureRig rig;
+    ASSERT_TRUE(rig.g.arm(rev->profile, "MOD"));
+    for (const std::string& k : marks) EXPECT_FALSE(has(rig.g.profile, k)) << k;
+    EXPECT_EQ(num(rig.g.profile, "mass"), 1450);
+    EXPECT_EQ(rig.g.profile["mass_source"], rev->profile["mass_source"]);
+    EXPECT_EQ(num(rig.g.profile, "grade"), num(rev->profile, "grade"));
+    EXPECT_NE(num(rig.g.profile, "grade"), 0);
 }
 
 TEST(GpsSample, DuplicateEpochIsIgnoredEntirely) {

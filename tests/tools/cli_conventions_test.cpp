@@ -91,6 +91,15 @@ TEST(CliInputs, EveryCommandReadingAFileNamesTheOneThatIsMissing) {
                 << name << ": " << msg;
         }
     }
+    // Files read as JSON by these commands: the fault placed.
+    test::writeFile(missing, "{\"Version\":");
+    std::string broken = "Nieprawidłowy JSON w pliku " + missing + " (wiersz 1, kolumna 12)";  // just past the end
+    EXPECT_EQ(jsonFailure(runCommand("weather decode", {"--service", "bright", missing, "--at", "2026-06-01T12:00:00Z",
+                                                         "--lat", "52", "--lon", "21"})),
+              broken);
+    EXPECT_EQ(jsonFailure(runCommand("analyze", {missing})), broken);
+    std::filesystem::remove(fsPath(missing));
+
     auto parse = runCommand("parse", {missing});
     EXPECT_EQ(parse.status, 1);
     EXPECT_EQ(parse.err, "Nie ma pliku " + missing + "\n");

@@ -119,7 +119,8 @@ TEST_F(ReportCliTest, ErrorsAreJsonWithStatusOne) {
         {{"--data", data, "--run", "9", "--formats", "gif", "--out", out}, "nieznany format: gif"},
         {{"--data", data, "--out", out}, "brak --run ID"},
         {{"--data", data, "--run", "abc"}, "nieprawidłowy numer pomiaru: abc"},
-        {{"--data", data, "--run", "9", "--style", vt::utf8(dir.path() / "brak.json"), "--out", out}, ""},
+        {{"--data", data, "--run", "9", "--style", vt::utf8(dir.path() / "brak.json"), "--out", out},
+         "Nie ma pliku " + vt::utf8(dir.path() / "brak.json")},
     };
     for (const auto& c : cases) {
         auto r = report(c.args);

@@ -112,8 +112,14 @@ int report(const vt::cli::Args& args) {
     Json record = std::move(*source);
 
     vt::options style;
-    if (!o.style.empty())
-        if (auto s = vt::readOptionsFile(o.style, style); !s) return failWith(s.error().message);
+    if (!o.style.empty()) {
+        // The file named, and a JSON fault placed, before the settings reader
+        // judges what the file holds.
+        auto text = vt::cli::readInputFile(o.style);
+        if (!text) return failWith(text.error().message);
+        if (auto j = vt::cli::parseInputJson(*text, o.style); !j) return failWith(j.error().message);
+        if (auto s = vt::readOptionsFile(o.style, style); !s) return failWith(o.style + ": " + s.error().message);
+    }
     record["style"] = vt::styleRecord(style);
     record["report_contact"] = vt::reportContact(o.contact);
     record = vt::attachReportPhoto(record, o.data);

@@ -55,6 +55,12 @@ int weatherDecode(const vt::cli::Args& args) {
         printError(body.error().message);
         return 1;
     }
+    // A saved answer that is no JSON at all is a wrong file: say where it
+    // breaks. What a valid answer lacks is the decoder's to say.
+    if (auto j = vt::cli::parseInputJson(*body, file); !j) {
+        printError(j.error().message);
+        return 1;
+    }
     auto snap = service == "bright" ? vt::decodeBright(*body, *when, *la, *lo) : vt::decodeWeather(*body, *when, *la, *lo);
     if (!snap) {
         printError(snap.error().message);

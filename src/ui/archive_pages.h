@@ -40,6 +40,9 @@ const Run* currentStoredRun();
 // change of stored records they are taken again (lock held).
 void retakeShownRuns();
 
+// Opening a run or choosing a reference starts the chart at its whole range.
+void resetChartView();
+
 // The vehicle card pages' events (controls 345, 346, 390–415).
 bool carEvent(int id, int code);
 // 172–176, from the buttons or the "Więcej opcji…" menu; without the lock.

@@ -18,6 +18,7 @@
 #include "ui/pages.h"
 #include "ui/program.h"
 #include "ui/registry.h"
+#include "ui/run_display.h"
 #include "ui/run_form.h"
 #include "ui/window_state.h"
 #include "view/archive_actions.h"
@@ -117,6 +118,7 @@ Status openSelected(int) {
     Program& p = program();
     std::int64_t id = itemID(archivePage().rowIds, 81);
     if (id == 0) return fail("Wybierz pomiar");
+    resetChartView();
     view::openRun(p.driver, p.db.db, id);
     switchPage("run");
     return {};
@@ -124,6 +126,7 @@ Status openSelected(int) {
 
 Status referenceSelected(int) {
     Program& p = program();
+    resetChartView();
     view::setRef(p.driver, p.db.db, itemID(archivePage().rowIds, 81));
     refreshArchive();
     switchPage("run");
@@ -133,6 +136,7 @@ Status referenceSelected(int) {
 
 Status referenceChosen(int) {
     Program& p = program();
+    resetChartView();
     view::setRef(p.driver, p.db.db, itemID(archivePage().refIds, 30));
     refreshArchive();
     repaintChart();
@@ -157,6 +161,7 @@ Status compareTwo() {
     }
     auto e = view::selectedArchiveExport(p.db.db, sel, shownCurrent(), shownRef());
     if (!e) return std::unexpected(e.error());
+    resetChartView();
     view::setRef(p.driver, p.db.db, recordId(vt::get(*e, "report_reference")));
     refreshArchive();
     view::openRun(p.driver, p.db.db, recordId(*e));
@@ -194,6 +199,7 @@ Status stockToMod() {
     form.select(23, 0);
     for (int b : {164, 165})
         if (HWND h = control(b)) InvalidateRect(h, nullptr, FALSE);
+    resetChartView();
     view::setRef(p.driver, p.db.db, id);
     refreshArchive();
     switchPage("run");
@@ -285,6 +291,7 @@ view::ArchiveEnv archiveEnv() {
     env.status = [](const std::string& t) { setStatus(t); };
     env.forget = [](const IdSet& ids) {
         Program& pr = program();
+        if (ids.contains(pr.driver.currentRunId) || ids.contains(pr.driver.refId)) resetChartView();
         view::forgetDeleted(pr.driver, pr.receiver, ids);
         syncRunState();
         repaintChart();
@@ -357,6 +364,11 @@ PageModule archiveModule([] {
 });
 
 }  // namespace
+
+void resetChartView() {
+    runDisplay().chart.resetZoom();
+    win().chartDragging = false;
+}
 
 ArchivePage& archivePage() {
     static ArchivePage s;

@@ -95,6 +95,7 @@ Status namesCommand(int c) {
     }
     if (c == 320) {
         if (!s.target) return fail("Brak pomiaru");
+        resetChartView();
         view::openRun(p.driver, p.db.db, s.target);
         switchPage("save");
         return {};

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "capture/global_lock.h"
+#include "platform/env.h"
 #include "ui/page_hooks.h"
 #include "ui/program.h"
 #include "ui/registry.h"
@@ -12,6 +13,7 @@
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/status_tick.h"
+#include "weather/weather_services.h"
 #include "weather/weather_status.h"
 
 namespace vt::ui {
@@ -103,8 +105,19 @@ void weatherStep(MonoTime, bool countdown) {
     weatherTickAndFetch(globalLock(), p.weather, weatherInputs(), p.app.now(), countdown);
 }
 
+// The services' addresses are configuration values: the public services
+// unless the environment names others (a workshop's proxy, a test's
+// loopback stand-in).
+void configureWeatherServices() {
+    WeatherServices s = weatherServices();
+    if (std::string b = envVar("VELTRACK_BRIGHTSKY_URL"); !b.empty()) s.brightBase = b;
+    if (std::string m = envVar("VELTRACK_METNO_URL"); !m.empty()) s.metBase = m;
+    setWeatherServices(s);
+}
+
 PageModule tickModule([] {
     onDriverHooks([](DriverHooks& h) {
+        configureWeatherServices();
         h.displayBefore = displayBefore;
         h.displayAfter = displayAfter;
         if (!h.weatherTick) h.weatherTick = weatherStep;

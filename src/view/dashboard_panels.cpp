@@ -102,7 +102,7 @@ void weatherCard(DrawList& d, const PanelInput& in, int C, int D, int top, int B
         d.text({C + 14, y, D - 14, y + 17}, parts[j], FontRole::small, col.muted);
     }
     if (B >= base + 299 && !in.manualWeather && in.autoWeather)
-        d.text({C + 14, base + 281, D - 14, base + 298}, "Dane stacji / nie pomiar na drodze", FontRole::small,
+        d.text({C + 12, base + 281, D - 6, base + 298}, "Dane stacji / nie pomiar na drodze", FontRole::small,
                col.muted);
 }
 
@@ -140,7 +140,8 @@ void infoStrip(DrawList& d, const PanelInput& in) {
         name = trim(str(in.current->profile(), "name"));
         if (name.empty()) name = "Pojazd bez przypisania";
     } else {
-        name = in.vehicleListText;
+        // An empty selector (no cards yet) names what the run would be stored as.
+        name = trim(in.vehicleListText).empty() ? "Nieprzypisany pojazd" : in.vehicleListText;
     }
     std::string second;
     if (in.live) {
@@ -223,10 +224,13 @@ DrawList buildPanels(const PanelInput& in) {
     int y0 = T + 3 * h + 21, y1 = T + 3 * h + 87, mid = (C + D) / 2;
     IRect speed{C, y0, mid - 3, y1}, rpmCard{mid + 3, y0, D, y1};
     const Json* latest = goodLatest(in.status);
+    // "4350 RPM" in the value face needs about 90 px: the narrow column's
+    // half cards take the button face instead of cutting it.
+    FontRole halfFace = speed.width() < 130 ? FontRole::button : FontRole::value;
     d.surface(speed, 10, col.card, col.border);
     d.text({speed.L + 12, speed.T + 6, speed.R - 8, speed.T + 24}, "PRĘDKOŚĆ", FontRole::small, col.muted);
     d.text({speed.L + 12, speed.T + 24, speed.R - 8, speed.B - 8},
-           latest ? format("%.1f km/h", num(*latest, "v") * 3.6) : "— km/h", FontRole::value, col.text);
+           latest ? format("%.1f km/h", num(*latest, "v") * 3.6) : "— km/h", halfFace, col.text);
     bool coasting = in.status && str(*in.status, "capture") == "coasting";
     if (coasting) {
         d.gradientCard(rpmCard, 10, blendColor(col.accent, rgb(255, 255, 255), 0.1), col.accent, col.accent);
@@ -236,7 +240,7 @@ DrawList buildPanels(const PanelInput& in) {
         const Json& rpm = in.status ? get(*in.status, "rpm") : nullJson();
         d.text({rpmCard.L + 12, rpmCard.T + 6, rpmCard.R - 8, rpmCard.T + 24}, "RPM (EST.)", FontRole::small, col.muted);
         d.text({rpmCard.L + 12, rpmCard.T + 24, rpmCard.R - 8, rpmCard.B - 8},
-               rpm.is_number() ? format("%.0f RPM", num(rpm)) : "— RPM", FontRole::value, col.text);
+               rpm.is_number() ? format("%.0f RPM", num(rpm)) : "— RPM", halfFace, col.text);
     }
     if (B > T + 3 * h + 94) weatherCard(d, in, C, D, T + 3 * h + 94, B);
     return d;

@@ -85,10 +85,13 @@ DrawList buildLive(const LiveInput& in) {
     std::string rpm = rpmValue.is_number() ? format("%.0f", num(rpmValue)) : "—";
     double radius = std::min(92.0, (W - 32) / 6.0);
 
+    // The figure sits inside the dial, between its scale labels: the more
+    // digits, the smaller the face, so 4500 RPM never runs into "1500".
     auto figure = [&](double cx, const std::string& value, const char* unit, Color color) {
         int x = static_cast<int>(cx), r = static_cast<int>(radius);
-        d.text({x - r, 175, x + r, 270}, value, FontRole::live64, value == "—" ? col.muted : col.text, Align::center);
-        d.text({x - r, 270, x + r, 295}, unit, FontRole::panelLabel, color, Align::center);
+        FontRole face = value.size() <= 2 ? FontRole::live64 : value.size() == 3 ? FontRole::live46 : FontRole::live38;
+        d.text({x - r, 205, x + r, 266}, value, face, value == "—" ? col.muted : col.text, Align::center);
+        d.text({x - r, 266, x + r, 290}, unit, FontRole::panelLabel, color, Align::center);
     };
     if (!coasting) {
         double sx = (W / 2 + 16) / 2.0, rx = (W / 2 + W - 16) / 2.0;

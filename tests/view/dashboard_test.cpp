@@ -90,6 +90,8 @@ TEST(Dashboard, SingleRunStrip) {
         EXPECT_TRUE(d.findText(c.first)) << c.what;
         EXPECT_TRUE(d.findText(c.second)) << c.what;
     }
+    auto none = panels1100();
+    EXPECT_TRUE(view::buildPanels(none).findText("POMIAR  /  Nieprzypisany pojazd")) << "no vehicle list text";
     vt::Run blank = run(5, "MOD", 1, 1);
     blank.fields["profile"]["name"] = "   ";
     auto in = panels1100();
@@ -109,6 +111,7 @@ TEST(Dashboard, MetricCards) {
                           "przy 3000 RPM · est.", "MOC NA KOŁACH", "116.1 KM", "wartość estymowana", "PRĘDKOŚĆ",
                           "87.3 km/h", "RPM (EST.)", "3413 RPM"})
         EXPECT_TRUE(d.findText(t)) << t;
+    EXPECT_EQ(d.findText("3413 RPM")->font, view::FontRole::button) << "a 109 px half card";
     // Card heights: 77 from H 690, 70 below.
     EXPECT_EQ(d.findText("MOC MAKSYMALNA")->r.T, 86 + 5);
     EXPECT_EQ(d.findText("MOMENT MAKSYMALNY")->r.T, 86 + 77 + 7 + 5);
@@ -274,6 +277,9 @@ TEST(LiveScreen, Picture) {
     // Gauge centres and radius for 1100 px.
     const DrawOp* speedUnit = d.findText("km/h");
     EXPECT_EQ((speedUnit->r.L + speedUnit->r.R) / 2, (1100 / 2 + 16) / 2);
+    // Four digits take the smallest face of the dial.
+    EXPECT_EQ(d.findText("3120")->font, view::FontRole::live38);
+    EXPECT_EQ(d.findText("88")->font, view::FontRole::live64);
 
     // Coasting: one gauge, overlay with its seconds.
     st["capture"] = "coasting";

@@ -146,6 +146,10 @@ void infoStrip(DrawList& d, const PanelInput& in) {
     std::string second;
     if (in.live) {
         second = "Pomiar w toku · podgląd wstępny";
+    } else if (in.recoveryKept) {
+        // The status line only says the pull was rejected; the driver must
+        // also learn that its samples are not lost and where to get them.
+        second = kRecoveryHint;
     } else if (in.current) {
         const Json& r = in.current->result();
         second = format("%s   %.1f KM / %.1f Nm", kindName(in.current).c_str(), num(r, "peak_hp"), num(r, "peak_nm"));

@@ -7,17 +7,11 @@
 #include "model/sample.h"
 #include "store/kinds.h"
 #include "view/chart_view.h"
+#include "view/text_format.h"
 
 namespace vt::view {
 
 namespace {
-
-template <typename... A>
-std::string format(const char* f, A... a) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, f, a...);
-    return buf;
-}
 
 std::string trim(const std::string& s) {
     std::size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");

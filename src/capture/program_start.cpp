@@ -1,12 +1,37 @@
 #include "capture/program_start.h"
 
+#include <future>
+#include <memory>
+
 #include "app/crash_log.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "store/database.h"
+#include "store/db_format.h"
 #include "update/local_update.h"
 #include "weather/weather_acquire.h"
 
 namespace vt {
+
+namespace {
+
+// The one-time copy exists at every start but the first, and its check
+// (read 150 MB, scan them) costs as much as half the database load. It
+// reads nothing the load writes, so it runs beside the load; what it found
+// is used once the load has succeeded.
+struct CopyCheck {
+    enum Outcome { Missing, Valid, Other };
+    std::future<Outcome> result;
+};
+
+CopyCheck::Outcome checkExistingCopy(const std::string& copy) {
+    auto existing = readFile(copy);
+    if (!existing) return existing.error().code == kNotFound ? CopyCheck::Missing : CopyCheck::Other;
+    auto next = checkDatabase(*existing, 0);
+    return next && *next > 0 ? CopyCheck::Valid : CopyCheck::Other;
+}
+
+}  // namespace
 
 StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weather,
                                 std::function<void(const std::string&)> infoBox) {
@@ -23,8 +48,22 @@ StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weathe
         return updateHelper(args, env);
     };
     s.loadWeatherConsent = [&weather](const std::string& dir) { loadWeatherConsent(weather, dir); };
-    s.loadDatabase = [&db](const std::string& path, std::string* bytes) { return loadDatabase(db, path, bytes); };
-    s.releaseBackup = [](const std::string& path, const std::string& bytes) { return releaseBackup(path, bytes); };
+    auto check = std::make_shared<CopyCheck>();
+    s.loadDatabase = [&db, check](const std::string& path, std::string* bytes) {
+        std::string copy = utf8(fsPath(path).parent_path() / kReleaseBackupFile);
+        check->result = std::async(std::launch::async, [copy] { return checkExistingCopy(copy); });
+        return loadDatabase(db, path, bytes);
+    };
+    s.releaseBackup = [check](const std::string& path, const std::string& bytes) -> Status {
+        CopyCheck::Outcome found = check->result.valid() ? check->result.get() : CopyCheck::Other;
+        if (found != CopyCheck::Valid) return releaseBackup(path, bytes);
+        // The copy is known good; what remains of releaseBackup is the check
+        // of the bytes just loaded, with its messages.
+        auto next = checkDatabase(bytes, 0);
+        if (!next) return wrap("invalid database: ", next.error());
+        if (*next <= 0) return fail("invalid database sequence");
+        return {};
+    };
     return s;
 }
 

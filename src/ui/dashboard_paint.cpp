@@ -31,6 +31,7 @@ void paintPanels(HDC dc, int W, int H) {
     in.displayed = &*d.displayedCurve;
     in.status = &rd.status;
     in.live = captureLive();
+    in.recoveryKept = d.recoveryKept();
     in.vehicleListText = get(11);
     in.weatherTitle = rd.weatherTitle;
     in.weatherValues = rd.weatherValues;

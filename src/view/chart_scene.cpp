@@ -7,17 +7,11 @@
 #include "rava/report_curve.h"
 #include "store/kinds.h"
 #include "view/chart_view.h"
+#include "view/text_format.h"
 
 namespace vt::view {
 
 namespace {
-
-template <typename... A>
-std::string format(const char* f, A... a) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, f, a...);
-    return buf;
-}
 
 const Curve& emptyCurve() {
     static const Curve e;

@@ -7,17 +7,11 @@
 #include "model/sample.h"
 #include "store/kinds.h"
 #include "view/chart_view.h"
+#include "view/text_format.h"
 
 namespace vt::view {
 
 namespace {
-
-template <typename... A>
-std::string format(const char* f, A... a) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, f, a...);
-    return buf;
-}
 
 std::string trim(const std::string& s) {
     std::size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
@@ -146,6 +140,10 @@ void infoStrip(DrawList& d, const PanelInput& in) {
     std::string second;
     if (in.live) {
         second = "Pomiar w toku · podgląd wstępny";
+    } else if (in.recoveryKept) {
+        // The status line only says the pull was rejected; the driver must
+        // also learn that its samples are not lost and where to get them.
+        second = kRecoveryHint;
     } else if (in.current) {
         const Json& r = in.current->result();
         second = format("%s   %.1f KM / %.1f Nm", kindName(in.current).c_str(), num(r, "peak_hp"), num(r, "peak_nm"));

@@ -24,12 +24,17 @@ struct PanelInput {
     const Curve* displayed = nullptr;  // the displayed curve
     const Json* status = nullptr;     // the tick's status snapshot
     bool live = false;                // a capture is armed, recording or coasting
+    bool recoveryKept = false;        // a lost pull's samples wait in the recovery file
     std::string vehicleListText;      // the vehicle selector's text
     std::string weatherTitle, weatherValues;  // the weather panel's two lines
     bool manualWeather = false;
     bool autoWeather = false;  // consent to automatic weather
     Palette colors = palette(false);
 };
+
+// What the information strip says after a pull was lost with its samples kept.
+inline constexpr const char* kRecoveryHint =
+    "Próbki zachowane • Preferencje dodatkowe → Odzyskaj niepełne dane GPS";
 
 // The information strip and the metrics column.
 DrawList buildPanels(const PanelInput& in);

@@ -6,17 +6,11 @@
 #include <numbers>
 
 #include "model/sample.h"
+#include "view/text_format.h"
 
 namespace vt::view {
 
 namespace {
-
-template <typename... A>
-std::string format(const char* f, A... a) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, f, a...);
-    return buf;
-}
 
 double rad(double deg) { return deg * std::numbers::pi / 180; }
 

@@ -5,17 +5,11 @@
 
 #include "capture/gps.h"
 #include "model/sample.h"
+#include "view/text_format.h"
 
 namespace vt::view {
 
 namespace {
-
-template <typename... A>
-std::string format(const char* f, A... a) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, f, a...);
-    return buf;
-}
 
 // The largest value of key over the curve, never below 0.
 double curveMax(const Curve& curve, double CurvePoint::*key) {

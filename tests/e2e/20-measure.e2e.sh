@@ -94,6 +94,10 @@ e2e_check "pull: recording" ui wait-text 9 "POMIAR — AUTO koniec po ustaniu pr
 e2e_shot measure-dark-recording
 e2e_check "pull: coast-down" ui wait-text 9 "WYBIEG" 30
 e2e_shot measure-dark-coast
+ui click 5 >/dev/null
+sleep 0.7
+e2e_shot measure-light-coast
+ui click 5 >/dev/null
 e2e_check "pull: finished" ui wait-text 9 "Pomiar zakończony. Możesz zapisać kartę pojazdu." 40
 e2e_until 20 bash -c "grep -q 'koniec przejazdu' '$E2E_SIM_LOG'"
 ui mouse-move 5 5 >/dev/null
@@ -192,6 +196,10 @@ m_pull
 e2e_check "live: recording on the live screen" ui wait-text 9 "POMIAR — AUTO koniec po ustaniu przyspieszania" 30
 sleep 2
 e2e_shot measure-dark-live-recording
+ui click 5 >/dev/null
+sleep 0.7
+e2e_shot measure-light-live-recording
+ui click 5 >/dev/null
 e2e_check "live: Escape goes back to the chart" ui_script <<'UI'
 key escape
 expect-hidden 162

@@ -23,6 +23,8 @@ for r in db["runs"]:
     r["profile"]["name"] = "Nieprzypisany pojazd"
 json.dump(db, open(sys.argv[2], "w"), ensure_ascii=False)
 PY
+# The daily copy is on: the first tick makes one.
+printf '{"daily_backup":true}' >"$E2E_DATA/workspace.json"
 # A small photo to pick.
 convert -size 320x200 xc:'#c03030' -fill white -draw 'rectangle 40,60 280,150' "$E2E_CASE_DIR/auto.png"
 
@@ -59,6 +61,16 @@ arch_rows() {
 }
 
 e2e_start
+
+arch_daily() {
+  for _ in $(seq 100); do
+    ls "$E2E_APP/Kopie pomiarów"/Pomiary-*.json >/dev/null 2>&1 && grep -q "\"backup_day\":\"$(date +%Y-%m-%d)\"" "$E2E_DATA/workspace.json" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+e2e_check "daily copy: made by the first ticks, the day kept in workspace.json" arch_daily
+e2e_check "daily copy: the database as it was found" python3 -c "import json,sys,glob,os; c=max(glob.glob(sys.argv[1]+'/Pomiary-*.json'), key=os.path.getmtime); sys.exit(0 if json.load(open(c))==json.load(open(sys.argv[2])) else 1)" "$E2E_APP/Kopie pomiarów" "$E2E_DATA/database.json"
 
 e2e_check "archive: two unfiled runs, the stock one read as SERIA" ui_script <<'UI'
 click 3
@@ -301,9 +313,9 @@ expect-visible 81
 click 174
 wait-text 9 "Kopia: " 10
 UI
-arch_copy=$(ls "$E2E_APP/Kopie pomiarów"/Pomiary-*.json 2>/dev/null | head -1)
-e2e_check "copy: one file named by the date, equal to the database" bash -c \
-  "[ \$(ls '$E2E_APP/Kopie pomiarów' | grep -Ec '^Pomiary-[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]+\.json\$') -eq 1 ] && cmp '$arch_copy' '$E2E_DATA/database.json'"
+arch_copy=$(ls -t "$E2E_APP/Kopie pomiarów"/Pomiary-*.json 2>/dev/null | head -1)
+e2e_check "copy: beside the daily one, named by the date, equal to the database" bash -c \
+  "[ \$(ls '$E2E_APP/Kopie pomiarów' | grep -Ec '^Pomiary-[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]+\.json\$') -eq 2 ] && cmp '$arch_copy' '$E2E_DATA/database.json'"
 
 e2e_check "delete: Cancel keeps everything" ui_script <<'UI'
 click 170

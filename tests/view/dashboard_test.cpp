@@ -92,6 +92,15 @@ TEST(Dashboard, SingleRunStrip) {
     }
     auto none = panels1100();
     EXPECT_TRUE(view::buildPanels(none).findText("POMIAR  /  Nieprzypisany pojazd")) << "no vehicle list text";
+    // A lost pull's kept samples are announced over whatever run is current,
+    // but never while the next capture runs.
+    for (bool live : {false, true}) {
+        auto lost = panels1100();
+        lost.current = &mod;
+        lost.recoveryKept = true;
+        lost.live = live;
+        EXPECT_EQ(bool(view::buildPanels(lost).findText(view::kRecoveryHint)), !live) << "live " << live;
+    }
     vt::Run blank = run(5, "MOD", 1, 1);
     blank.fields["profile"]["name"] = "   ";
     auto in = panels1100();

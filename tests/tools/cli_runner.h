@@ -7,6 +7,8 @@
 #include <string>
 
 #include "cli/registry.h"
+#include "model/json.h"
+#include "model/json_io.h"
 
 namespace vt::test {
 
@@ -30,6 +32,21 @@ inline CliRun runCommand(const std::string& name, const vt::cli::Args& args) {
     }
     ADD_FAILURE() << "no command " << name;
     return {};
+}
+
+// A command that prints JSON: its exit status, its text and the record it
+// printed (null when the text is not JSON).
+struct CliJson {
+    int status = -1;
+    std::string text;
+    Json out;
+};
+
+inline CliJson runJsonCommand(const std::string& name, const vt::cli::Args& args) {
+    auto run = runCommand(name, args);
+    CliJson r{run.status, run.out, Json()};
+    if (auto j = vt::parseJson(r.text)) r.out = *j;
+    return r;
 }
 
 }  // namespace vt::test

@@ -21,18 +21,9 @@ namespace {
 
 using vt::Json;
 
-struct Cli {
-    int status = -1;
-    std::string text;
-    Json out;
-};
+using Cli = vt::test::CliJson;
 
-Cli runCommand(const char* name, const vt::cli::Args& args) {
-    auto run = vt::test::runCommand(name, args);
-    Cli r{run.status, run.out, Json()};
-    if (auto j = vt::parseJson(r.text)) r.out = *j;
-    return r;
-}
+Cli runCommand(const char* name, const vt::cli::Args& args) { return vt::test::runJsonCommand(name, args); }
 
 class GradeCliTest : public ::testing::Test {
 protected:

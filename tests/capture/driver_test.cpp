@@ -272,6 +272,7 @@ TEST(DriverWorkspace, EveryEndWithoutARunKeepsEverySample) {
                   std::string::npos)
             << d.log();
         d.idle(1s);
+        d.settle();
         EXPECT_TRUE(d.recoveryExists());
         EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);
     }

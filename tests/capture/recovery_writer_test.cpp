@@ -21,14 +21,21 @@ using test::pull;
 using test::recoveryRecord;
 
 // Holds the writes made on any thread but the test's own until opened, and
-// notes the size of every copy written, by the thread that wrote it.
+// notes every copy written, in the order the writes finished (the writer
+// never runs two at once).
 struct WriteGate {
+    struct Written {
+        bool background;
+        std::size_t count;
+        std::string label;
+    };
     std::mutex m;
     std::condition_variable cv;
     bool open = false;
     int held = 0;
-    std::vector<std::size_t> background, onCaller;
-    std::vector<std::string> labels;
+    std::vector<Written> writes;
+    // writes.size() when the capture's end step returned.
+    std::size_t writesAtEnd = 0;
     const std::thread::id caller = std::this_thread::get_id();
 
     RecoveryWriter::WriteFn fn(RecoveryWriter::WriteFn then = {}) {
@@ -36,21 +43,25 @@ struct WriteGate {
             return saveRecovery(c.dataDir, c.raw, c.profile, c.label, false, c.savedAt);
         };
         return [this, then](const RecoveryCopy& c) {
-            {
+            bool background = std::this_thread::get_id() != caller;
+            if (background) {
                 std::unique_lock<std::mutex> lock(m);
-                if (std::this_thread::get_id() == caller) {
-                    onCaller.push_back(c.raw.size());
-                } else {
-                    ++held;
-                    cv.notify_all();
-                    cv.wait(lock, [this] { return open; });
-                    --held;
-                    background.push_back(c.raw.size());
-                }
-                labels.push_back(c.label);
+                ++held;
+                cv.notify_all();
+                cv.wait(lock, [this] { return open; });
+                --held;
             }
-            return then(c);
+            Status st = then(c);
+            std::lock_guard<std::mutex> lock(m);
+            writes.push_back({background, c.raw.size(), c.label});
+            return st;
         };
+    }
+    std::vector<std::string> labels() {
+        std::lock_guard<std::mutex> lock(m);
+        std::vector<std::string> out;
+        for (const Written& w : writes) out.push_back(w.label);
+        return out;
     }
     void waitHeld() {
         std::unique_lock<std::mutex> lock(m);
@@ -70,6 +81,8 @@ struct WriteGate {
         g.captureEnded = [this, inner](bool stored) {
             release();
             inner(stored);
+            std::lock_guard<std::mutex> lock(m);
+            writesAtEnd = writes.size();
         };
     }
 };
@@ -92,7 +105,7 @@ TEST(RecoveryWriter, NewerCopyReplacesTheOneWaiting) {
     w.post(copyOf(3, "C", 2));
     gate.release();
     w.drain();
-    EXPECT_EQ(gate.labels, (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(gate.labels(), (std::vector<std::string>{"A", "C"}));
     auto outcomes = w.takeOutcomes();
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0].count, 1u);
@@ -112,10 +125,10 @@ TEST(RecoveryWriter, WriteNowWaitsForTheWriteInProgressAndDropsTheWaitingOne) {
     EXPECT_TRUE(w.writeNow(copyOf(5, "NOW")));
     opener.join();
     // A finished before NOW started; B was never written, not even later.
-    EXPECT_EQ(gate.labels, (std::vector<std::string>{"A", "NOW"}));
+    EXPECT_EQ(gate.labels(), (std::vector<std::string>{"A", "NOW"}));
     w.drain();
-    EXPECT_EQ(gate.labels.size(), 2u);
-    EXPECT_EQ(gate.onCaller, (std::vector<std::size_t>{5}));
+    ASSERT_EQ(gate.writes.size(), 2u);
+    EXPECT_FALSE(gate.writes[1].background);
     EXPECT_EQ(w.takeOutcomes().size(), 1u);  // the caller has its own answer
 }
 
@@ -179,10 +192,10 @@ TEST(DriverRecovery, PeriodicCopiesAreWrittenOffTheTick) {
     gate.release();
     d.settle();
     EXPECT_TRUE(d.drv.recoveryWritten);
-    ASSERT_EQ(gate.background.size(), 1u);
-    EXPECT_EQ(d.drv.savedRawCount, gate.background[0]);
-    EXPECT_EQ(recoveryRecord(d)["raw"].size(), gate.background[0]);
-    EXPECT_TRUE(gate.onCaller.empty());
+    ASSERT_EQ(gate.writes.size(), 1u);
+    EXPECT_TRUE(gate.writes[0].background);
+    EXPECT_EQ(d.drv.savedRawCount, gate.writes[0].count);
+    EXPECT_EQ(recoveryRecord(d)["raw"].size(), gate.writes[0].count);
 }
 
 // A run stored while a periodic copy is being written and a newer one waits:
@@ -201,10 +214,13 @@ TEST(DriverRecovery, DoneWhileACopyIsWrittenLeavesNoFile) {
     feed(d, 9.1, 10.64, pull);
     ASSERT_EQ(d.rig.g.capture, CaptureState::done);
     EXPECT_FALSE(d.recoveryExists());
-    d.settle();
     d.idle(1s);
+    d.settle();
     EXPECT_FALSE(d.recoveryExists());
-    EXPECT_EQ(gate.background.size(), 1u);  // the waiting copy was dropped
+    // Nothing was written once the end step had returned; the copy that
+    // waited was written only if it started before that step did.
+    EXPECT_EQ(gate.writes.size(), gate.writesAtEnd);
+    EXPECT_LE(gate.writes.size(), 2u);
     EXPECT_EQ(d.store.db.runs.size(), 1u);
 }
 
@@ -240,17 +256,22 @@ TEST(DriverRecovery, EndWithoutARunWhileACopyIsWrittenKeepsEverySample) {
         ASSERT_TRUE(d.recoveryExists());
         EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);
         EXPECT_TRUE(d.drv.recoveryKept());
-        EXPECT_EQ(gate.onCaller, (std::vector<std::size_t>{received}));
-        d.settle();
         d.idle(1s);
+        d.settle();
         EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);
-        // The copy being written when the capture ended was older; the one
-        // waiting never landed. A later copy (the link's end resets the
-        // bookkeeping, and a failed capture is copied again) holds them all.
-        ASSERT_GE(gate.background.size(), 1u);
-        EXPECT_LT(gate.background[0], received);
-        for (std::size_t i = 1; i < gate.background.size(); ++i) EXPECT_EQ(gate.background[i], received);
-        EXPECT_LE(gate.background.size(), 2u);
+        // The end step's own write was the last before it returned and held
+        // every sample; what was written after it (the link's end resets the
+        // bookkeeping, and a failed capture is copied again) holds them all
+        // too: the periodic copies that were older never landed over it.
+        std::lock_guard<std::mutex> lock(gate.m);
+        ASSERT_GE(gate.writesAtEnd, 2u);
+        EXPECT_FALSE(gate.writes[gate.writesAtEnd - 1].background);
+        EXPECT_EQ(gate.writes[gate.writesAtEnd - 1].count, received);
+        EXPECT_LT(gate.writes[0].count, received);
+        for (std::size_t i = gate.writesAtEnd; i < gate.writes.size(); ++i) {
+            EXPECT_TRUE(gate.writes[i].background);
+            EXPECT_EQ(gate.writes[i].count, received);
+        }
     }
 }
 

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "ui/draw.h"
-#include "ui/gdiplus_include.h"
 #include "ui/page_hooks.h"
 #include "ui/program.h"
 #include "ui/run_display.h"
@@ -65,66 +64,12 @@ void strokeGdi(HDC dc, const view::DrawOp& op, const std::vector<POINT>& pts) {
     DeleteObject(p);
 }
 
-Gdiplus::Color gpColour(Colour c) {
-    return Gdiplus::Color(255, static_cast<BYTE>(view::red(c)), static_cast<BYTE>(view::green(c)),
-                          static_cast<BYTE>(view::blue(c)));
-}
-
-// A card as the window's gradientCard draws it, at a fraction of the cost
-// under Wine: the vertical gradient filled by GDI a row at a time inside the
-// rounded region, and only the outline anti-aliased by GDI+ (a GDI+ fill of
-// a whole card costs about a millisecond there, its outline a tenth).
-void card(HDC dc, Gdiplus::Graphics* g, const Rect& r, int radius, Colour top, Colour bottom, Colour border) {
-    int w = r.width(), h = r.height();
-    if (w < 4 || h < 4) return;
-    int m = std::max(2, std::min(radius, std::min(w, h) - 1));
-    HRGN rgn = CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, m, m);
-    SaveDC(dc);
-    ExtSelectClipRgn(dc, rgn, RGN_AND);
-    for (int y = 0; y < h; ++y) {
-        double f = h > 1 ? static_cast<double>(y) / (h - 1) : 0;
-        HBRUSH b = CreateSolidBrush(view::blendColor(top, bottom, f));
-        RECT row{r.left, r.top + y, r.right, r.top + y + 1};
-        FillRect(dc, &row, b);
-        DeleteObject(b);
-    }
-    RestoreDC(dc, -1);
-    DeleteObject(rgn);
-    if (g) {
-        Gdiplus::GraphicsPath path;
-        path.AddArc(r.left, r.top, m, m, 180, 90);
-        path.AddArc(r.right - m - 1, r.top, m, m, 270, 90);
-        path.AddArc(r.right - m - 1, r.bottom - m - 1, m, m, 0, 90);
-        path.AddArc(r.left, r.bottom - m - 1, m, m, 90, 90);
-        path.CloseFigure();
-        Gdiplus::Pen outline(gpColour(border), 1.0f);
-        if (g->DrawPath(&outline, &path) == Gdiplus::Ok) return;
-    }
-    HPEN p = CreatePen(PS_SOLID, 1, border);
-    HGDIOBJ op = SelectObject(dc, p), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    RoundRect(dc, r.left, r.top, r.right, r.bottom, m, m);
-    SelectObject(dc, op);
-    SelectObject(dc, ob);
-    DeleteObject(p);
-}
-
 }  // namespace
 
 void renderDrawList(HDC dc, const view::DrawList& d) {
     using K = view::DrawOp::Kind;
     std::vector<Rect> clips;
     for (const view::DrawOp& op : d.ops) {
-        if (op.kind == K::gradientCard || op.kind == K::surface) {
-            Colour top = op.color, bottom = op.color2;
-            if (op.kind == K::surface) {
-                const view::Palette& p = theme().pal;
-                top = view::blendColor(op.color, p.text, theme().light ? 0.015 : 0.045);
-                bottom = theme().light ? op.color : view::blendColor(op.color, p.background, 0.12);
-            }
-            auto g = graphics(dc);
-            card(dc, g.get(), rectOf(op.r), op.radius, top, bottom, op.border);
-            continue;
-        }
         switch (op.kind) {
             case K::fill: fill(dc, rectOf(op.r), op.color); break;
             case K::line:
@@ -133,8 +78,7 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
                 if (pts.size() < 2) break;
                 if (op.smooth && op.width < 2 && op.stroke == view::Stroke::solid) {
                     // Small glyphs: the thin anti-aliased pen of the icons.
-                    GlyphPainter g(dc, op.color);
-                    for (std::size_t i = 1; i < pts.size(); ++i) g.line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
+                    GlyphPainter(dc, op.color).polyline(pts);
                     break;
                 }
                 if (op.smooth) {

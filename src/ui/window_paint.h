@@ -5,7 +5,7 @@
 
 namespace vt::ui {
 
-// Milliseconds of one paint's steps, for the benchmark.
+// Milliseconds spent in each step, added up over paints (the benchmark).
 struct PaintTimes {
     double buffer = 0, shell = 0, page = 0, chart = 0, panels = 0, copy = 0;
 };
@@ -15,8 +15,7 @@ struct PaintTimes {
 // size: making and first touching a bitmap of a maximised window costs more
 // under Wine than drawing into one.
 void paintWindow(HDC target, int W, int H, PaintTimes* times = nullptr);
-// Frees the off-screen bitmap and the cached shell (the window's end, a
-// benchmark's cold paint).
+// Frees the off-screen bitmap (the window's end, a benchmark's cold paint).
 void releasePaintBuffers();
 
 }  // namespace vt::ui

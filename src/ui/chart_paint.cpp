@@ -58,7 +58,14 @@ void strokeGdi(HDC dc, const view::DrawOp& op, const std::vector<POINT>& pts) {
     HPEN p = gdiPen(op);
     HGDIOBJ old = SelectObject(dc, p);
     int bk = SetBkMode(dc, TRANSPARENT);
-    Polyline(dc, pts.data(), static_cast<int>(pts.size()));
+    // A wide pen's line costs Wine the square of its points (the live curve
+    // of 150 points took 0.6 ms in one piece): pieces of 60 points, each
+    // starting where the last ended, draw the same shape, as the pen's joins
+    // and ends are both round. Styled pens are 1 px and would restart their
+    // pattern, so they go in one piece.
+    const std::size_t piece = op.stroke == view::Stroke::solid && op.width >= 2 ? 60 : pts.size();
+    for (std::size_t i = 0; i + 1 < pts.size(); i += piece - 1)
+        Polyline(dc, pts.data() + i, static_cast<int>(std::min(piece, pts.size() - i)));
     SetBkMode(dc, bk);
     SelectObject(dc, old);
     DeleteObject(p);
@@ -69,6 +76,11 @@ void strokeGdi(HDC dc, const view::DrawOp& op, const std::vector<POINT>& pts) {
 void renderDrawList(HDC dc, const view::DrawList& d) {
     using K = view::DrawOp::Kind;
     std::vector<Rect> clips;
+    // Selecting a font costs Wine about 15 us, more than drawing a short
+    // text: a font stays selected while the texts use it, instead of being
+    // selected and put back around each one.
+    HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
+    HFONT selected = nullptr;
     for (const view::DrawOp& op : d.ops) {
         switch (op.kind) {
             case K::fill: fill(dc, rectOf(op.r), op.color); break;
@@ -90,13 +102,16 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
             }
             case K::text: {
                 Rect r = rectOf(op.r);
-                HFONT f = fontOf(op.font);
+                if (HFONT f = fontOf(op.font); f != selected) {
+                    SelectObject(dc, f);
+                    selected = f;
+                }
                 if (op.align == view::Align::center)
-                    center(dc, r, op.text, f, op.color);
+                    center(dc, r, op.text, nullptr, op.color);
                 else if (op.align == view::Align::right)
-                    rightText(dc, r, op.text, f, op.color);
+                    rightText(dc, r, op.text, nullptr, op.color);
                 else
-                    leftText(dc, r, op.text, f, op.color);
+                    leftText(dc, r, op.text, nullptr, op.color);
                 break;
             }
             case K::roundRect: roundedRect(dc, rectOf(op.r), op.radius, op.color, op.border); break;
@@ -109,6 +124,7 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
                 clips.push_back(rectOf(op.r));
                 break;
             case K::unclip:
+                selected = nullptr;  // RestoreDC puts back the font of the clip's start
                 if (!clips.empty()) {
                     RestoreDC(dc, -1);
                     clips.pop_back();
@@ -122,6 +138,7 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
         RestoreDC(dc, -1);
         clips.pop_back();
     }
+    SelectObject(dc, originalFont);
 }
 
 RunDisplay& runDisplay() {

@@ -13,6 +13,7 @@
 #include "ui/run_display.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
+#include "view/stroke_pieces.h"
 
 namespace vt::ui {
 
@@ -59,13 +60,15 @@ void strokeGdi(HDC dc, const view::DrawOp& op, const std::vector<POINT>& pts) {
     HGDIOBJ old = SelectObject(dc, p);
     int bk = SetBkMode(dc, TRANSPARENT);
     // A wide pen's line costs Wine the square of its points (the live curve
-    // of 150 points took 0.6 ms in one piece): pieces of 60 points, each
-    // starting where the last ended, draw the same shape, as the pen's joins
-    // and ends are both round. Styled pens are 1 px and would restart their
-    // pattern, so they go in one piece.
-    const std::size_t piece = op.stroke == view::Stroke::solid && op.width >= 2 ? 60 : pts.size();
-    for (std::size_t i = 0; i + 1 < pts.size(); i += piece - 1)
-        Polyline(dc, pts.data() + i, static_cast<int>(std::min(piece, pts.size() - i)));
+    // of 150 points took 0.6 ms in one piece): pieces that each start where
+    // the last ended draw the same shape, as the pen's joins and ends are
+    // both round. Styled pens are 1 px and would restart their pattern.
+    if (op.stroke == view::Stroke::solid && op.width >= 2) {
+        for (view::StrokePiece s : view::strokePieces(op.pts, 60))
+            Polyline(dc, pts.data() + s.first, static_cast<int>(s.last - s.first + 1));
+    } else {
+        Polyline(dc, pts.data(), static_cast<int>(pts.size()));
+    }
     SetBkMode(dc, bk);
     SelectObject(dc, old);
     DeleteObject(p);

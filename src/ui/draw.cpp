@@ -1,10 +1,9 @@
 #include "ui/draw.h"
 
-#include <cmath>
-
 #include "ui/gdiplus_include.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
+#include "view/stroke_pieces.h"
 
 namespace vt::ui {
 
@@ -183,57 +182,10 @@ void solidPoly(HDC dc, const std::vector<POINT>& pts, Colour c) {
     DeleteObject(b);
 }
 
-namespace {
-
-double length(const Gdiplus::Point& a, const Gdiplus::Point& b) {
-    return std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y));
-}
-
-// A long stroke as figures of at most kFigurePoints points, each starting
-// where the last ended. Wine strokes a wide GDI+ line with GDI, at a cost
-// that grows with the square of a figure's points: a 300-point curve took
-// 1.0-1.5 ms as one figure and about 0.35 ms as figures of 60, in the same
-// single call. The shape is the same (the joins are round, so the round ends
-// of two figures at their shared point are the join). A figure starts the
-// dash pattern afresh, so a dashed stroke is split where the length walked
-// is a whole number of dash periods, to half a pixel, when such a point
-// comes, and the dashes run on.
+// Wine strokes a wide GDI+ line with GDI, at a cost that grows with the
+// square of a figure's points: a 300-point curve took 1.0-1.5 ms as one
+// figure and about 0.35 ms as figures of 60, in the same single call.
 constexpr std::size_t kFigurePoints = 60;
-
-void addFigures(Gdiplus::GraphicsPath& path, const std::vector<Gdiplus::Point>& pts, double dashPeriod) {
-    const std::size_t n = pts.size();
-    std::size_t start = 0, best = 0;
-    double walked = 0, bestPhase = 0;
-    auto split = [&](std::size_t at) {
-        path.StartFigure();
-        path.AddLines(pts.data() + start, static_cast<INT>(at - start + 1));
-        start = at;
-        best = 0;
-    };
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        walked += length(pts[i - 1], pts[i]);
-        std::size_t count = i - start + 1;
-        if (dashPeriod <= 0) {
-            if (count >= kFigurePoints) split(i);
-            continue;
-        }
-        if (count < kFigurePoints / 2) continue;
-        double phase = std::fmod(walked, dashPeriod);
-        phase = std::min(phase, dashPeriod - phase);
-        if (!best || phase < bestPhase) {
-            best = i;
-            bestPhase = phase;
-        }
-        if (phase > 0.5 && count < kFigurePoints) continue;
-        split(phase <= 0.5 ? i : best);
-        walked = 0;
-        for (std::size_t k = start + 1; k <= i; ++k) walked += length(pts[k - 1], pts[k]);
-    }
-    path.StartFigure();
-    path.AddLines(pts.data() + start, static_cast<INT>(n - start));
-}
-
-}  // namespace
 
 bool traceAA(HDC dc, const std::vector<POINT>& pts, Colour c, bool dashed, const Rect& clip) {
     if (pts.size() < 2) return true;
@@ -248,9 +200,18 @@ bool traceAA(HDC dc, const std::vector<POINT>& pts, Colour c, bool dashed, const
     std::vector<Gdiplus::Point> gpts;
     gpts.reserve(pts.size());
     for (const POINT& q : pts) gpts.emplace_back(q.x, q.y);
+    std::vector<view::FPoint> at;
+    at.reserve(pts.size());
+    for (const POINT& q : pts) at.push_back({static_cast<double>(q.x), static_cast<double>(q.y)});
+    // Still one call: figures that each start where the last ended make the
+    // same line, as the round ends of two figures at a shared point are the
+    // round join; a dashed line is cut where its dashes run on. GDI+'s
+    // dash: three widths drawn, one left out.
     Gdiplus::GraphicsPath path;
-    // GDI+'s dash: three widths drawn, one left out.
-    addFigures(path, gpts, dashed ? 4.0 * width : 0.0);
+    for (view::StrokePiece s : view::strokePieces(at, kFigurePoints, dashed ? 4.0 * width : 0.0)) {
+        path.StartFigure();
+        path.AddLines(gpts.data() + s.first, static_cast<INT>(s.last - s.first + 1));
+    }
     if (path.GetLastStatus() != Gdiplus::Ok) return false;
     g->SetClip(Gdiplus::Rect(clip.left, clip.top, clip.width() + 1, clip.height() + 1));
     bool ok = g->DrawPath(&p, &path) == Gdiplus::Ok;

@@ -83,7 +83,7 @@ void paintPage(HDC dc, int W, int H, Stopwatch& sw) {
 
 }  // namespace
 
-void paintWindow(HDC target, int W, int H, PaintTimes* times) {
+void paintWindow(HDC target, int W, int H, const RECT* update, PaintTimes* times) {
     if (W < 1 || H < 1) return;
     Stopwatch sw{times};
     if (!ensureBack(target, W, H)) return;
@@ -99,7 +99,10 @@ void paintWindow(HDC target, int W, int H, PaintTimes* times) {
         paintPage(dc, W, H, sw);
     }
     RestoreDC(dc, saved);
-    BitBlt(target, 0, 0, W, H, dc, 0, 0, SRCCOPY);
+    // The window's DC is clipped to the update region anyway; a chart-only
+    // repaint (a mouse move) then copies the chart, not the whole window.
+    RECT r = update ? *update : RECT{0, 0, W, H};
+    BitBlt(target, r.left, r.top, r.right - r.left, r.bottom - r.top, dc, r.left, r.top, SRCCOPY);
     sw.lap(&PaintTimes::copy);
 }
 

@@ -11,10 +11,11 @@ struct PaintTimes {
 };
 
 // Paints a client area of W x H onto target (a window or any device
-// context). The off-screen bitmap is kept for the next paint of the same
-// size: making and first touching a bitmap of a maximised window costs more
-// under Wine than drawing into one.
-void paintWindow(HDC target, int W, int H, PaintTimes* times = nullptr);
+// context); only the update rectangle, when given, is copied. The
+// off-screen bitmap is kept for the next paint of the same size: making and
+// first touching a bitmap of a maximised window costs more under Wine than
+// drawing into one.
+void paintWindow(HDC target, int W, int H, const RECT* update = nullptr, PaintTimes* times = nullptr);
 // Frees the off-screen bitmap (the window's end, a benchmark's cold paint).
 void releasePaintBuffers();
 

@@ -26,7 +26,7 @@ void paint(HWND h) {
     HDC dc = BeginPaint(h, &ps);
     RECT rc;
     GetClientRect(h, &rc);
-    paintWindow(dc, rc.right, rc.bottom);
+    paintWindow(dc, rc.right, rc.bottom, &ps.rcPaint);
     EndPaint(h, &ps);
 }
 

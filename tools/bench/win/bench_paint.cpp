@@ -134,7 +134,7 @@ int main() {
                 const int n = 60;
                 for (int i = 0; i < n; ++i) {
                     auto t0 = Clock::now();
-                    paintWindow(t.dc, W, H, &steps);
+                    paintWindow(t.dc, W, H, nullptr, &steps);
                     warm.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 }
                 std::printf("%s, %s, %dx%d: warm median %.2f ms, worst %.2f ms; cold median %.2f ms, worst %.2f ms\n",

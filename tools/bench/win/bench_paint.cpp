@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "model/sample.h"
@@ -97,6 +98,28 @@ void setScene(Scene s, int W, int H) {
     rd.gauges.gaugeRpm = 3300;
 }
 
+// The painted frame as a 32-bit BMP, to compare the look of two builds.
+void saveBmp(HDC dc, HBITMAP bmp, int W, int H, const std::string& path) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = W;
+    bi.bmiHeader.biHeight = -H;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    std::vector<unsigned char> px(static_cast<std::size_t>(W) * H * 4);
+    if (!GetDIBits(dc, bmp, 0, H, px.data(), &bi, DIB_RGB_COLORS)) return;
+    BITMAPFILEHEADER fh{};
+    fh.bfType = 0x4d42;
+    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+    fh.bfSize = static_cast<DWORD>(fh.bfOffBits + px.size());
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(&fh, sizeof fh, 1, f);
+        std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f);
+        std::fwrite(px.data(), 1, px.size(), f);
+        std::fclose(f);
+    }
+}
+
 struct Target {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
@@ -105,8 +128,10 @@ struct Target {
 
 }  // namespace
 
-int main() {
+// usage: bench_paint [--save FOLDER]  (FOLDER gets each scene's last frame)
+int main(int argc, char** argv) {
     using namespace vt::ui;
+    std::string saveTo = argc > 2 && std::string(argv[1]) == "--save" ? argv[2] : "";
     startGraphics();
     createStartupFonts();
     for (bool light : {false, true}) {
@@ -145,6 +170,11 @@ int main() {
                             steps.shell / n, steps.chart / n, steps.panels / n, steps.page / n, steps.copy / n);
                 std::fflush(stdout);
                 SelectObject(t.dc, t.old);
+                if (!saveTo.empty()) {
+                    const char* tag = scene == Scene::comparison ? "comparison" : scene == Scene::recording ? "recording" : "live";
+                    saveBmp(t.dc, t.bitmap, W, H,
+                            saveTo + "/" + tag + "-" + (light ? "light" : "dark") + "-" + std::to_string(W) + ".bmp");
+                }
                 DeleteObject(t.bitmap);
                 DeleteDC(t.dc);
             }

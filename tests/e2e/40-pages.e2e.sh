@@ -433,7 +433,8 @@ e2e_check "close: the program ends" e2e_stop
 # --- a signed update installed through the helper ---------------------------
 # Needs a velTRACK.exe built with a test publisher key (the release key's
 # private half is not the tests' to have): E2E_TESTKEY_BUILD is its build
-# folder and E2E_TESTKEY its seed file, e.g.
+# folder and E2E_TESTKEY its seed file. scripts/test.sh makes both
+# (build/windows-testkey); by hand, e.g.
 #   veltrack-publish keygen K > K.pub
 #   cmake -S . -B build/windows-testkey -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 #     -DVT_TESTS=OFF -DVT_UPDATE_PUBLIC_KEY=$(cat K.pub) && cmake --build build/windows-testkey --target velTRACK
@@ -467,4 +468,6 @@ UI
   e2e_start
   e2e_check "update: the new program runs" ui expect-visible 1 2 3 4 5
   e2e_check "close: the program ends" e2e_stop
+else
+  e2e_log "skipped: the installed update (no E2E_TESTKEY_BUILD / E2E_TESTKEY; scripts/test.sh sets them)"
 fi

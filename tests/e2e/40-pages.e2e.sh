@@ -365,6 +365,14 @@ click 221
 expect-visible 292
 wait-text 292 "kg" 10
 UI
+e2e_check "archive: Powtarzalność serii needs two comparable drives" ui_script <<'UI'
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 102
+msgbox ok 10 "Potrzeba co najmniej dwóch porównywalnych przejazdów tego auta i typu"
+UI
 e2e_check "revision: opened for the selected run" ui_script <<UI
 click 3
 click 171

@@ -23,8 +23,8 @@ Json curveOfRun(const Run& r) {
 
 }  // namespace
 
-CaptureDriver::CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock)
-    : g_(g), app_(app), db_(db), clock_(std::move(clock)) {
+CaptureDriver::CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock, RecoveryWriter::WriteFn recoveryWrite)
+    : g_(g), app_(app), db_(db), clock_(std::move(clock)), recoveryWriter_(std::move(recoveryWrite)) {
     lastGeneration = g_.generation;
     g_.captureEnded = [this](bool stored) { captureEnded(stored); };
 }
@@ -34,18 +34,66 @@ CaptureDriver::~CaptureDriver() {
     g_.captureEnded = nullptr;
 }
 
-void CaptureDriver::saveRecoveryNow(MonoTime now) {
+RecoveryCopy CaptureDriver::recoveryCopy() const {
+    return RecoveryCopy{app_.dataDir, g_.raw, g_.profile, g_.label, app_.now(), recoveryCapture_};
+}
+
+void CaptureDriver::resetRecovery() {
+    savedRawCount = 0;
+    recoveryWritten = false;
+    postedRawCount_ = 0;
+    ++recoveryCapture_;
+}
+
+void CaptureDriver::takeRecoveryOutcomes() {
+    for (RecoveryOutcome& o : recoveryWriter_.takeOutcomes()) {
+        if (!o.status) {
+            startupStage(app_, "recovery: " + o.status.error().message);
+            if (o.capture == recoveryCapture_) postedRawCount_ = 0;
+        } else if (o.capture == recoveryCapture_) {
+            savedRawCount = o.count;
+            recoveryWritten = true;
+        }
+    }
+}
+
+// The periodic copy: the samples are copied here, under the lock, and
+// serialised and written on the writer's thread.
+void CaptureDriver::postRecovery(MonoTime now) {
     lastRecoverySave = now;
-    Status st = saveRecovery(app_.dataDir, g_.raw, g_.profile, g_.label, false, app_.now());
+    postedRawCount_ = g_.raw.size();
+    recoveryWriter_.post(recoveryCopy());
+}
+
+void CaptureDriver::writeRecoveryNow(MonoTime now) {
+    lastRecoverySave = now;
+    RecoveryCopy copy = recoveryCopy();
+    Status st = recoveryWriter_.writeNow(copy);
+    takeRecoveryOutcomes();
     if (!st) {
         startupStage(app_, "recovery: " + st.error().message);
     } else {
-        savedRawCount = g_.raw.size();
+        savedRawCount = copy.raw.size();
         recoveryWritten = true;
     }
 }
 
+void CaptureDriver::finishRecoveryWrites() {
+    recoveryWriter_.drain();
+    takeRecoveryOutcomes();
+}
+
+void CaptureDriver::stopRecoveryWrites() {
+    recoveryWriter_.shutdown();
+    takeRecoveryOutcomes();
+}
+
 void CaptureDriver::captureEnded(bool stored) {
+    // Whatever the writer's thread still has would land after this step:
+    // a copy that waits is dropped, the one being written is waited for.
+    recoveryWriter_.stop();
+    takeRecoveryOutcomes();
+    postedRawCount_ = 0;
     if (stored) {
         // Only a file this execution wrote for this capture goes: one left by
         // an earlier crash is still the user's only copy of that pull.
@@ -58,7 +106,7 @@ void CaptureDriver::captureEnded(bool stored) {
         return;
     }
     if (recoveryWritten && savedRawCount == g_.raw.size()) return;
-    saveRecoveryNow(clock_());
+    writeRecoveryNow(clock_());
     if (recoveryWritten && savedRawCount == g_.raw.size())
         startupStage(app_, "recovery: " + std::to_string(savedRawCount) + " próbek w " + kRecoveryFile);
 }
@@ -138,15 +186,12 @@ void CaptureDriver::launchTick(MonoTime now) {
 void CaptureDriver::workspaceTick(MonoTime now) {
     bool busy = countdown.running() || g_.busy() || g_.performance.running;
 
+    takeRecoveryOutcomes();
     if (g_.generation != lastGeneration) {
         lastGeneration = g_.generation;
-        savedRawCount = 0;
-        recoveryWritten = false;
+        resetRecovery();
     }
-    if (g_.capture == CaptureState::armed) {
-        savedRawCount = 0;
-        recoveryWritten = false;
-    }
+    if (g_.capture == CaptureState::armed) resetRecovery();
     if (g_.capture == CaptureState::done && recoveryWritten) captureEnded(true);
 
     if (busy != awake) {
@@ -159,9 +204,9 @@ void CaptureDriver::workspaceTick(MonoTime now) {
 
     CaptureState c = g_.capture;
     bool recordingLike = c == CaptureState::recording || c == CaptureState::coasting || c == CaptureState::failed;
-    if (recordingLike && !g_.raw.empty() && g_.raw.size() != savedRawCount &&
+    if (recordingLike && !g_.raw.empty() && g_.raw.size() != savedRawCount && g_.raw.size() != postedRawCount_ &&
         (c == CaptureState::failed || !lastRecoverySave || now - *lastRecoverySave > std::chrono::seconds(5)))
-        saveRecoveryNow(now);
+        postRecovery(now);
 
     if (hooks.dailyCopy) hooks.dailyCopy(app_.now(), busy);
 }

@@ -12,6 +12,7 @@
 
 #include "capture/countdown.h"
 #include "capture/gps.h"
+#include "capture/recovery_writer.h"
 #include "model/json.h"
 #include "platform/clock.h"
 #include "platform/local_time.h"
@@ -45,8 +46,10 @@ struct DriverHooks {
 class CaptureDriver {
 public:
     // Takes the capture's end notice (gps::captureEnded) for the recovery
-    // file until destroyed.
-    CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock = steadyClock());
+    // file until destroyed. recoveryWrite replaces the writing of the
+    // recovery file (tests hold it to line up the background thread).
+    CaptureDriver(gps& g, AppState& app, DbStore& db, MonoClock clock = steadyClock(),
+                  RecoveryWriter::WriteFn recoveryWrite = {});
     ~CaptureDriver();
     CaptureDriver(const CaptureDriver&) = delete;
     CaptureDriver& operator=(const CaptureDriver&) = delete;
@@ -111,11 +114,24 @@ public:
     // in the recovery file, where "Odzyskaj niepełne dane GPS" finds them.
     bool recoveryKept() const;
 
+    // The periodic recovery copies are written on a background thread and
+    // their outcome is taken into the bookkeeping (savedRawCount,
+    // recoveryWritten, the crash log) by the next tick. This waits for the
+    // copy handed over last and takes its outcome in now; caller holds the
+    // global lock.
+    void finishRecoveryWrites();
+    // The same, then the background thread ends (program exit).
+    void stopRecoveryWrites();
+
     bool countdownRunning() const { return countdown.running(); }
 
 private:
     void say(const std::string& text);
-    void saveRecoveryNow(MonoTime now);
+    RecoveryCopy recoveryCopy() const;
+    void postRecovery(MonoTime now);
+    void writeRecoveryNow(MonoTime now);
+    void takeRecoveryOutcomes();
+    void resetRecovery();
     void takeOver(const Json& st);
 
     gps& g_;
@@ -123,6 +139,16 @@ private:
     DbStore& db_;
     MonoClock clock_;
     bool ticking_ = false;
+    // Counts the captures the bookkeeping followed; a copy carries the count
+    // it was taken at, so the outcome of an earlier capture's write changes
+    // nothing for the current one.
+    std::uint64_t recoveryCapture_ = 0;
+    // The sample count of the copy handed over last and not yet answered: a
+    // failed capture, which is copied on every tick, does not queue the same
+    // copy again while the writer is still at it.
+    std::size_t postedRawCount_ = 0;
+    // Last: destroyed first, so its thread ends while the rest still exists.
+    RecoveryWriter recoveryWriter_;
 };
 
 }  // namespace vt

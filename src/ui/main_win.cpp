@@ -234,6 +234,10 @@ public:
             DispatchMessageW(&m);
         }
         joinReaders();
+        {
+            std::lock_guard<std::mutex> lock(globalLock());
+            program().driver.stopRecoveryWrites();
+        }
         stopGraphics();
         startupStage("exit");
         return code;

@@ -48,6 +48,9 @@ Status performanceRow(int id) {
         const CaptureDriver& d = program().driver;
         return qualityOf(d.currentRun ? &*d.currentRun : nullptr);
     };
+    // The recovery file may be in the middle of a background rewrite; on
+    // Windows a read then fails, and the copy would miss the newest samples.
+    if (id == 294) p.driver.finishRecoveryWrites();
     Status s = view::performanceCommand(id, env, std::chrono::steady_clock::now());
     syncRunState();
     return s;

@@ -5,9 +5,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "app/crash_log.h"
 #include "capture/global_lock.h"
-#include "capture/recovery.h"
 #include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/draw.h"
@@ -119,13 +117,13 @@ void closeMainWindow() {
     Program& p = program();
     {
         std::lock_guard<std::mutex> lock(globalLock());
-        gps& g = p.receiver;
-        // A window closed mid-pull must not take the only copy of it along.
-        if (g.busy() && !g.raw.empty()) {
-            if (auto st = saveRecovery(p.app.dataDir, g.raw, g.profile, g.label, false); !st)
-                startupStage(p.app, "recovery: " + st.error().message);
-        }
-        g.close();
+        // A window closed mid-pull must not take the only copy of it along:
+        // the close tells the driver, which writes every sample received
+        // before close returns. It goes through the driver's one writer of
+        // the file; a second writer here would share its temporary file with
+        // a periodic copy still being written.
+        p.receiver.close();
+        p.driver.finishRecoveryWrites();
     }
     DestroyWindow(win().hwnd);
 }

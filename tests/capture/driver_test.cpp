@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 
 #include "app/app_state.h"
 #include "app/crash_log.h"
 #include "capture/capture_fixture.h"
+#include "capture/driver_fixture.h"
 #include "capture/countdown.h"
 #include "capture/driver.h"
+#include "capture/global_lock.h"
 #include "capture/recovery.h"
 #include "model/json_io.h"
 #include "platform/files.h"
@@ -19,6 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::baseParams;
 using test::CaptureRig;
+using test::DriverRig;
+using test::feed;
+using test::pull;
+using test::recoveryRecord;
 
 TEST(CountdownDisplay, Texts) {
     MonoTime start = MonoTime{} + 1h;
@@ -42,53 +49,6 @@ TEST(CountdownDisplay, Texts) {
     EXPECT_FALSE(none.reached);
 }
 
-// A driver over a rig whose runs land in a real database in a temporary
-// data folder, with the wall clock of the log fixed.
-struct DriverRig {
-    test::TempDir dir;
-    CaptureRig rig;
-    AppState app;
-    DbStore store;
-    CaptureDriver drv;
-    std::vector<bool> awakeCalls;
-    int refreshes = 0;
-
-    DriverRig() : drv(rig.g, app, store, rig.clk.fn()) {
-        app.dataDir = dir.str();
-        app.clock = [] { return WallTime{} + std::chrono::seconds(1797811200); };
-        store.path = app.file("database.json");
-        store.loaded = true;
-        rig.g.hooks.save = [this](const Json& p, const Samples& raw, const Json& res, const std::string& label,
-                                  bool demo) { return save(store, p, raw, res, label, demo, app.now()); };
-        drv.hooks.keepAwake = [this](bool b) { awakeCalls.push_back(b); };
-        drv.hooks.refreshLists = [this] { ++refreshes; };
-    }
-
-    // Samples at 25 Hz from t0 to t1 with a tick every 250 ms of stream time.
-    void drive(double t0, double t1, const std::function<double(double)>& v) {
-        for (auto ms = std::llround(t0 * 1000); ms < std::llround(t1 * 1000); ms += 40) {
-            rig.clk.advance(40ms);
-            double t = static_cast<double>(ms) / 1000;
-            rig.g.sample(test::ubx(t, v(t)));
-            if (ms % 250 < 40) drv.tick();
-        }
-    }
-    void idle(std::chrono::milliseconds d) {
-        for (auto left = d; left > 0ms; left -= 250ms) {
-            rig.clk.advance(250ms);
-            drv.tick();
-        }
-    }
-    void armNow() {
-        ASSERT_TRUE(drv.startCountdown(baseParams(), "MOD", rig.clk.now()));
-        idle(3000ms);
-        ASSERT_EQ(rig.g.capture, CaptureState::armed);
-    }
-    std::string log() const { return test::readFile(dir.path() / kCrashLogName); }
-    bool recoveryExists() const { return exists(recoveryPath(app.dataDir)); }
-};
-
-double pull(double t) { return t < 2 ? 10 : 10 + 25 * (t - 2) / 8; }
 
 TEST(DriverCountdown, StartRefusalsAndLengths) {
     DriverRig d;
@@ -199,6 +159,7 @@ TEST(DriverWorkspace, RecoveryCopyRhythmAndCleanup) {
     // First tick of the recording writes it.
     d.drive(3.5, 3.8, pull);
     ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
+    d.settle();
     ASSERT_TRUE(d.recoveryExists());
     std::size_t first = d.drv.savedRawCount;
     EXPECT_EQ(first, d.rig.g.raw.size());
@@ -211,8 +172,10 @@ TEST(DriverWorkspace, RecoveryCopyRhythmAndCleanup) {
     EXPECT_EQ((*parsed)["saved_at"], "2026-12-21T00:00:00.000Z");
     // Within 5 s nothing new is written; after 5 s it is.
     d.drive(3.8, 8.6, pull);
+    d.settle();
     EXPECT_EQ(d.drv.savedRawCount, first);
     d.drive(8.6, 9.1, pull);
+    d.settle();
     EXPECT_GT(d.drv.savedRawCount, first);
     // Done: the file this execution wrote goes.
     d.drive(9.1, 26, [](double t) { return t < 10.6 ? pull(t) : 40 - 0.3 * (t - 10.6); });
@@ -227,9 +190,11 @@ TEST(DriverWorkspace, FailedCaptureWritesOnceMoreAndKeepsFile) {
     d.armNow();
     d.drive(0, 5, pull);
     ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
+    d.settle();
     std::size_t before = d.drv.savedRawCount;
     ASSERT_GT(before, 0u);
     d.drive(5, 5.2, pull);  // samples after the last save, within 5 s of it
+    d.settle();
     EXPECT_EQ(d.drv.savedRawCount, before);
     d.rig.g.sample(test::nmea(1.7e9, 20));  // protocol change: failed at once
     ASSERT_EQ(d.rig.g.capture, CaptureState::failed);
@@ -242,21 +207,6 @@ TEST(DriverWorkspace, FailedCaptureWritesOnceMoreAndKeepsFile) {
     EXPECT_TRUE(d.recoveryExists());
 }
 
-// Samples straight into the capture with no tick in between, as the reader
-// task delivers them between two ticks.
-void feed(DriverRig& d, double t0, double t1, const std::function<double(double)>& v) {
-    for (auto ms = std::llround(t0 * 1000); ms < std::llround(t1 * 1000); ms += 40) {
-        d.rig.clk.advance(40ms);
-        d.rig.g.sample(test::ubx(static_cast<double>(ms) / 1000, v(static_cast<double>(ms) / 1000)));
-    }
-}
-
-Json recoveryRecord(const DriverRig& d) {
-    auto parsed = parseJson(test::readFile(fsPath(recoveryPath(d.app.dataDir))));
-    EXPECT_TRUE(parsed);
-    return parsed.value_or(Json());
-}
-
 // A run stored by the reader task between two ticks (or by a command that
 // ends right after, such as veltrack-cli record) takes its recovery file
 // along in that same step: no later tick is needed.
@@ -265,6 +215,7 @@ TEST(DriverWorkspace, DoneRemovesItsRecoveryFileAtOnce) {
     d.armNow();
     d.drive(0, 5, pull);
     ASSERT_EQ(d.rig.g.capture, CaptureState::recording);
+    d.settle();
     ASSERT_TRUE(d.recoveryExists());
     feed(d, 5, 10.64, pull);
     ASSERT_EQ(d.rig.g.capture, CaptureState::done);
@@ -321,6 +272,7 @@ TEST(DriverWorkspace, EveryEndWithoutARunKeepsEverySample) {
                   std::string::npos)
             << d.log();
         d.idle(1s);
+        d.settle();
         EXPECT_TRUE(d.recoveryExists());
         EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);
     }
@@ -445,13 +397,16 @@ TEST(DriverWorkspace, RecoveryErrorIsLoggedNotFatal) {
     std::filesystem::create_directory(fsPath(recoveryPath(d.app.dataDir)));
     d.drive(0, 6, pull);
     EXPECT_EQ(d.rig.g.capture, CaptureState::recording);
+    d.settle();
     EXPECT_FALSE(d.drv.recoveryWritten);
     EXPECT_NE(d.log().find("recovery: "), std::string::npos) << d.log();
     // A failed attempt counts for the 5 s rhythm like a good one.
     std::filesystem::remove(fsPath(recoveryPath(d.app.dataDir)));
     d.drive(6, 8.6, pull);
+    d.settle();
     EXPECT_FALSE(d.drv.recoveryWritten);
     d.drive(8.6, 9.1, pull);
+    d.settle();
     EXPECT_TRUE(d.drv.recoveryWritten);
 }
 

@@ -278,6 +278,7 @@ TEST(GpsLink, UnpluggedMidPullKeepsEverySample) {
             std::lock_guard<std::mutex> lock(globalLock());
             ASSERT_EQ(l.rig.g.capture, CaptureState::recording);
             drv.tickLocked(l.rig.clk.now());
+            drv.finishRecoveryWrites();
             ASSERT_TRUE(exists(recoveryPath(app.dataDir)));
         }
         sendUntil(105040, static_cast<int>(std::lround(c.lastT * 1000)));

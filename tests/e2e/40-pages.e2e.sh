@@ -313,6 +313,7 @@ select-text 91 COM5
 click 97
 click 6
 wait-text 265 "GNSS: online" 15
+wait-text 265 "25.0 Hz" 15
 click 261
 wait-text 267 "Rejestracja" 10
 expect-enabled 262

@@ -66,7 +66,7 @@ int startCore(StartupContext& ctx) {
     }
 
     std::string path = utf8(fsPath(folder) / "database.json");
-    std::string bytes;
+    std::string_view bytes;
     auto loaded = ctx.services.loadDatabase ? ctx.services.loadDatabase(path, &bytes) : Result<bool>(false);
     if (!loaded) return fatalExit(st, loaded.error());
     if (!check && *loaded && ctx.services.releaseBackup) {

@@ -6,6 +6,7 @@
 // has no windows); without a window the sequence ends after the database.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/error.h"
@@ -52,9 +53,10 @@ struct StartupServices {
     std::function<bool(const std::vector<std::string>& args)> updateHelper;
     std::function<void(const std::string& dataDir)> loadWeatherConsent;
     // The load of database.json: false for a missing file (an empty
-    // database), true with the bytes read for the one-time copy.
-    std::function<Result<bool>(const std::string& path, std::string* bytes)> loadDatabase;
-    std::function<Status(const std::string& path, const std::string& bytes)> releaseBackup;
+    // database), true with the bytes read for the one-time copy. The loader
+    // keeps the bytes it points to alive until releaseBackup has run.
+    std::function<Result<bool>(const std::string& path, std::string_view* bytes)> loadDatabase;
+    std::function<Status(const std::string& path, std::string_view bytes)> releaseBackup;
 };
 
 struct StartupContext {

@@ -5,6 +5,7 @@
 
 #include "app/crash_log.h"
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/message_box.h"
 #include "store/database.h"
 #include "store/db_format.h"
@@ -22,12 +23,13 @@ namespace {
 struct CopyCheck {
     enum Outcome { Missing, Valid, Other };
     std::future<Outcome> result;
+    MappedFile loaded;  // database.json as loaded, until releaseBackup has seen it
 };
 
 CopyCheck::Outcome checkExistingCopy(const std::string& copy) {
-    auto existing = readFile(copy);
+    auto existing = mapFile(copy);
     if (!existing) return existing.error().code == kNotFound ? CopyCheck::Missing : CopyCheck::Other;
-    auto next = checkDatabase(*existing, 0);
+    auto next = checkDatabase(existing->text(), 0);
     return next && *next > 0 ? CopyCheck::Valid : CopyCheck::Other;
 }
 
@@ -49,20 +51,26 @@ StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weathe
     };
     s.loadWeatherConsent = [&weather](const std::string& dir) { loadWeatherConsent(weather, dir); };
     auto check = std::make_shared<CopyCheck>();
-    s.loadDatabase = [&db, check](const std::string& path, std::string* bytes) {
+    s.loadDatabase = [&db, check](const std::string& path, std::string_view* bytes) {
         std::string copy = utf8(fsPath(path).parent_path() / kReleaseBackupFile);
         check->result = std::async(std::launch::async, [copy] { return checkExistingCopy(copy); });
-        return loadDatabase(db, path, bytes);
+        auto loaded = loadDatabase(db, path, &check->loaded);
+        *bytes = check->loaded.text();
+        return loaded;
     };
-    s.releaseBackup = [check](const std::string& path, const std::string& bytes) -> Status {
+    s.releaseBackup = [&db, check](const std::string& path, std::string_view bytes) -> Status {
         CopyCheck::Outcome found = check->result.valid() ? check->result.get() : CopyCheck::Other;
-        if (found != CopyCheck::Valid) return releaseBackup(path, bytes);
-        // The copy is known good; what remains of releaseBackup is the check
-        // of the bytes just loaded, with its messages.
-        auto next = checkDatabase(bytes, 0);
-        if (!next) return wrap("invalid database: ", next.error());
-        if (*next <= 0) return fail("invalid database sequence");
-        return {};
+        Status s;
+        if (found != CopyCheck::Valid) {
+            s = releaseBackup(path, bytes);
+        } else if (db.fileNext <= 0) {
+            // The copy is known good; what remains of releaseBackup is the
+            // check of the bytes just loaded. They parsed a moment ago, so
+            // only their counter can fail it.
+            s = fail("invalid database sequence");
+        }
+        check->loaded.reset();
+        return s;
     };
     return s;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/mapped_file.h"
 #include "platform/out_file.h"
 #include "store/db_format.h"
 
@@ -14,25 +15,35 @@ DbStore& dbStore() {
     return st;
 }
 
-Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* bytes) {
+Result<bool> loadDatabase(DbStore& st, const std::string& path, MappedFile* bytes) {
     st.path = path;
     st.loaded = false;
-    auto text = readFile(path);
-    if (!text) {
-        if (text.error().code != kNotFound) return std::unexpected(text.error());
+    auto file = mapFile(path);
+    if (!file) {
+        if (file.error().code != kNotFound) return std::unexpected(file.error());
         st.db = Database{};
+        st.fileNext = 0;
         st.loaded = true;
-        if (bytes) bytes->clear();
+        if (bytes) bytes->reset();
         return false;
     }
-    auto parsed = parseDatabase(*text, 1);
+    std::string_view text = file->text();
+    auto parsed = parseDatabase(text, 1);
     if (!parsed) return std::unexpected(parsed.error());
+    st.fileNext = parsed->hasNext ? parsed->db.next : 0;
     st.db = std::move(parsed->db);
     settleNext(st.db);
-    st.sizeHint = text->size();
+    st.sizeHint = text.size();
     st.loaded = true;
-    if (bytes) *bytes = std::move(*text);
+    if (bytes) *bytes = std::move(*file);
     return true;
+}
+
+Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* bytes) {
+    MappedFile file;
+    auto loaded = loadDatabase(st, path, bytes ? &file : nullptr);
+    if (bytes) bytes->assign(file.text());
+    return loaded;
 }
 
 Status store(DbStore& st) {

@@ -11,6 +11,7 @@
 #include "model/error.h"
 #include "model/run.h"
 #include "platform/local_time.h"
+#include "platform/mapped_file.h"
 #include "platform/out_file.h"
 
 namespace vt {
@@ -27,6 +28,9 @@ struct DbStore {
     // Size of the last text read or written: the writer reserves it, so a
     // 150 MB text is built without being copied while it grows.
     std::size_t sizeHint = 0;
+    // "next" as the loaded file had it, 0 when it was missing or null: the
+    // counter a parse starting from 0 would give, without parsing again.
+    std::int64_t fileNext = 0;
 };
 
 // The process-wide database.
@@ -35,7 +39,9 @@ DbStore& dbStore();
 // The start-up load of path. A missing file leaves the empty database and
 // *bytes empty; true is returned when a file was read, and *bytes then holds
 // its content for releaseBackup. Any other failure is returned and the
-// store stays unloaded.
+// store stays unloaded. The file is seen in place, not copied; the second
+// form copies it out.
+Result<bool> loadDatabase(DbStore& st, const std::string& path, MappedFile* bytes);
 Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* bytes = nullptr);
 
 // Serialises the whole database and replaces the file: written to

@@ -5,7 +5,6 @@
 // itself is json_scanner.h; this file knows the database's shape: the top
 // level, the run records, their raw lists and the samples in them.
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "store/db_format.h"
 #include "store/json_scanner.h"
+#include "store/record_end.h"
 
 namespace vt {
 
@@ -303,30 +303,9 @@ bool Reader::runSpans(std::vector<std::pair<const char*, const char*>>& spans) c
         skipWs();
         if (q >= end || *q != '{') return false;
         const char* b = q;
-        int depth = 0;
-        // The one serial pass over the whole list: a table look-up per byte
-        // and an inline loop over strings, which are short (keys, "UBX").
-        static const auto kind = [] {
-            std::array<unsigned char, 256> t{};
-            t['"'] = 1;
-            t['{'] = t['['] = 2;
-            t['}'] = t[']'] = 3;
-            return t;
-        }();
-        for (;;) {
-            if (q >= end) return false;
-            unsigned char k = kind[static_cast<unsigned char>(*q++)];
-            if (k == 0) continue;
-            if (k == 1) {
-                while (q < end && *q != '"') q += *q == '\\' ? 2 : 1;
-                if (q >= end) return false;
-                ++q;
-            } else if (k == 2) {
-                if (++depth > kMaxJsonDepth) return false;
-            } else if (--depth == 0) {
-                break;
-            }
-        }
+        // The one serial pass over the whole list.
+        q = recordEnd(q, end, kMaxJsonDepth);
+        if (!q) return false;
         spans.emplace_back(b, q);
         skipWs();
         if (q < end && *q == ',') {

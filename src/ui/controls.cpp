@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "ui/draw.h"
 #include "ui/registry.h"
@@ -117,6 +118,32 @@ void paintSelf(HWND h, int id) {
     EndPaint(h, &ps);
 }
 
+// The drawn controls keep their own window procedure underneath ours. Not
+// through SetWindowSubclass: Wine keeps its subclass chain in a window
+// property, and every message to the control then asks the server for it,
+// twice. A combo filled with 1,000 runs paid ~0.1 ms a message for that
+// alone; a table in the process costs nothing.
+struct Underneath {
+    WNDPROC proc;
+    int id;
+};
+std::unordered_map<HWND, Underneath>& underneath() {
+    static std::unordered_map<HWND, Underneath> m;
+    return m;
+}
+
+LRESULT procUnderneath(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    auto it = underneath().find(h);
+    if (it == underneath().end()) return DefWindowProcW(h, msg, wp, lp);
+    WNDPROC proc = it->second.proc;
+    if (msg == WM_NCDESTROY) {
+        // The last message: the window leaves the table, the handle may be reused.
+        SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+        underneath().erase(it);
+    }
+    return CallWindowProcW(proc, h, msg, wp, lp);
+}
+
 LRESULT CALLBACK controlSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
     int cid = static_cast<int>(id);
     std::string kind = kindOf(cid);
@@ -139,14 +166,14 @@ LRESULT CALLBACK controlSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
                 break;
             default: break;
         }
-        return DefSubclassProc(h, msg, wp, lp);
+        return procUnderneath(h, msg, wp, lp);
     }
     if (msg == WM_ERASEBKGND) return 1;
     if (msg == WM_PAINT) {
         paintSelf(h, cid);
         return 0;
     }
-    LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    LRESULT r = procUnderneath(h, msg, wp, lp);
     switch (msg) {
         case WM_SETFOCUS: case WM_KILLFOCUS: case WM_ENABLE: case WM_SETTEXT: case BM_SETCHECK: case WM_KEYDOWN:
         case WM_KEYUP: case WM_VSCROLL: case CB_RESETCONTENT: case CB_SETCURSEL: case WM_LBUTTONDOWN: case WM_LBUTTONUP:
@@ -155,6 +182,12 @@ LRESULT CALLBACK controlSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PT
         default: break;
     }
     return r;
+}
+
+LRESULT CALLBACK controlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    auto it = underneath().find(h);
+    if (it == underneath().end()) return DefWindowProcW(h, msg, wp, lp);
+    return controlSubclass(h, msg, wp, lp, static_cast<UINT_PTR>(it->second.id), 0);
 }
 
 }  // namespace
@@ -174,7 +207,10 @@ void modernize(int id, HWND h, const wchar_t* cls, DWORD style) {
         setKind(id, "check");
     else
         return;
-    SetWindowSubclass(h, controlSubclass, static_cast<UINT_PTR>(id), 0);
+    LONG_PTR old = GetWindowLongPtrW(h, GWLP_WNDPROC);
+    if (!old) return;
+    underneath()[h] = Underneath{reinterpret_cast<WNDPROC>(old), id};
+    SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProc));
 }
 
 bool kindButtonOn(int id) {

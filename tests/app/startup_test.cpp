@@ -87,14 +87,14 @@ public:
             return helper;
         };
         s.loadWeatherConsent = [this](const std::string& d) { loads.push_back("weather " + d); };
-        s.loadDatabase = [this](const std::string& path, std::string* bytes) -> Result<bool> {
+        s.loadDatabase = [this](const std::string& path, std::string_view* bytes) -> Result<bool> {
             loads.push_back("db " + path);
             if (dbError) return std::unexpected(*dbError);
             *bytes = dbText;
             return dbPresent;
         };
-        s.releaseBackup = [this](const std::string&, const std::string& bytes) -> Status {
-            loads.push_back("backup " + bytes);
+        s.releaseBackup = [this](const std::string&, std::string_view bytes) -> Status {
+            loads.push_back("backup " + std::string(bytes));
             if (backupError) return std::unexpected(*backupError);
             return {};
         };

@@ -21,7 +21,7 @@ struct ProgramStart : ::testing::Test {
     std::string copy() const { return utf8(dir.path() / kReleaseBackupFile); }
     Status run() {
         StartupServices s = startupServices(app, db, weather);
-        std::string bytes;
+        std::string_view bytes;
         auto loaded = s.loadDatabase(path(), &bytes);
         if (!loaded) return std::unexpected(loaded.error());
         if (!*loaded) return {};
@@ -49,11 +49,34 @@ TEST_F(ProgramStart, ADamagedCopyOrADatabaseWithoutCounterFails) {
     auto st = run();
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error().message, "istniejąca kopia jest uszkodzona: " + copy());
+    // With a good copy the database's own counter is still checked, as
+    // the file has it and not as the load settled it.
     test::writeFile(dir.path() / kReleaseBackupFile, kDb);
-    test::writeFile(dir.path() / kDatabaseFile, R"({"vehicles":[],"runs":[]})");
+    for (const char* text : {R"({"vehicles":[],"runs":[]})", R"({"vehicles":[],"runs":[{"id":4}],"next":null})",
+                             R"({"runs":[{"id":4}],"next":0})", R"({"runs":[],"next":-3})", R"({"next":-1.0})"}) {
+        test::writeFile(dir.path() / kDatabaseFile, text);
+        st = run();
+        ASSERT_FALSE(st) << text;
+        EXPECT_EQ(st.error().message, "invalid database sequence") << text;
+    }
+    // Without a copy the same database is refused before one is written.
+    (void)removeFile(copy());
+    test::writeFile(dir.path() / kDatabaseFile, R"({"runs":[{"id":4}],"next":0})");
     st = run();
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error().message, "invalid database sequence");
+    EXPECT_FALSE(exists(copy()));
+}
+
+TEST_F(ProgramStart, AnEmptyOrNullDatabaseFileIsRefusedLikeAnyTextWithoutCounter) {
+    test::writeFile(dir.path() / kReleaseBackupFile, kDb);
+    for (const char* text : {"null", "{}"}) {
+        test::writeFile(dir.path() / kDatabaseFile, text);
+        auto st = run();
+        ASSERT_FALSE(st) << text;
+        EXPECT_EQ(st.error().message, "invalid database sequence") << text;
+        EXPECT_TRUE(db.loaded) << text;
+    }
 }
 
 TEST_F(ProgramStart, AMissingDatabaseMakesNoCopy) {

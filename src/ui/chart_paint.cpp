@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "ui/draw.h"
-#include "ui/gdiplus_include.h"
 #include "ui/page_hooks.h"
 #include "ui/program.h"
 #include "ui/run_display.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
+#include "view/stroke_pieces.h"
 
 namespace vt::ui {
 
@@ -59,52 +59,18 @@ void strokeGdi(HDC dc, const view::DrawOp& op, const std::vector<POINT>& pts) {
     HPEN p = gdiPen(op);
     HGDIOBJ old = SelectObject(dc, p);
     int bk = SetBkMode(dc, TRANSPARENT);
-    Polyline(dc, pts.data(), static_cast<int>(pts.size()));
+    // A wide pen's line costs Wine the square of its points (the live curve
+    // of 150 points took 0.6 ms in one piece): pieces that each start where
+    // the last ended draw the same shape, as the pen's joins and ends are
+    // both round. Styled pens are 1 px and would restart their pattern.
+    if (op.stroke == view::Stroke::solid && op.width >= 2) {
+        for (view::StrokePiece s : view::strokePieces(op.pts, 60))
+            Polyline(dc, pts.data() + s.first, static_cast<int>(s.last - s.first + 1));
+    } else {
+        Polyline(dc, pts.data(), static_cast<int>(pts.size()));
+    }
     SetBkMode(dc, bk);
     SelectObject(dc, old);
-    DeleteObject(p);
-}
-
-Gdiplus::Color gpColour(Colour c) {
-    return Gdiplus::Color(255, static_cast<BYTE>(view::red(c)), static_cast<BYTE>(view::green(c)),
-                          static_cast<BYTE>(view::blue(c)));
-}
-
-// A card as the window's gradientCard draws it, at a fraction of the cost
-// under Wine: the vertical gradient filled by GDI a row at a time inside the
-// rounded region, and only the outline anti-aliased by GDI+ (a GDI+ fill of
-// a whole card costs about a millisecond there, its outline a tenth).
-void card(HDC dc, Gdiplus::Graphics* g, const Rect& r, int radius, Colour top, Colour bottom, Colour border) {
-    int w = r.width(), h = r.height();
-    if (w < 4 || h < 4) return;
-    int m = std::max(2, std::min(radius, std::min(w, h) - 1));
-    HRGN rgn = CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, m, m);
-    SaveDC(dc);
-    ExtSelectClipRgn(dc, rgn, RGN_AND);
-    for (int y = 0; y < h; ++y) {
-        double f = h > 1 ? static_cast<double>(y) / (h - 1) : 0;
-        HBRUSH b = CreateSolidBrush(view::blendColor(top, bottom, f));
-        RECT row{r.left, r.top + y, r.right, r.top + y + 1};
-        FillRect(dc, &row, b);
-        DeleteObject(b);
-    }
-    RestoreDC(dc, -1);
-    DeleteObject(rgn);
-    if (g) {
-        Gdiplus::GraphicsPath path;
-        path.AddArc(r.left, r.top, m, m, 180, 90);
-        path.AddArc(r.right - m - 1, r.top, m, m, 270, 90);
-        path.AddArc(r.right - m - 1, r.bottom - m - 1, m, m, 0, 90);
-        path.AddArc(r.left, r.bottom - m - 1, m, m, 90, 90);
-        path.CloseFigure();
-        Gdiplus::Pen outline(gpColour(border), 1.0f);
-        if (g->DrawPath(&outline, &path) == Gdiplus::Ok) return;
-    }
-    HPEN p = CreatePen(PS_SOLID, 1, border);
-    HGDIOBJ op = SelectObject(dc, p), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    RoundRect(dc, r.left, r.top, r.right, r.bottom, m, m);
-    SelectObject(dc, op);
-    SelectObject(dc, ob);
     DeleteObject(p);
 }
 
@@ -113,18 +79,12 @@ void card(HDC dc, Gdiplus::Graphics* g, const Rect& r, int radius, Colour top, C
 void renderDrawList(HDC dc, const view::DrawList& d) {
     using K = view::DrawOp::Kind;
     std::vector<Rect> clips;
+    // Selecting a font costs Wine about 15 us, more than drawing a short
+    // text: a font stays selected while the texts use it, instead of being
+    // selected and put back around each one.
+    HGDIOBJ originalFont = GetCurrentObject(dc, OBJ_FONT);
+    HFONT selected = nullptr;
     for (const view::DrawOp& op : d.ops) {
-        if (op.kind == K::gradientCard || op.kind == K::surface) {
-            Colour top = op.color, bottom = op.color2;
-            if (op.kind == K::surface) {
-                const view::Palette& p = theme().pal;
-                top = view::blendColor(op.color, p.text, theme().light ? 0.015 : 0.045);
-                bottom = theme().light ? op.color : view::blendColor(op.color, p.background, 0.12);
-            }
-            auto g = graphics(dc);
-            card(dc, g.get(), rectOf(op.r), op.radius, top, bottom, op.border);
-            continue;
-        }
         switch (op.kind) {
             case K::fill: fill(dc, rectOf(op.r), op.color); break;
             case K::line:
@@ -133,8 +93,7 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
                 if (pts.size() < 2) break;
                 if (op.smooth && op.width < 2 && op.stroke == view::Stroke::solid) {
                     // Small glyphs: the thin anti-aliased pen of the icons.
-                    GlyphPainter g(dc, op.color);
-                    for (std::size_t i = 1; i < pts.size(); ++i) g.line(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
+                    GlyphPainter(dc, op.color).polyline(pts);
                     break;
                 }
                 if (op.smooth) {
@@ -146,13 +105,16 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
             }
             case K::text: {
                 Rect r = rectOf(op.r);
-                HFONT f = fontOf(op.font);
+                if (HFONT f = fontOf(op.font); f != selected) {
+                    SelectObject(dc, f);
+                    selected = f;
+                }
                 if (op.align == view::Align::center)
-                    center(dc, r, op.text, f, op.color);
+                    center(dc, r, op.text, nullptr, op.color);
                 else if (op.align == view::Align::right)
-                    rightText(dc, r, op.text, f, op.color);
+                    rightText(dc, r, op.text, nullptr, op.color);
                 else
-                    leftText(dc, r, op.text, f, op.color);
+                    leftText(dc, r, op.text, nullptr, op.color);
                 break;
             }
             case K::roundRect: roundedRect(dc, rectOf(op.r), op.radius, op.color, op.border); break;
@@ -165,6 +127,7 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
                 clips.push_back(rectOf(op.r));
                 break;
             case K::unclip:
+                selected = nullptr;  // RestoreDC puts back the font of the clip's start
                 if (!clips.empty()) {
                     RestoreDC(dc, -1);
                     clips.pop_back();
@@ -178,6 +141,7 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
         RestoreDC(dc, -1);
         clips.pop_back();
     }
+    SelectObject(dc, originalFont);
 }
 
 RunDisplay& runDisplay() {

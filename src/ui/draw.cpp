@@ -3,6 +3,7 @@
 #include "ui/gdiplus_include.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
+#include "view/stroke_pieces.h"
 
 namespace vt::ui {
 
@@ -108,25 +109,59 @@ void roundedRect(HDC dc, const Rect& r, int radius, Colour fillColour, Colour bo
     DeleteObject(p);
 }
 
+namespace {
+
+// The card's vertical gradient with plain GDI inside its rounded region: a
+// GDI+ gradient fill is rendered pixel by pixel under Wine and cost several
+// milliseconds over a window-wide strip. Rows of one colour are filled as
+// one band, so the pixels are those of a fill row by row. h >= 2.
+void gradientRows(HDC dc, const Rect& r, int m, Colour top, Colour bottom) {
+    int h = r.height();
+    HRGN rgn = CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, m, m);
+    int saved = SaveDC(dc);
+    ExtSelectClipRgn(dc, rgn, RGN_AND);
+    auto at = [&](int y) { return view::blendColor(top, bottom, static_cast<double>(y) / (h - 1)); };
+    int start = 0;
+    Colour band = at(0);
+    for (int y = 1; y < h; ++y) {
+        Colour c = at(y);
+        if (c == band) continue;
+        fill(dc, {r.left, r.top + start, r.right, r.top + y}, band);
+        start = y;
+        band = c;
+    }
+    fill(dc, {r.left, r.top + start, r.right, r.bottom}, band);
+    RestoreDC(dc, saved);
+    DeleteObject(rgn);
+}
+
+}  // namespace
+
 void gradientCard(HDC dc, const Rect& r, int radius, Colour top, Colour bottom, Colour border) {
     int w = r.width(), h = r.height();
     if (w < 4 || h < 4) return;
-    if (Gdiplus::Graphics* g = surfaceFor(dc)) {
-        int m = std::max(2, std::min(radius, std::min(w, h) - 1));
-        Gdiplus::GraphicsPath path;
-        path.AddArc(r.left, r.top, m, m, 180, 90);
-        path.AddArc(r.right - m - 1, r.top, m, m, 270, 90);
-        path.AddArc(r.right - m - 1, r.bottom - m - 1, m, m, 0, 90);
-        path.AddArc(r.left, r.bottom - m - 1, m, m, 90, 90);
-        path.CloseFigure();
-        Gdiplus::LinearGradientBrush brush(Gdiplus::Rect(r.left, r.top, w - 1, h - 1), gp(top), gp(bottom),
-                                           Gdiplus::LinearGradientModeVertical);
-        Gdiplus::Pen outline(gp(border), 1.0f);
-        bool ok = path.GetLastStatus() == Gdiplus::Ok && brush.GetLastStatus() == Gdiplus::Ok &&
-                  g->FillPath(&brush, &path) == Gdiplus::Ok && g->DrawPath(&outline, &path) == Gdiplus::Ok;
-        if (ok) return;
+    Gdiplus::Graphics* g = surfaceFor(dc);
+    if (!g) {
+        roundedRect(dc, r, radius, top, border);
+        return;
     }
-    roundedRect(dc, r, radius, top, border);
+    int m = std::max(2, std::min(radius, std::min(w, h) - 1));
+    gradientRows(dc, r, m, top, bottom);
+    // Only the outline is anti-aliased: it is what shows the corners' curve.
+    Gdiplus::GraphicsPath path;
+    path.AddArc(r.left, r.top, m, m, 180, 90);
+    path.AddArc(r.right - m - 1, r.top, m, m, 270, 90);
+    path.AddArc(r.right - m - 1, r.bottom - m - 1, m, m, 0, 90);
+    path.AddArc(r.left, r.bottom - m - 1, m, m, 90, 90);
+    path.CloseFigure();
+    Gdiplus::Pen outline(gp(border), 1.0f);
+    if (path.GetLastStatus() == Gdiplus::Ok && g->DrawPath(&outline, &path) == Gdiplus::Ok) return;
+    HPEN p = CreatePen(PS_SOLID, 1, border);
+    HGDIOBJ op = SelectObject(dc, p), ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, m, m);
+    SelectObject(dc, op);
+    SelectObject(dc, ob);
+    DeleteObject(p);
 }
 
 void surface(HDC dc, const Rect& r, int radius, Colour c, Colour border) {
@@ -147,12 +182,17 @@ void solidPoly(HDC dc, const std::vector<POINT>& pts, Colour c) {
     DeleteObject(b);
 }
 
+// Wine strokes a wide GDI+ line with GDI, at a cost that grows with the
+// square of a figure's points: a 300-point curve took 1.0-1.5 ms as one
+// figure and about 0.35 ms as figures of 60, in the same single call.
+constexpr std::size_t kFigurePoints = 60;
+
 bool traceAA(HDC dc, const std::vector<POINT>& pts, Colour c, bool dashed, const Rect& clip) {
     if (pts.size() < 2) return true;
     Gdiplus::Graphics* g = surfaceFor(dc);
     if (!g) return false;
-    g->SetClip(Gdiplus::Rect(clip.left, clip.top, clip.width() + 1, clip.height() + 1));
-    Gdiplus::Pen p(gp(c), dashed ? 2.0f : 3.2f);
+    const float width = dashed ? 2.0f : 3.2f;
+    Gdiplus::Pen p(gp(c), width);
     if (dashed) p.SetDashStyle(Gdiplus::DashStyleDash);
     p.SetLineJoin(Gdiplus::LineJoinRound);
     p.SetStartCap(Gdiplus::LineCapRound);
@@ -160,13 +200,32 @@ bool traceAA(HDC dc, const std::vector<POINT>& pts, Colour c, bool dashed, const
     std::vector<Gdiplus::Point> gpts;
     gpts.reserve(pts.size());
     for (const POINT& q : pts) gpts.emplace_back(q.x, q.y);
-    bool ok = g->DrawLines(&p, gpts.data(), static_cast<INT>(gpts.size())) == Gdiplus::Ok;
+    std::vector<view::FPoint> at;
+    at.reserve(pts.size());
+    for (const POINT& q : pts) at.push_back({static_cast<double>(q.x), static_cast<double>(q.y)});
+    // Still one call: figures that each start where the last ended make the
+    // same line, as the round ends of two figures at a shared point are the
+    // round join; a dashed line is cut where its dashes run on. GDI+'s
+    // dash: three widths drawn, one left out.
+    Gdiplus::GraphicsPath path;
+    for (view::StrokePiece s : view::strokePieces(at, kFigurePoints, dashed ? 4.0 * width : 0.0)) {
+        path.StartFigure();
+        path.AddLines(gpts.data() + s.first, static_cast<INT>(s.last - s.first + 1));
+    }
+    if (path.GetLastStatus() != Gdiplus::Ok) return false;
+    g->SetClip(Gdiplus::Rect(clip.left, clip.top, clip.width() + 1, clip.height() + 1));
+    bool ok = g->DrawPath(&p, &path) == Gdiplus::Ok;
     g->ResetClip();
     return ok;
 }
 
-GlyphPainter::GlyphPainter(HDC dc, Colour c) : dc_(dc), c_(c), g_(surfaceFor(dc)) {
-    if (!g_) {
+GlyphPainter::GlyphPainter(HDC dc, Colour c) : dc_(dc), g_(surfaceFor(dc)) {
+    if (g_) {
+        gpen_ = std::make_unique<Gdiplus::Pen>(gp(c), 1.65f);
+        gpen_->SetStartCap(Gdiplus::LineCapRound);
+        gpen_->SetEndCap(Gdiplus::LineCapRound);
+        gpen_->SetLineJoin(Gdiplus::LineJoinRound);
+    } else {
         pen_ = CreatePen(PS_SOLID, 2, c);
         oldPen_ = static_cast<HPEN>(SelectObject(dc, pen_));
         oldBrush_ = SelectObject(dc, GetStockObject(HOLLOW_BRUSH));
@@ -182,23 +241,31 @@ GlyphPainter::~GlyphPainter() {
 }
 
 void GlyphPainter::line(int x0, int y0, int x1, int y1) {
-    if (g_) {
-        Gdiplus::Pen p(gp(c_), 1.65f);
-        p.SetStartCap(Gdiplus::LineCapRound);
-        p.SetEndCap(Gdiplus::LineCapRound);
-        g_->DrawLine(&p, x0, y0, x1, y1);
-    } else {
+    if (g_)
+        g_->DrawLine(gpen_.get(), x0, y0, x1, y1);
+    else
         ui::line(dc_, x0, y0, x1, y1);
+}
+
+void GlyphPainter::polyline(const std::vector<POINT>& pts) {
+    if (pts.size() < 2) return;
+    if (g_) {
+        // One call for the whole stroke: under Wine every GDI+ call costs far
+        // more than the few pixels of a glyph's segment.
+        std::vector<Gdiplus::Point> gpts;
+        gpts.reserve(pts.size());
+        for (const POINT& q : pts) gpts.emplace_back(q.x, q.y);
+        g_->DrawLines(gpen_.get(), gpts.data(), static_cast<INT>(gpts.size()));
+        return;
     }
+    for (std::size_t i = 1; i < pts.size(); ++i) ui::line(dc_, pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y);
 }
 
 void GlyphPainter::ellipse(int l, int t, int r, int b) {
-    if (g_) {
-        Gdiplus::Pen p(gp(c_), 1.65f);
-        g_->DrawEllipse(&p, l, t, r - l, b - t);
-    } else {
+    if (g_)
+        g_->DrawEllipse(gpen_.get(), l, t, r - l, b - t);
+    else
         Ellipse(dc_, l, t, r, b);
-    }
 }
 
 namespace {
@@ -237,9 +304,12 @@ bool actionIcon(HDC dc, int id, int cx, int cy, Colour c) {
     auto segs = iconSegments(id);
     if (segs.empty()) return false;
     GlyphPainter gp(dc, c);
-    for (const Seg& s : segs)
-        for (std::size_t i = 1; i < s.size(); ++i)
-            gp.line(cx + s[i - 1].first, cy + s[i - 1].second, cx + s[i].first, cy + s[i].second);
+    std::vector<POINT> pts;
+    for (const Seg& s : segs) {
+        pts.clear();
+        for (auto [x, y] : s) pts.push_back(POINT{cx + x, cy + y});
+        gp.polyline(pts);
+    }
     return true;
 }
 

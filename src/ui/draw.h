@@ -13,6 +13,7 @@
 
 namespace Gdiplus {
 class Graphics;
+class Pen;
 }
 
 namespace vt::ui {
@@ -65,12 +66,14 @@ public:
     GlyphPainter(HDC dc, Colour c);
     ~GlyphPainter();
     void line(int x0, int y0, int x1, int y1);
+    // The joined segments of one stroke.
+    void polyline(const std::vector<POINT>& pts);
     void ellipse(int l, int t, int r, int b);
 
 private:
     HDC dc_;
-    Colour c_;
     Gdiplus::Graphics* g_;  // the paint's shared surface, or null
+    std::unique_ptr<Gdiplus::Pen> gpen_;
     HPEN pen_ = nullptr, oldPen_ = nullptr;
     HGDIOBJ oldBrush_ = nullptr;
 };

@@ -81,7 +81,7 @@ void createPage(const view::PageTable& table) {
             case K::Trackbar: h = makeControl(c.id, TRACKBAR_CLASSW, "", c.page, kTrackbar); break;
         }
         if (!h) continue;
-        if (HFONT f = fontOf(c.font)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+        if (HFONT f = fontOf(c.font)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
         if (c.kind == K::Check && c.checked) setChecked(c.id, true);
         if (c.kind == K::Edit && c.limit > 0) SendMessageW(h, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
         if (c.kind == K::Trackbar) SendMessageW(h, TBM_SETRANGE, TRUE, MAKELPARAM(c.rangeMin, c.rangeMax));

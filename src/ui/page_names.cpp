@@ -132,7 +132,7 @@ void createNames() {
     makeControl(312, L"BUTTON", "Nazwa pomiaru", "run", kPushButton);
     makeControl(313, L"BUTTON", "Edytuj nazwę", "db", kPushButton);
     makeControl(314, L"STATIC", "Nazwa auta / przejazdu", "names", kLabel);
-    if (HWND h = control(314)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(theme().titleFont), TRUE);
+    if (HWND h = control(314)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(theme().titleFont), FALSE);
     makeControl(315, L"EDIT", "", "names", kEdit);
     if (HWND h = control(315)) SendMessageW(h, EM_LIMITTEXT, view::kMaxNameLength, 0);
     makeControl(316, L"STATIC", "", "names", kLabel);

@@ -40,7 +40,7 @@ void create(const std::vector<view::ControlSpec>& table) {
             case view::ControlKind::ArchiveList: h = makeControl(c.id, L"LISTBOX", "", c.tag, kArchiveList); break;
         }
         if (!h) continue;
-        if (c.font != view::ControlFont::Control) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(c.font)), TRUE);
+        if (c.font != view::ControlFont::Control) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(c.font)), FALSE);
         if (c.kind == view::ControlKind::Check && c.checked) setChecked(c.id, true);
         if (c.kind == view::ControlKind::DropDown && !c.items.empty()) fillCombo(c.id, c.items, c.selected);
     }

@@ -62,12 +62,18 @@ std::string narrow(std::wstring_view s) {
 
 HWND makeControl(int id, const wchar_t* cls, const std::string& caption, const std::string& tag, DWORD style) {
     WindowState& w = win();
-    HWND h = CreateWindowExW(0, cls, wide(caption).c_str(), style, 0, 0, 100, 24, w.hwnd,
+    // While the window is being built, controls are born hidden: the first
+    // page switch shows those of its page and leaves the rest, where a
+    // control born visible would be shown and hidden again, each a trip to
+    // the window server under Wine, for two hundred controls.
+    DWORD born = w.uiReady ? style : style & ~static_cast<DWORD>(WS_VISIBLE);
+    HWND h = CreateWindowExW(0, cls, wide(caption).c_str(), born, 0, 0, 100, 24, w.hwnd,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), w.instance, nullptr);
     if (!h) return nullptr;
     if (!entry(id)) order().push_back(id);
     entries()[id] = Entry{h, tag, "", {}};
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(theme().controlFont), TRUE);
+    // Not painted yet, so nothing to redraw for the font.
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(theme().controlFont), FALSE);
     modernize(id, h, cls, style);
     return h;
 }

@@ -8,14 +8,12 @@
 #include "capture/global_lock.h"
 #include "ui/command.h"
 #include "ui/controls.h"
-#include "ui/draw.h"
 #include "ui/frame.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/pages.h"
 #include "ui/program.h"
 #include "ui/registry.h"
-#include "ui/shell.h"
-#include "ui/theme.h"
+#include "ui/window_paint.h"
 #include "ui/window_state.h"
 #include "view/command_guards.h"
 
@@ -28,45 +26,7 @@ void paint(HWND h) {
     HDC dc = BeginPaint(h, &ps);
     RECT rc;
     GetClientRect(h, &rc);
-    int W = rc.right, H = rc.bottom;
-    if (W < 1 || H < 1) {
-        EndPaint(h, &ps);
-        return;
-    }
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, W, H) : nullptr;
-    if (!mem || !bmp) {
-        if (bmp) DeleteObject(bmp);
-        if (mem) DeleteDC(mem);
-        EndPaint(h, &ps);
-        return;
-    }
-    HGDIOBJ old = SelectObject(mem, bmp);
-    {
-    PaintScope scope;
-    paintShell(mem, W, H);
-    WindowState& w = win();
-    if (w.page == "run") {
-        if (w.liveShown) {
-            hooks::runPaint(PaintSlot::LiveScreen, mem, W, H);
-        } else {
-            hooks::runPaint(PaintSlot::Chart, mem, W, H);
-            hooks::runPaint(PaintSlot::Panels, mem, W, H);
-        }
-    } else if (w.page == "save") {
-        hooks::runPaint(PaintSlot::SavePhoto, mem, W, H);
-    } else if (w.page == "studio") {
-        HBRUSH b = CreateSolidBrush(theme().pal.preview);
-        RECT r{28, 340, W - 28, H - 100};
-        FillRect(mem, &r, b);
-        DeleteObject(b);
-        hooks::runPaint(PaintSlot::StudioPreview, mem, W, H);
-    }
-    }
-    BitBlt(dc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
+    paintWindow(dc, rc.right, rc.bottom, &ps.rcPaint);
     EndPaint(h, &ps);
 }
 
@@ -157,6 +117,7 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             KillTimer(h, kTickTimer);
             KillTimer(h, kAnimationTimer);
+            releasePaintBuffers();
             PostQuitMessage(0);
             return 0;
         case WM_GETMINMAXINFO: {

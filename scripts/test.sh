@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 bash scripts/install-deps.sh
 JOBS=$(nproc)
+# Build folders differ only in their own path: with the paths inside the
+# checkout hashed as relative ones, a second build folder of the same sources
+# comes from the compiler cache instead of a second full compile.
+if [ -z "$(ccache -k base_dir 2>/dev/null)" ]; then export CCACHE_BASEDIR=$ROOT; fi
 
 echo "== native build"
 cmake --preset native >/dev/null
@@ -14,6 +18,21 @@ cmake --build --preset native -j "$JOBS"
 echo "== windows build"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$JOBS"
+
+# The release key's private half is not the tests' to have: the local update
+# is tested end to end on a velTRACK.exe that trusts a publisher key made
+# here, in a build folder of its own (the windows build keeps the release key).
+echo "== windows build with a test publisher key"
+TESTKEY=build/windows-testkey
+mkdir -p "$TESTKEY"
+if [ ! -s "$TESTKEY/publisher.key" ] || [ ! -s "$TESTKEY/publisher.pub" ]; then
+  rm -f "$TESTKEY/publisher.key"
+  build/native/bin/veltrack-publish keygen "$TESTKEY/publisher.key" >"$TESTKEY/publisher.pub"
+fi
+cmake -S . -B "$TESTKEY" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DVT_TESTS=OFF -DVT_UPDATE_PUBLIC_KEY="$(cat "$TESTKEY/publisher.pub")" >/dev/null
+cmake --build "$TESTKEY" --target velTRACK -j "$JOBS"
+export E2E_TESTKEY_BUILD=$ROOT/$TESTKEY E2E_TESTKEY=$ROOT/$TESTKEY/publisher.key
 
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j "$JOBS" --timeout 600

@@ -8,6 +8,7 @@
 
 #include "capture/global_lock.h"
 #include "catalog/catalog_job.h"
+#include "platform/env.h"
 #include "ui/everyday.h"
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
@@ -28,7 +29,17 @@ view::CatalogPage& page() {
     return p;
 }
 
+// The download location is a configuration value like the weather services':
+// the data set's own address unless the environment names another (a
+// workshop's mirror, a test's loopback stand-in).
+void configureCatalogSource() {
+    CatalogSettings s = catalogSettings();
+    if (std::string u = envVar("VELTRACK_CATALOG_URL"); !u.empty()) s.downloadUrl = u;
+    setCatalogSettings(s);
+}
+
 void createCatalog() {
+    configureCatalogSource();
     createPage({view::entryButtons()[0]});  // 180 on the measurement page
     createPage(view::catalogControls());
 }

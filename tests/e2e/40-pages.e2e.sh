@@ -1,10 +1,10 @@
-# The everyday pages through the window: the catalog (import through the
-# file dialog, search, a variant's mass into the form and into the next
+# The everyday pages through the window: the catalog (download from a
+# loopback stand-in, import through the file dialog, search, a variant's mass into the form and into the next
 # run's profile), the quality page of the stored run, the report studio
 # (shop lines, a banner logo) and the comparison report that carries them
 # (PDF, PNG), the preferences with the recovery export, a refused update
 # package, and the performance box on a simulated standing start with its
-# CSV; on a prepared archive of a stock and a modified run, the comparison
+# CSV and a stream that stalls; on a prepared archive of a stock and a modified run, the comparison
 # report (PDF + PNG, SVG), the CSV export, the quality page, the mass
 # revision with its preview, a replay in the performance box and a reports
 # folder that cannot be made. Screenshots of every page in both themes.
@@ -48,7 +48,29 @@ printf 'make,model\nA,B\n' >"$E2E_CASE_DIR/broken.csv"
 cp "$P_FIX/engines.csv" "$E2E_CASE_DIR/engines.txt"
 convert -size 600x150 xc:'#c8102e' -fill white -draw 'rectangle 40,40 560,110' "$E2E_CASE_DIR/banner.png"
 head -c 3000 /dev/urandom >"$E2E_CASE_DIR/not-a-picture.png"
+# The data set's server played by a loopback stand-in over a folder: a
+# missing engines.csv is its 404, the file put there later its answer.
+P_CAT_DIR=$E2E_CASE_DIR/catalog-server
+mkdir -p "$P_CAT_DIR"
+python3 - "$P_CAT_DIR" "$E2E_WORK/catalog.port" <<'SERVER' &
+import http.server, os, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *a, **k):
+        super().__init__(*a, directory=sys.argv[1], **k)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+with open(sys.argv[2] + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(sys.argv[2] + ".tmp", sys.argv[2])
+server.serve_forever()
+SERVER
+P_CAT_PID=$!
+E2E_PIDS+=("$P_CAT_PID")
+e2e_until 10 test -s "$E2E_WORK/catalog.port"
+export VELTRACK_CATALOG_URL="http://127.0.0.1:$(cat "$E2E_WORK/catalog.port")/engines.csv"
 e2e_start
+unset VELTRACK_CATALOG_URL
 ui size 1100 740 >/dev/null
 sleep 1
 
@@ -71,6 +93,23 @@ expect-text 9 "Nie udało się pobrać/importować katalogu."
 expect-enabled 184 185
 UI
 e2e_check "catalog: nothing stored after the refusal" test ! -e "$E2E_DATA/vehicle-catalog.csv"
+e2e_check "catalog: a download answered 404 is refused, nothing stored" ui_script <<'UI'
+click 184
+wait-text 186 "Błąd katalogu: HTTP 404" 30
+expect-text 9 "Nie udało się pobrać/importować katalogu."
+expect-enabled 184 185
+UI
+e2e_check "catalog: nothing stored after the 404" test ! -e "$E2E_DATA/vehicle-catalog.csv"
+# One variant fewer than the file imported next, so the import's status
+# cannot be the download's left over.
+head -n 6 "$P_FIX/engines.csv" >"$P_CAT_DIR/engines.csv"
+e2e_check "catalog: Pobierz katalog" ui_script <<'UI'
+click 184
+wait-text 186 "Katalog offline: 5 wariantów. Wyszukaj samochód." 30
+expect-enabled 184 185
+UI
+e2e_check "catalog: the download is the stored catalog" cmp "$P_CAT_DIR/engines.csv" "$E2E_DATA/vehicle-catalog.csv"
+kill "$P_CAT_PID" 2>/dev/null
 e2e_check "catalog: import through the file dialog" ui_script <<UI
 click 185
 file-dialog $(winpath "$E2E_CASE_DIR/engines.csv") 15
@@ -303,11 +342,25 @@ p_csv_checks() {
   python3 -c "import sys; sys.exit(abs(round($file, 2) - $page) > 0.005)" || { echo "page $page, file $file"; return 1; }
 }
 e2e_check "performance: the CSV read back" p_csv_checks
+# The receiver stops sending without the port closing (the simulator
+# suspended): the run ends on the missing signal, not on a closed link.
+e2e_check "performance: armed again" ui_script <<'UI'
+click 261
+wait-text 267 "Rejestracja" 10
+UI
+kill -STOP "$E2E_SIM_PID"
+e2e_check "performance: a stream that stalls ends the run" ui_script <<'UI'
+wait-text 267 "Przerwano: brak aktualnego sygnału GPS" 15
+expect-enabled 261 264
+expect-disabled 262
+expect-text 280 "—"
+UI
+kill -CONT "$E2E_SIM_PID"
 p_sim_stop
 e2e_stop
 
 # --- a prepared archive: a stock and a modified run of one car ------------
-e2e_fresh archive
+e2e_fresh pages-archive
 p_no_open
 "$E2E_NAT/bin/veltrack-cli" demo --out "$E2E_CASE_DIR/demo" >/dev/null
 mkdir -p "$E2E_DATA"
@@ -441,7 +494,8 @@ e2e_check "close: the program ends" e2e_stop
 # --- a signed update installed through the helper ---------------------------
 # Needs a velTRACK.exe built with a test publisher key (the release key's
 # private half is not the tests' to have): E2E_TESTKEY_BUILD is its build
-# folder and E2E_TESTKEY its seed file, e.g.
+# folder and E2E_TESTKEY its seed file. scripts/test.sh makes both
+# (build/windows-testkey); by hand, e.g.
 #   veltrack-publish keygen K > K.pub
 #   cmake -S . -B build/windows-testkey -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 #     -DVT_TESTS=OFF -DVT_UPDATE_PUBLIC_KEY=$(cat K.pub) && cmake --build build/windows-testkey --target velTRACK
@@ -475,4 +529,6 @@ UI
   e2e_start
   e2e_check "update: the new program runs" ui expect-visible 1 2 3 4 5
   e2e_check "close: the program ends" e2e_stop
+else
+  e2e_log "skipped: the installed update (no E2E_TESTKEY_BUILD / E2E_TESTKEY; scripts/test.sh sets them)"
 fi

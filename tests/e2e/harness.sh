@@ -90,6 +90,12 @@ e2e_pty_restart() {
 winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
 
 e2e_fresh() {
+  # A name two scenarios share would hand the second one the first one's
+  # program folder and data as if they were new.
+  if [ -e "$E2E_WORK/$1" ]; then
+    E2E_FAILED=$((E2E_FAILED + 1))
+    e2e_log "FAIL fresh folder: \"$1\" already used in this run"
+  fi
   e2e_sim_stop
   e2e_pty_restart
   E2E_CASE_DIR=$E2E_WORK/$1

@@ -236,15 +236,24 @@ void run(const Args& a) {
         need(a, 2, "select ID INDEX");
         int id = number(a[1]), idx = number(a[2]);
         HWND h = child(id);
-        if (className(h) == L"ListBox") {
+        // The selection is posted, not sent: a sent message overtakes the
+        // clicks still waiting in the program's queue, and a click before it
+        // (a page that refills the list, "Odznacz wszystkie") would then undo
+        // it. Posted, it comes after them and before its own notification.
+        // The row must exist by then; a list that a pending click fills is
+        // given the time to fill.
+        bool lb = className(h) == L"ListBox";
+        if (!waitFor(5, [&] { return SendMessageW(h, lb ? LB_GETCOUNT : CB_GETCOUNT, 0, 0) > idx; }))
+            failWith((lb ? "no row " : "no item ") + a[2]);
+        if (lb) {
             // A single-selection list takes the current row; LB_SETSEL is only
             // for lists that select several.
             bool multi = GetWindowLongW(h, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
-            LRESULT r = multi ? SendMessageW(h, LB_SETSEL, TRUE, idx) : SendMessageW(h, LB_SETCURSEL, idx, 0);
-            if (r == LB_ERR) failWith("no row " + a[2]);
+            if (multi) PostMessageW(h, LB_SETSEL, TRUE, idx);
+            else PostMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(idx), 0);
             postCommand(id, LBN_SELCHANGE);
         } else {
-            if (SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(idx), 0) == CB_ERR) failWith("no item " + a[2]);
+            PostMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(idx), 0);
             postCommand(id, CBN_SELCHANGE);
         }
     } else if (c == "select-text") {
@@ -258,7 +267,7 @@ void run(const Args& a) {
             SendMessageW(h, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf.data()));
             buf.resize(static_cast<std::size_t>(len));
             if (U(buf) == a[2]) {
-                SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                PostMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(i), 0);  // posted, as with select
                 postCommand(id, CBN_SELCHANGE);
                 return;
             }

@@ -1,6 +1,7 @@
 #include "store/database.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "platform/files.h"
@@ -15,19 +16,25 @@ DbStore& dbStore() {
     return st;
 }
 
-Result<bool> loadDatabase(DbStore& st, const std::string& path, MappedFile* bytes) {
+namespace {
+
+// The load once the file is read or seen: false for a missing one.
+template <class Text>
+Result<bool> loadFrom(DbStore& st, const std::string& path, Result<Text>&& file, Text* bytes) {
     st.path = path;
     st.loaded = false;
-    auto file = mapFile(path);
     if (!file) {
         if (file.error().code != kNotFound) return std::unexpected(file.error());
         st.db = Database{};
         st.fileNext = 0;
         st.loaded = true;
-        if (bytes) bytes->reset();
+        if (bytes) *bytes = Text{};
         return false;
     }
-    std::string_view text = file->text();
+    std::string_view text = [&] {
+        if constexpr (std::is_same_v<Text, MappedFile>) return file->text();
+        else return std::string_view(*file);
+    }();
     auto parsed = parseDatabase(text, 1);
     if (!parsed) return std::unexpected(parsed.error());
     st.fileNext = parsed->hasNext ? parsed->db.next : 0;
@@ -39,11 +46,16 @@ Result<bool> loadDatabase(DbStore& st, const std::string& path, MappedFile* byte
     return true;
 }
 
+}  // namespace
+
+Result<bool> loadDatabase(DbStore& st, const std::string& path, MappedFile* bytes) {
+    return loadFrom(st, path, mapFile(path), bytes);
+}
+
 Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* bytes) {
-    MappedFile file;
-    auto loaded = loadDatabase(st, path, bytes ? &file : nullptr);
-    if (bytes) bytes->assign(file.text());
-    return loaded;
+    // Without bytes to hand back, the view is dropped before this returns.
+    if (!bytes) return loadFrom(st, path, mapFile(path), static_cast<MappedFile*>(nullptr));
+    return loadFrom(st, path, readFile(path), bytes);
 }
 
 Status store(DbStore& st) {

@@ -39,8 +39,9 @@ DbStore& dbStore();
 // The start-up load of path. A missing file leaves the empty database and
 // *bytes empty; true is returned when a file was read, and *bytes then holds
 // its content for releaseBackup. Any other failure is returned and the
-// store stays unloaded. The file is seen in place, not copied; the second
-// form copies it out.
+// store stays unloaded. The first form sees the file in place (start-up:
+// nothing copied, the view dropped after releaseBackup); the second reads it
+// when asked for the bytes, and otherwise sees it only while parsing.
 Result<bool> loadDatabase(DbStore& st, const std::string& path, MappedFile* bytes);
 Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* bytes = nullptr);
 

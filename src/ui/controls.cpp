@@ -207,6 +207,8 @@ void modernize(int id, HWND h, const wchar_t* cls, DWORD style) {
         setKind(id, "check");
     else
         return;
+    // Once: a second wrap would find our own procedure underneath.
+    if (underneath().contains(h)) return;
     LONG_PTR old = GetWindowLongPtrW(h, GWLP_WNDPROC);
     if (!old) return;
     underneath()[h] = Underneath{reinterpret_cast<WNDPROC>(old), id};

@@ -212,14 +212,15 @@ int serialiseOnly(const std::string& path) {
 int loadOnce(const std::string& path) {
     vt::DbStore st;
     auto t0 = Clock::now();
-    std::string bytes;
+    // Kept as start-up keeps them for the one-time copy: seen in place.
+    vt::MappedFile bytes;
     auto r = vt::loadDatabase(st, path, &bytes);
     auto t1 = Clock::now();
     if (!r) {
         std::fprintf(stderr, "%s\n", r.error().message.c_str());
         return 1;
     }
-    std::printf("%.4f %ld %zu %zu\n", seconds(t0, t1), peakKB(), st.db.runs.size(), bytes.size());
+    std::printf("%.4f %ld %zu %zu\n", seconds(t0, t1), peakKB(), st.db.runs.size(), bytes.text().size());
     return 0;
 }
 

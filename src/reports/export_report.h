@@ -5,9 +5,10 @@
 //
 // The window owns one ReportExport. exportPreparedReport runs on the
 // window's thread and returns at once; the task hands its result back
-// through a queue with room for one, and the window's timer calls
-// finishReportExport to collect it. The task
-// works only on its own deep copy of the record and on files.
+// through a queue with room for one and wakes the window, which calls
+// finishReportExport to collect it (its timer collects too, should a wake-up
+// come while it cannot). The task works only on its own deep copy of the
+// record and on files.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -58,7 +59,7 @@ struct ReportUi {
     // shown and no capture is in progress, refresh the archive summary.
     std::function<void()> refreshLocked;
     std::function<void(const Error&)> showError;
-    // Wakes the window's message loop (WM_APP + 0x3F); called from the task.
+    // Tells the window the result is queued (WM_APP + 0x3F); called from the task.
     std::function<void()> wake;
 };
 

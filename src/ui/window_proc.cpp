@@ -61,11 +61,22 @@ void animationStep() {
     for (auto& f : hooks::table().animate) f(elapsed);
 }
 
+// The report export's worker posts the wake-up message the moment its files
+// are written; collecting right then spares the click up to a whole period
+// of timer 1. The tick still collects too, so a wake-up that came while a
+// dialog was open or the tick was running (it is not repeated) is not lost;
+// a second collection finds the slot empty and does nothing.
+void collectExport() {
+    WindowState& w = win();
+    if (w.modal || w.tickRunning || !w.exportRunning) return;
+    hooks::runTimer(TickSlot::ReportExport);
+}
+
 void tickStep() {
     WindowState& w = win();
     if (w.modal || w.tickRunning) return;
     hooks::runTimer(TickSlot::CatalogJob);
-    if (w.exportRunning) hooks::runTimer(TickSlot::ReportExport);
+    collectExport();
     w.tickRunning = true;
     program().driver.tick();
     w.tickRunning = false;
@@ -184,6 +195,10 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_CAPTURECHANGED: w.chartDragging = false; break;
         default:
+            if (msg == kWakeMessage) {
+                collectExport();
+                return 0;
+            }
             if (msg == kFrameMessage) {
                 if (w.uiReady && h == w.hwnd) applyNativeFrameTheme(h);
                 return 0;

@@ -12,7 +12,7 @@ namespace vt::ui {
 
 inline constexpr const wchar_t* kWindowClass = L"velTRACK.Native.Window";
 inline constexpr const char* kWindowTitle = "velTRACK VEVO | 1.0.0";
-inline constexpr UINT kWakeMessage = WM_APP + 0x3F;   // wakes the loop only
+inline constexpr UINT kWakeMessage = WM_APP + 0x3F;   // a report export has finished
 inline constexpr UINT kFrameMessage = WM_APP + 0x42;  // re-apply the frame theme
 inline constexpr UINT_PTR kTickTimer = 1;
 inline constexpr UINT_PTR kAnimationTimer = 2;

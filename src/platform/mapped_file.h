@@ -8,6 +8,7 @@
 // view of it is open, so views are short-lived: reset() as soon as done.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "model/error.h"
 
@@ -17,7 +18,15 @@ class MappedFile {
 public:
     MappedFile() = default;
     MappedFile(MappedFile&& o) noexcept { *this = std::move(o); }
-    MappedFile& operator=(MappedFile&& o) noexcept;
+    MappedFile& operator=(MappedFile&& o) noexcept {
+        if (this != &o) {
+            reset();
+            view_ = std::exchange(o.view_, nullptr);
+            size_ = std::exchange(o.size_, 0);
+            owned_ = std::exchange(o.owned_, {});
+        }
+        return *this;
+    }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile() { reset(); }

@@ -8,19 +8,6 @@
 
 namespace vt {
 
-MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
-    if (this != &o) {
-        reset();
-        view_ = o.view_;
-        size_ = o.size_;
-        owned_ = std::move(o.owned_);
-        o.view_ = nullptr;
-        o.size_ = 0;
-        o.owned_.clear();
-    }
-    return *this;
-}
-
 void MappedFile::reset() {
     if (view_) munmap(const_cast<char*>(view_), size_);
     view_ = nullptr;

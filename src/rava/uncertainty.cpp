@@ -437,6 +437,48 @@ bool storedInterval(const Json& result, const char* key, double& lo, double& hi)
     return std::isfinite(lo) && std::isfinite(hi) && hi > lo;
 }
 
-double meanHalfWidth(double hw1, double hw2) { return 0.5 * std::hypot(hw1, hw2); }
+namespace {
+
+// Each source's own half-width, back from its share of the variance:
+// share = hw × δ² / Σδ² with hw = Σδ², so δ = √(share × hw).
+bool sourceWidths(const Json& result, const char* figure, std::array<double, kSources>& out) {
+    out.fill(0);
+    const Json& unc = get(result, "uncertainty");
+    const char* key = std::string_view(figure) == "hp" ? "peak_hp" : "peak_nm";
+    double lo = 0, hi = 0;
+    if (!storedInterval(result, key, lo, hi)) return false;
+    const double hw = (hi - lo) / 2;
+    const Json& src = get(unc, "sources");
+    if (!src.is_array()) return false;
+    for (const Json& s : src) {
+        const std::string name = str(s, "source");
+        for (int k = 0; k < kSources; ++k)
+            if (name == kNames[k]) out[static_cast<size_t>(k)] = std::sqrt(std::max(0.0, num(s, figure) * hw));
+    }
+    return true;
+}
+
+}  // namespace
+
+double pairHalfWidth(const Run& a, const Run& b, const char* figure) {
+    std::array<double, kSources> wa, wb;
+    if (!sourceWidths(a.result(), figure, wa) || !sourceWidths(b.result(), figure, wb)) return -1;
+    // A grade the receiver measured on each run has an error of its own.
+    const bool gradeMeasured = str(a.profile(), "grade_source").starts_with("GNSS") ||
+                               str(b.profile(), "grade_source").starts_with("GNSS");
+    double var = 0;
+    for (int k = 0; k < kSources; ++k) {
+        const double x = wa[static_cast<size_t>(k)], y = wb[static_cast<size_t>(k)];
+        double w;
+        switch (k) {
+            case kNoise: w = 0.5 * std::hypot(x, y); break;
+            case kGrade: w = gradeMeasured ? 0.5 * std::hypot(x, y) : 0.5 * std::fabs(x - y); break;
+            case kWind: w = 0.5 * std::fabs(x - y); break;
+            default: w = 0.5 * (x + y);
+        }
+        var += w * w;
+    }
+    return std::sqrt(var);
+}
 
 }  // namespace vt

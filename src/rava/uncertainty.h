@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "model/json.h"
+#include "model/run.h"
 #include "model/sample.h"
 #include "rava/curve_point.h"
 #include "rava/road_load.h"
@@ -96,8 +97,15 @@ void putBands(Json& curve, const Uncertainty& u);
 // "uncertainty" record): false when the run has none (older runs).
 bool storedInterval(const Json& result, const char* key, double& lo, double& hi);
 
-// Two independent estimates of one figure combined as their mean: the half
-// width of the mean of two intervals, sources independent.
-double meanHalfWidth(double hw1, double hw2);
+// The half-width of the mean of one figure ("hp" or "nm", the peak power or
+// torque) of two runs of one car driven both ways along one road, from the
+// sources of their stored intervals. What the two share (the car's mass,
+// the air, the road-load model, the efficiency) stays as it was; the speed
+// noise is each run's own and averages down; a grade and a steady wind that
+// help one way brake the other, so a grade typed for both and the wind
+// cancel but for the difference of their effects (a grade measured on each
+// run keeps its own error). A negative value when
+// either run has no interval.
+double pairHalfWidth(const Run& a, const Run& b, const char* figure);
 
 }  // namespace vt

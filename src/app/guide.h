@@ -11,6 +11,11 @@ namespace vt {
 
 inline constexpr const char* kGuideFile = "instrukcja.html";
 
+// The status line of a first start (nothing measured, no vehicle yet): where
+// to begin, and where the guide is.
+inline constexpr const char* kFirstStartHint =
+    "Pierwsze uruchomienie: podłącz odbiornik na stronie „GPS / ustawienia”. Instrukcja: F1 (Pomoc).";
+
 // Puts the page into dataDir under kGuideFile and returns its path. A file
 // that already holds these bytes is left alone; any other (an older
 // program's guide, a torn write) is replaced atomically, so the browser

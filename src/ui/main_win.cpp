@@ -7,11 +7,13 @@
 #include <thread>
 
 #include "app/crash_log.h"
+#include "app/guide.h"
 #include "app/startup.h"
 #include "capture/program_start.h"
 #include "capture/global_lock.h"
 #include "platform/args.h"
 #include "reports/export_folder.h"
+#include "store/database.h"
 #include "ui/command.h"
 #include "ui/frame.h"
 #include "ui/help.h"
@@ -200,7 +202,11 @@ public:
     void layoutComplete() override {
         applyNativeFrameTheme(win().hwnd);
         ExportContext ec;
-        if (auto r = ensureReports(ec); !r) setStatus(r.error().message);
+        if (auto r = ensureReports(ec); !r) {
+            setStatus(r.error().message);
+        } else if (const Database& d = dbStore().db; d.runs.empty() && d.vehicles.empty()) {
+            setStatus(kFirstStartHint);
+        }
     }
 
     void showWindow() override {

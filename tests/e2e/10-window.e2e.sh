@@ -14,6 +14,9 @@ e2e_check "start: crash log stages in order" e2e_until 10 e2e_log_order "$E2E_DA
   "main window shown; start timers"
 e2e_check "start: first start chooses the dark theme" bash -c "[ \"\$(cat '$E2E_DATA/theme.txt')\" = dark ] && [ -f '$E2E_DATA/pro61.theme' ]"
 e2e_check "start: Raporty made beside the program" test -d "$E2E_APP/Raporty"
+e2e_check "start: an empty database points to the GPS page and the guide" ui_script <<'UI'
+expect-text 9 "Pierwsze uruchomienie: podłącz odbiornik na stronie „GPS / ustawienia”. Instrukcja: F1 (Pomoc)."
+UI
 
 e2e_check "run page: form shown, other pages and the status line hidden" ui_script <<'UI'
 expect-text 1 Pomiar

@@ -71,4 +71,62 @@ with tempfile.TemporaryDirectory() as tmp:
     check("<script>" not in page and "&lt;script&gt;" in page and "<code>x&lt;y</code>" in page
           and "<strong>gruby</strong>" in page, "text is escaped, marks become markup")
 
+# 4. Every refusal and error the program gives is explained. The messages are
+# the program's own: every sentence handed to fail() or showError() in src/,
+# without the POSIX-only files (the window program never runs them) and
+# without the fragments that only follow a prefix (they start in lower case,
+# e.g. the place of a JSON fault after the file's name).
+NOT_IN_WINDOW = {
+    # Spoken by the command-line tools and the publisher's tool alone.
+    "Nieznana opcja:",
+    # The system's own call names end up in the crash log; the user reads
+    # the Polish sentence they are wrapped in.
+    "ShellExecute:",
+}
+
+
+def program_messages(src):
+    call = re.compile(r'\b(?:fail|showError)\s*\(\s*"((?:[^"\\]|\\.)*)"')
+    found = {}
+    for folder, _, files in os.walk(src):
+        for name in files:
+            if not name.endswith((".cpp", ".h")) or name.endswith("_posix.cpp"):
+                continue
+            path = os.path.join(folder, name)
+            for n, line in enumerate(open(path, encoding="utf-8"), 1):
+                for m in call.finditer(line):
+                    text = m.group(1).rstrip(" :(.")
+                    if not text or not text[0].isupper() or (text + ":") in NOT_IN_WINDOW or text in NOT_IN_WINDOW:
+                        continue
+                    found.setdefault(text, "%s:%d" % (os.path.relpath(path, src), n))
+    return found
+
+
+guide = open(GUIDE, encoding="utf-8").read()
+at = guide.find("## Gdy coś nie działa")
+check(at >= 0, "the guide has its section \"Gdy coś nie działa\"")
+trouble = guide[at:]
+messages = program_messages(os.path.join(ROOT, "src"))
+missing = sorted((where, text) for text, where in messages.items() if text not in trouble)
+for where, text in missing:
+    print("     not explained: %s (%s)" % (text, where))
+check(len(messages) > 100 and not missing,
+      "every message of the program is explained under \"Gdy coś nie działa\" (%d messages, %d missing)"
+      % (len(messages), len(missing)))
+
+# The scan bites: a message of a small source tree that the guide leaves out
+# is found, a fragment after a prefix and a POSIX-only file are not asked for.
+with tempfile.TemporaryDirectory() as tmp:
+    os.makedirs(os.path.join(tmp, "rava"))
+    with open(os.path.join(tmp, "rava", "x.cpp"), "w", encoding="utf-8") as f:
+        f.write('return fail("Za mało próbek");\nreturn fail("Nowy powód odrzucenia: " + why);\n'
+                'return fail("oczekiwano klucza");\nshowError("Wybierz napęd");\n')
+    with open(os.path.join(tmp, "rava", "y_posix.cpp"), "w", encoding="utf-8") as f:
+        f.write('return fail("Tylko na Linuksie");\n')
+    found = program_messages(tmp)
+    check(sorted(found) == ["Nowy powód odrzucenia", "Wybierz napęd", "Za mało próbek"],
+          "the scan finds the sentences of fail() and showError() alone: %s" % sorted(found))
+    check([t for t in found if t not in trouble] == ["Nowy powód odrzucenia"],
+          "a message the guide leaves out is named")
+
 sys.exit(1 if failures else 0)

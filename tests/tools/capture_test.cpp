@@ -95,10 +95,10 @@ TEST(CliReplay, AProfileNestedToTheLimitIsStoredAndLoadsAgainOneMoreIsRefused) {
         auto r = cli({"replay", "--profile", f.profile, "--data", f.data, f.stream});
         if (depth > kMaxJsonDepth) {
             EXPECT_EQ(r.code, 1);
-            EXPECT_NE(r.out.find("Nieprawidłowy JSON w pliku " + f.profile +
-                                 ": zbyt głębokie zagnieżdżenie (501 poziomów, najwyżej 500)"),
-                      std::string::npos)
-                << r.out;
+            auto j = parseJson(r.out);
+            ASSERT_TRUE(j) << r.out;
+            EXPECT_EQ(str(*j, "error"),
+                      "Nieprawidłowy JSON w pliku " + f.profile + ": zbyt głębokie zagnieżdżenie (501 poziomów, najwyżej 500)");
             EXPECT_FALSE(std::filesystem::exists(f.data + "/database.json"));
             continue;
         }

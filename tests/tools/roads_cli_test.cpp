@@ -386,6 +386,16 @@ TEST_F(GradeCliTest, AnNmeaImportGetsItsGradeOnThePreviewAndItsWeatherFromAFile)
     EXPECT_EQ(vt::str(a.out, "refusal").rfind("Pomiar odrzucony: ", 0), 0u);
     EXPECT_NEAR(vt::num(a.out["grade"], "measured"), 3, 0.3) << a.out["grade"].dump();
     EXPECT_EQ(runCommand("analyze", {file}).status, 1);  // without the grade asked for: the refusal alone
+    // And revise: a preview recomputed is a preview again.
+    raw = Json::array();
+    for (const auto& s : run.raw) raw.push_back(vt::sampleToJson(s));
+    std::string stored = write("stored.json", Json{{"id", run.id()}, {"profile", run.profile()}, {"raw", raw},
+                                                  {"result", run.result()}});
+    Cli rv = runCommand("revise", {stored, "--mass", "1450", "--grade", "measured"});
+    ASSERT_EQ(rv.status, 0) << rv.text;
+    EXPECT_EQ(rv.out["result"]["final"], false);
+    EXPECT_EQ(vt::str(rv.out["result"], "refusal").rfind("Pomiar odrzucony: ", 0), 0u);
+    EXPECT_NEAR(vt::num(rv.out["profile"], "grade"), 3, 0.3);
 }
 
 }  // namespace

@@ -202,9 +202,11 @@ public:
     void layoutComplete() override {
         applyNativeFrameTheme(win().hwnd);
         ExportContext ec;
-        if (auto r = ensureReports(ec); !r) {
-            setStatus(r.error().message);
-        } else if (const Database& d = dbStore().db; d.runs.empty() && d.vehicles.empty()) {
+        auto reports = ensureReports(ec);
+        if (!reports) setStatus(reports.error().message);
+        if (!ctx_.app.startupNotice.empty()) {
+            setStatus(ctx_.app.startupNotice);
+        } else if (const Database& d = dbStore().db; reports && d.runs.empty() && d.vehicles.empty()) {
             setStatus(kFirstStartHint);
         }
     }

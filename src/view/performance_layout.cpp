@@ -84,6 +84,7 @@ std::string perfValueText(double seconds) { return seconds > 0 ? text::fixed(sec
 
 std::string perfNoteText(const performanceSession& s) {
     std::string note = s.note.empty() ? std::string(kPerfNoRun) : s.note;
+    if (std::string rolling = standingStartNote(s); !rolling.empty()) note = rolling + " • " + note;
     return s.demo ? "DEMO | " + note : note;
 }
 

@@ -190,6 +190,11 @@ struct Scene {
 
 }  // namespace
 
+Colour warningColour(const Palette& p) {
+    bool light = red(p.background) + green(p.background) + blue(p.background) > 3 * 128;
+    return light ? kCoastRedEven : kCoastRedOdd;
+}
+
 DrawList buildChart(const ChartInput& in, ChartView& v) {
     auto plot = chartPlot(in.rect);
     if (!plot) {
@@ -224,8 +229,17 @@ DrawList buildChart(const ChartInput& in, ChartView& v) {
     s.d.fill(s.P, col.field);
     s.d.marks(s.P);
     s.grid();
-    if (s.displayed().empty() && s.reference().empty())
+    if (!in.rejected.empty() && !in.live && s.displayed().empty()) {
+        // Over a reference curve too: the run just measured is the news.
+        std::string why = in.rejected;
+        if (why.starts_with(kRejectedPrefix)) why.erase(0, std::string_view(kRejectedPrefix).size());
+        int mid = (s.P.T + s.P.B) / 2;
+        Colour warn = warningColour(col);
+        s.d.text({s.P.L, mid - 34, s.P.R, mid - 4}, "POMIAR ODRZUCONY", FontRole::title, warn, Align::center);
+        s.d.text({s.P.L + 12, mid + 2, s.P.R - 12, mid + 26}, why, FontRole::button, warn, Align::center);
+    } else if (s.displayed().empty() && s.reference().empty()) {
         s.d.text(s.P, "Oczekiwanie na pomiar", FontRole::title, col.muted, Align::center);
+    }
 
     s.d.clip(s.P);
     if (!v.hidden[refPower]) s.series(s.reference(), true, s.ref);

@@ -88,6 +88,11 @@ std::string perfNoteText(const performanceSession& s) {
     return s.demo ? "DEMO | " + note : note;
 }
 
+std::string perfQualityCaption(std::int64_t currentRunId) {
+    if (currentRunId <= 0) return "Jakość ostatniego pomiaru";
+    return "Jakość pomiaru hamowni #" + std::to_string(currentRunId);
+}
+
 std::string perfGnssLine(const std::string& link, double kmh, double hz) {
     return "GNSS: " + link + " | " + text::fixed(kmh, 1) + " km/h | " + text::fixed(hz, 1) + " Hz";
 }

@@ -1,0 +1,55 @@
+#include "view/status_currency.h"
+
+#include <chrono>
+#include <string_view>
+
+#include "view/layout_tables.h"
+
+namespace vt::view {
+
+namespace {
+
+constexpr auto kNoDataAfter = std::chrono::seconds(3);
+constexpr std::string_view kOnlinePrefix = "GPS połączony: ";
+constexpr std::string_view kNoDataPrefix = "Brak danych z odbiornika na ";
+
+// A line that says there is no working receiver.
+bool saysNoReceiver(std::string_view s) {
+    return s == kStatusReady || s == kLinkClosedStatus || s.starts_with("Auto GPS: ") || s.starts_with(kNoDataPrefix);
+}
+
+}  // namespace
+
+std::string linkOnlineStatus(const std::string& port) { return std::string(kOnlinePrefix) + port; }
+
+std::string noReceiverDataStatus(const std::string& port) {
+    return std::string(kNoDataPrefix) + port + " — sprawdź port i prędkość (baud)";
+}
+
+std::optional<std::string> LinkStatusWatch::step(const std::string& shown, const LinkFacts& f, MonoTime now) {
+    if (f.online && (!seenOnline_ || f.generation != generation_)) {
+        seenOnline_ = true;
+        generation_ = f.generation;
+        connectedAt_ = now;
+        noDataSaid_ = false;
+    }
+    if (!f.online) {
+        seenOnline_ = false;
+        if (std::string_view(shown).starts_with(kOnlinePrefix) || std::string_view(shown).starts_with(kNoDataPrefix))
+            return std::string(kLinkClosedStatus);
+        return std::nullopt;
+    }
+    if (f.hasSample) {
+        if (saysNoReceiver(shown)) return linkOnlineStatus(f.port);
+        return std::nullopt;
+    }
+    // Online and silent. Said once per connection, whatever the line held:
+    // connecting was the user's last act, and this is its outcome.
+    if (!noDataSaid_ && now - connectedAt_ >= kNoDataAfter) {
+        noDataSaid_ = true;
+        return noReceiverDataStatus(f.port);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vt::view

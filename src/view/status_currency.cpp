@@ -20,7 +20,9 @@ bool saysNoReceiver(std::string_view s) {
 
 }  // namespace
 
-std::string linkOnlineStatus(const std::string& port) { return std::string(kOnlinePrefix) + port; }
+std::string linkOnlineStatus(const std::string& port) {
+    return std::string(kOnlinePrefix) + port + " — uzbrój pomiar przyciskiem UZBRÓJ POMIAR lub spacją";
+}
 
 std::string noReceiverDataStatus(const std::string& port) {
     return std::string(kNoDataPrefix) + port + " — sprawdź port i prędkość (baud)";
@@ -50,6 +52,17 @@ std::optional<std::string> LinkStatusWatch::step(const std::string& shown, const
         return noReceiverDataStatus(f.port);
     }
     return std::nullopt;
+}
+
+int preselectedPort(const std::vector<std::string>& ports, const std::string& connected,
+                    const std::string& remembered) {
+    if (ports.empty()) return -1;
+    for (const std::string& want : {connected, remembered}) {
+        if (want.empty()) continue;
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            if (ports[i] == want) return static_cast<int>(i);
+    }
+    return 0;
 }
 
 }  // namespace vt::view

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -14,7 +15,7 @@ namespace vt::view {
 
 inline constexpr const char* kLinkClosedStatus = "GPS rozłączony";
 
-// "GPS połączony: COM5"
+// "GPS połączony: COM5 — uzbrój pomiar …": what to do next, in one line.
 std::string linkOnlineStatus(const std::string& port);
 // "Brak danych z odbiornika na COM1 — sprawdź port i prędkość (baud)"
 std::string noReceiverDataStatus(const std::string& port);
@@ -38,5 +39,11 @@ private:
     MonoTime connectedAt_{};
     bool noDataSaid_ = false;
 };
+
+// Which port the list preselects: the one connected, else the one
+// remembered from the last manual connection, else the first; -1 for an
+// empty list.
+int preselectedPort(const std::vector<std::string>& ports, const std::string& connected,
+                    const std::string& remembered);
 
 }  // namespace vt::view

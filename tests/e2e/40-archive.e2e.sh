@@ -278,7 +278,7 @@ UI
 
 e2e_check "light theme" ui_script <<'UI'
 click 5
-wait-text 160 "pomiarów" 5
+wait-text 160 "Zaznaczono" 5
 UI
 e2e_shot light-archive
 e2e_check "light: card page" ui_script <<'UI'

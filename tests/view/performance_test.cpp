@@ -125,6 +125,7 @@ TEST(PerformanceFiles, CsvAndRecoveryCopies) {
     // No recovery file: its error, and nothing created (not even the folder).
     auto missing = exportRecovery(dir.str(), ctx);
     ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, kNoRecoveryData) << "no path, no system text";
     EXPECT_FALSE(fs::exists(reports));
 
     // A truncated recovery file is refused, nothing is copied.

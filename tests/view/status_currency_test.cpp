@@ -22,18 +22,20 @@ TEST(LinkStatus, TheLineNeverContradictsTheLink) {
         LinkFacts facts;
         const char* expect;  // nullptr: the line stays
     };
+    const std::string online = view::linkOnlineStatus("COM5");
+    const char* kOnline = online.c_str();
     const LinkFacts offline{false, "COM5", 0, false};
     const LinkFacts silent{true, "COM5", 1, false};
     const LinkFacts flowing{true, "COM5", 1, true};
     const Step steps[] = {
         {0, view::kStatusReady, offline, nullptr},
         {1, view::kStatusReady, silent, nullptr},  // just connected, give it time
-        {2, view::kStatusReady, flowing, "GPS połączony: COM5"},
-        {3, "GPS połączony: COM5", flowing, nullptr},
+        {2, view::kStatusReady, flowing, kOnline},
+        {3, kOnline, flowing, nullptr},
         {4, "Zapisano raport", flowing, nullptr},  // not about the link: kept
-        {5, "GPS rozłączony", flowing, "GPS połączony: COM5"},
-        {6, "Auto GPS: Brak uprawnień", flowing, "GPS połączony: COM5"},
-        {7, "GPS połączony: COM5", offline, "GPS rozłączony"},
+        {5, "GPS rozłączony", flowing, kOnline},
+        {6, "Auto GPS: Brak uprawnień", flowing, kOnline},
+        {7, kOnline, offline, "GPS rozłączony"},
         {8, "Pomiar odrzucony: Utrata sygnału GPS", offline, nullptr},
     };
     LinkStatusWatch w;
@@ -58,15 +60,32 @@ TEST(LinkStatus, APortThatSendsNothingSaysSoAfterThreeSeconds) {
     EXPECT_EQ(*said, "Brak danych z odbiornika na COM1 — sprawdź port i prędkość (baud)");
     EXPECT_FALSE(w.step("Zapisano ustawienia", silent, at(20))) << "said once per connection";
     LinkFacts later{true, "COM1", 7, true};
-    EXPECT_EQ(w.step(*said, later, at(21)).value_or(""), "GPS połączony: COM1") << "data came after all";
+    EXPECT_EQ(w.step(*said, later, at(21)).value_or(""), view::linkOnlineStatus("COM1")) << "data came after all";
 
     // A new connection starts its own 3 s.
     LinkFacts again{true, "COM3", 8, false};
-    EXPECT_FALSE(w.step("GPS połączony: COM1", again, at(30)));
+    EXPECT_FALSE(w.step(view::linkOnlineStatus("COM1"), again, at(30)));
     EXPECT_FALSE(w.step("x", again, at(32)));
     EXPECT_EQ(w.step("x", again, at(33.5)).value_or(""), view::noReceiverDataStatus("COM3"));
     EXPECT_EQ(w.step(view::noReceiverDataStatus("COM3"), LinkFacts{false, "COM3", 9, false}, at(34)).value_or(""),
               "GPS rozłączony");
+}
+
+TEST(PortList, PreselectsTheConnectedThenTheRememberedPort) {
+    const std::vector<std::string> ports{"COM1", "COM3", "COM5"};
+    struct Case {
+        const char* connected;
+        const char* remembered;
+        int index;
+    } cases[] = {
+        {"", "", 0},
+        {"", "COM5", 2},
+        {"COM3", "COM5", 1},   // connected wins
+        {"COM9", "COM5", 2},   // connected but no longer listed
+        {"", "COM7", 0},       // remembered but gone
+    };
+    for (const Case& c : cases) EXPECT_EQ(view::preselectedPort(ports, c.connected, c.remembered), c.index) << c.connected << c.remembered;
+    EXPECT_EQ(view::preselectedPort({}, "COM5", "COM5"), -1);
 }
 
 }  // namespace

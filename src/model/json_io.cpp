@@ -2,6 +2,7 @@
 
 #include "model/utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -248,8 +249,26 @@ Result<std::string> toJson(const Json& v) {
 Result<Json> parseJson(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        return fail(e.what());
+    } catch (const Json::parse_error& e) {
+        // The reader's own message is English and names its internals; the
+        // user reads where the text stops making sense. Its byte is one past
+        // the character it stopped at (the end for a text cut short).
+        std::size_t at = e.byte > 0 ? std::min<std::size_t>(e.byte - 1, text.size()) : 0;
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < at;) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+                ++i;
+                continue;
+            }
+            std::size_t n = utf8SequenceLength(text, i);
+            i += n ? n : 1;
+            ++column;
+        }
+        return fail("Nieprawidłowy JSON (wiersz " + std::to_string(line) + ", kolumna " + std::to_string(column) + ")");
+    } catch (const Json::exception&) {
+        return fail("Nieprawidłowy JSON");
     }
 }
 

@@ -83,3 +83,26 @@ TEST(SampleRecord, QualityRules) {
     EXPECT_FALSE(q(R"({"t":1,"v":1,"source":"NMEA"})"));
     EXPECT_TRUE(q(R"({"t":1,"v":1,"valid":true,"source":"DEMO"})"));
 }
+
+namespace vt {
+namespace {
+
+TEST(ParseJson, AFaultIsSaidInPolishWithItsPlace) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"[1,2", "Nieprawidłowy JSON (wiersz 1, kolumna 5)"},
+        {"{\n  \"a\": tru\n}", "Nieprawidłowy JSON (wiersz 2, kolumna 11)"},
+        {"{\"ż\": x}", "Nieprawidłowy JSON (wiersz 1, kolumna 7)"},  // a letter is one column, not two bytes
+    };
+    for (const Case& c : cases) {
+        auto r = parseJson(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error().message, c.message) << c.text;
+    }
+    EXPECT_TRUE(parseJson("{\"a\":1}"));
+}
+
+}  // namespace
+}  // namespace vt

@@ -96,7 +96,7 @@ void displayAfter(const Json& st) {
     // above say nothing about it and are never touched here).
     static view::LinkStatusWatch linkWatch;
     gps& g = p.receiver;
-    view::LinkFacts link{g.link == "online", g.port, g.generation, g.latest.has_value()};
+    view::LinkFacts link{g.link == "online", g.port, g.generation, g.latest.has_value(), g.latest && quality(*g.latest)};
     if (auto line = linkWatch.step(win().statusText, link, std::chrono::steady_clock::now())) {
         d.statusLine = *line;
         setStatus(*line);

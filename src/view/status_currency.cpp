@@ -15,8 +15,12 @@ constexpr std::string_view kNoDataPrefix = "Brak danych z odbiornika na ";
 
 // A line that says there is no working receiver.
 bool saysNoReceiver(std::string_view s) {
-    return s == kStatusReady || s == kLinkClosedStatus || s.starts_with("Auto GPS: ") || s.starts_with(kNoDataPrefix);
+    return s == kStatusReady || s == kLinkClosedStatus || s.starts_with("Auto GPS: ") || s.starts_with(kNoDataPrefix) ||
+           s == "Podłącz GPS" || s == "Podłącz prawdziwy GPS w zakładce GPS";
 }
+
+// A line that asks for a valid fix: stale once the receiver has one.
+bool saysNoFix(std::string_view s) { return s == "Podłącz rzeczywisty GPS i poczekaj na poprawny FIX"; }
 
 }  // namespace
 
@@ -42,7 +46,7 @@ std::optional<std::string> LinkStatusWatch::step(const std::string& shown, const
         return std::nullopt;
     }
     if (f.hasSample) {
-        if (saysNoReceiver(shown)) return linkOnlineStatus(f.port);
+        if (saysNoReceiver(shown) || (f.fix && saysNoFix(shown))) return linkOnlineStatus(f.port);
         return std::nullopt;
     }
     // Online and silent. Said once per connection, whatever the line held:

@@ -25,6 +25,7 @@ struct LinkFacts {
     std::string port;
     std::uint64_t generation = 0;  // a new one with every connection
     bool hasSample = false;        // a sample arrived on this connection
+    bool fix = false;              // and the last one is good (a valid fix)
 };
 
 // Follows the link from tick to tick (UI thread, under the global lock).

@@ -82,6 +82,16 @@ bool isNumber(std::string_view w) {
     return true;
 }
 
+// A record key: lower-case letters joined by underscores ("gear_speed",
+// "parse_error"). Dates and numbered file names ("03_04", "vehicle_3")
+// are not keys.
+bool recordKey(std::string_view w) {
+    if (w.find('_') == std::string_view::npos || w.front() == '_' || w.back() == '_') return false;
+    for (char c : w)
+        if (!(c == '_' || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
+
 constexpr std::array<const Noun*, 4> kNouns{&kRunsNoun, &kVariantsNoun, &kSamplesNoun, &kVehiclesNoun};
 
 }  // namespace
@@ -108,8 +118,7 @@ std::vector<std::string> wordFaults(std::string_view text) {
         std::string_view w = ws[i];
         bool allowed = false;
         for (auto a : kAllowedUnderscore) allowed = allowed || w == a;
-        if (!allowed && w.find('_') != std::string_view::npos && asciiOnly(w) && !isNumber(w))
-            faults.push_back("klucz rekordu: " + std::string(w));
+        if (!allowed && recordKey(w)) faults.push_back("klucz rekordu: " + std::string(w));
         if (w == "BASE") faults.push_back("etykieta zapisu zamiast SERIA: BASE");
         if (asciiOnly(w)) {
             std::string l = lower(w);

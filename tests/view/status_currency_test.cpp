@@ -26,7 +26,8 @@ TEST(LinkStatus, TheLineNeverContradictsTheLink) {
     const char* kOnline = online.c_str();
     const LinkFacts offline{false, "COM5", 0, false};
     const LinkFacts silent{true, "COM5", 1, false};
-    const LinkFacts flowing{true, "COM5", 1, true};
+    const LinkFacts flowing{true, "COM5", 1, true, true};
+    const LinkFacts noFix{true, "COM5", 1, true, false};
     const Step steps[] = {
         {0, view::kStatusReady, offline, nullptr},
         {1, view::kStatusReady, silent, nullptr},  // just connected, give it time
@@ -37,6 +38,9 @@ TEST(LinkStatus, TheLineNeverContradictsTheLink) {
         {6, "Auto GPS: Brak uprawnień", flowing, kOnline},
         {7, kOnline, offline, "GPS rozłączony"},
         {8, "Pomiar odrzucony: Utrata sygnału GPS", offline, nullptr},
+        {9, "Podłącz rzeczywisty GPS i poczekaj na poprawny FIX", noFix, nullptr},  // still true
+        {10, "Podłącz rzeczywisty GPS i poczekaj na poprawny FIX", flowing, kOnline},
+        {11, "Podłącz prawdziwy GPS w zakładce GPS", noFix, kOnline},
     };
     LinkStatusWatch w;
     for (const Step& s : steps) {
@@ -59,7 +63,7 @@ TEST(LinkStatus, APortThatSendsNothingSaysSoAfterThreeSeconds) {
     ASSERT_TRUE(said);
     EXPECT_EQ(*said, "Brak danych z odbiornika na COM1 — sprawdź port i prędkość (baud)");
     EXPECT_FALSE(w.step("Zapisano ustawienia", silent, at(20))) << "said once per connection";
-    LinkFacts later{true, "COM1", 7, true};
+    LinkFacts later{true, "COM1", 7, true, true};
     EXPECT_EQ(w.step(*said, later, at(21)).value_or(""), view::linkOnlineStatus("COM1")) << "data came after all";
 
     // A new connection starts its own 3 s.

@@ -51,6 +51,9 @@ TEST(UserWords, FaultsAreFound) {
         {"Odrzucone próbki: 12", false},
         {"Zapisano C:\\velTRACK_Rava_EXE\\Raporty\\Osiagi-1.csv", false},
         {"To jest folder Raporty", false},  // Polish "to" and "folder"
+        {"Kopia: Z:\\app\\Kopie pomiarów\\Pomiary-2027-01-03_04-07-02-28.json", false},  // a date, not a key
+        {"Zapisano zdjęcie vehicle_3.photo", false},
+        {"Błąd: parse_error", true},
     };
     for (const Case& c : cases) EXPECT_EQ(!wordFaults(c.text).empty(), c.faulty) << c.text << " → " << joined(wordFaults(c.text));
 }

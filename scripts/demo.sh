@@ -109,8 +109,9 @@ if [ ! -f "$data/database.json" ]; then
 {"vehicles":[{"auto_end":true,"coast":true,"customer":"","drive":"FWD","engine":"symulator gnss-sim","favorite":true,"gear":3,"gear_rpm":3000,"gear_speed":90,"id":1,"mass":1400,"name":"Demo — Symulator velTRACK","notes":"Samochód symulatora: 1400 kg z kierowcą, 90 km/h przy 3000 RPM na 3. biegu","plate":"DEMO","start_rpm":1800,"end_rpm":4200,"stock_hp":0,"stock_nm":0,"year":""}],"runs":[],"next":2}
 JSON
 fi
-# Reports are kept, not opened in a file manager the demo cannot close.
-touch "$data/exports.noopen"
+# Reports are kept, not opened in a file manager the demo cannot close; the
+# live screen shows each pull.
+touch "$data/exports.noopen" "$data/live.enabled"
 
 ui() {
   wine "$ROOT/build/windows/bin/uidriver.exe" "$@" </dev/null >"$OUT/ui.out" 2>&1

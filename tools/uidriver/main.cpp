@@ -463,6 +463,24 @@ void run(const Args& a) {
         }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
+    } else if (c == "time-close") {
+        // time-close: WM_CLOSE to the window already shown, to its process
+        // gone, as a user's close of a program that has been working.
+        HWND m = waitMain(5);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(m, &pid);
+        HANDLE proc = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (!proc) failWith("cannot open the program's process");
+        LARGE_INTEGER f, t0, t1;
+        QueryPerformanceFrequency(&f);
+        QueryPerformanceCounter(&t0);
+        PostMessageW(m, WM_CLOSE, 0, 0);
+        DWORD w = WaitForSingleObject(proc, 60000);
+        QueryPerformanceCounter(&t1);
+        CloseHandle(proc);
+        if (w != WAIT_OBJECT_0) failWith("the program did not end within 60 s");
+        std::printf("close %.1f ms\n",
+                    1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(f.QuadPart));
     } else if (c == "time-paint") {
         // time-paint N: N full repaints of the window (invalidate + paint
         // now, which waits for the window's WM_PAINT); the mean and the worst.

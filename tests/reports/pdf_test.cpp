@@ -264,6 +264,40 @@ TEST(Pdf, NamesComeBackAsTyped) {
     }
 }
 
+// What a customer's card can hold still makes a file every viewer reads:
+// long texts shortened with "…", nothing the fonts lack left unreplaced.
+TEST(Pdf, BadInputStillMakesAValidFile) {
+    if (!vt::test::haveTool("pdftotext") || !vt::test::haveTool("qpdf"))
+        GTEST_SKIP() << "qpdf and poppler-utils are needed (native build only)";
+    std::string longName, emoji;
+    for (int i = 0; i < 50; ++i) longName += "Škoda Čáp ";  // 500 characters
+    for (int i = 0; i < 30; ++i) emoji += "\xF0\x9F\x9A\x97";
+    struct Case {
+        const char* what;
+        std::string name, plate, customer;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"500-character name", longName, "WX 1", "Nowak", {"Škoda Čáp Škoda Čáp", "…", "Nr rej.: WX 1"}},
+        {"emoji-only name", emoji, "", "", {"??????????"}},
+        {"control characters in the plate", "Golf", std::string("WX\x01\x02 12\t34\r\n\x1b[0m", 17), longName,
+         {"Nr rej.: WX 12 34 [0m", "Klient: Škoda Čáp", "…"}},
+    };
+    vt::test::TempDir dir;
+    for (const auto& c : cases) {
+        Json rec = reportRecord();
+        rec["profile"]["name"] = c.name;
+        rec["report_vehicle"] = Json{{"plate", c.plate}, {"customer", c.customer}};
+        auto path = dir.path() / "raport.pdf";
+        ASSERT_TRUE(vt::writePDF(vt::utf8(path), rec)) << c.what;
+        bool ok = false;
+        std::string check = vt::test::runCommand("qpdf --check '" + path.string() + "' 2>&1", ok);
+        EXPECT_TRUE(ok) << c.what << "\n" << check;
+        std::string text = vt::test::runCommand("pdftotext -enc UTF-8 '" + path.string() + "' - 2>&1", ok);
+        ASSERT_TRUE(ok) << text;
+        for (const auto& w : c.want) EXPECT_NE(text.find(w), std::string::npos) << c.what << ": " << w << "\n" << text;
+    }
+}
+
 // The second font pair exists only on a page that needs it, carries the
 // glyph names in the order of first use and the widths the layout measures.
 TEST(Pdf, SecondFontPairOnlyWhenNeeded) {

@@ -5,7 +5,6 @@
 #include "rava/standard_air.h"
 #include "reports/layout_sources.h"
 #include "reports/layout_text.h"
-#include "weather/run_weather.h"
 
 namespace vt {
 
@@ -123,7 +122,7 @@ std::string standardAirLine(const Json& profile, const Json& result) {
     // Only the program's model is default weather; a source it does not
     // know (a logger's own sensor, an older record) is taken as measured,
     // as the quality report and the CSV take it.
-    if (str(profile, "weather_source") == kWeatherModel) return kDefaultWeatherNote;
+    if (isDefaultWeather(profile)) return kDefaultWeatherNote;
     auto din = airCorrection(AirStandard::Din70020, profile, result);
     auto sae = airCorrection(AirStandard::SaeJ1349, profile, result);
     if (!din || !sae || !std::isfinite(din->peakHp) || !std::isfinite(sae->peakHp)) return {};

@@ -40,6 +40,7 @@ reportGain comparisonGain(const Json& stockResult, const Json& modResult);
 // program's model; empty when the weather is known but not usable.
 std::string standardAirLine(const Json& profile, const Json& result);
 
+// kDefaultWeatherLabel of the quality report and the CSV, and what it means.
 inline constexpr const char* kDefaultWeatherNote =
     "Warunki domyślne (15 °C, 1013 hPa) — bez korekcji do warunków normalnych";
 

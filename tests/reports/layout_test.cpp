@@ -949,6 +949,8 @@ TEST(ReportDetails, StandardAirLine) {
             EXPECT_EQ(line, "") << c.what;
         }
     }
+    // The words of the quality report and the CSV for the same weather.
+    EXPECT_EQ(std::string(vt::kDefaultWeatherNote).rfind(vt::kDefaultWeatherLabel, 0), 0u);
     // On the page, in the run's row under the torque peak.
     Json r = singleRun();
     r["profile"]["weather_source"] = "Model offline";

@@ -1,9 +1,62 @@
 #include "model/run.h"
 
+#include <mutex>
+
 namespace vt {
 
+namespace {
+
+std::mutex g_failMutex;
+std::optional<Error> g_fail;
+
+}  // namespace
+
+void noteLazyReadFailure(const Error& e) {
+    std::lock_guard<std::mutex> l(g_failMutex);
+    if (!g_fail) g_fail = e;
+}
+
+std::optional<Error> takeLazyReadFailure() {
+    std::lock_guard<std::mutex> l(g_failMutex);
+    return std::exchange(g_fail, std::nullopt);
+}
+
+void LazySamples::build() const {
+    // A failed read leaves the samples empty and not built: a stale source
+    // refuses at once every time it is asked again, and nothing built from
+    // it can ever be written back.
+    auto s = span_->src->samples(span_->off, span_->len);
+    if (!s) {
+        noteLazyReadFailure(s.error());
+        return;
+    }
+    v_ = std::move(*s);
+    built_ = true;
+}
+
+void Run::buildCurve() const {
+    if (!curve) return;
+    auto& self = const_cast<Run&>(*this);
+    // A curve put into the result by hand since the load is the run's curve.
+    if (const Json& res = get(fields, "result"); !res.is_object() || res.contains("curve")) {
+        self.curve.reset();
+        return;
+    }
+    auto c = curve->src->value(curve->off, curve->len);
+    if (!c) {
+        noteLazyReadFailure(c.error());
+        return;
+    }
+    // The curve is part of what the record holds all along; building it in
+    // changes no value anyone could have read.
+    Json& result = self.fields["result"];
+    if (result.is_object()) result["curve"] = std::move(*c);
+    self.curve.reset();
+}
+
 Json runToJson(const Run& r) {
-    Json j = r.fields.is_object() ? r.fields : Json::object();
+    const Json& rec = r.record();
+    Json j = rec.is_object() ? rec : Json::object();
     if (r.rawTyped) {
         Json raw = Json::array();
         for (const Sample& s : r.raw) raw.push_back(sampleToJson(s));
@@ -25,8 +78,10 @@ Run runFromJson(const Json& j) {
                 break;
             }
         if (allObjects) {
-            r.raw.reserve(it->size());
-            for (const Json& e : *it) r.raw.push_back(sampleFromJson(e));
+            Samples raw;
+            raw.reserve(it->size());
+            for (const Json& e : *it) raw.push_back(sampleFromJson(e));
+            r.raw = std::move(raw);
             r.fields.erase(it);
         } else {
             r.rawTyped = false;

@@ -1,10 +1,12 @@
 #include "store/database.h"
 
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/in_file.h"
 #include "platform/mapped_file.h"
 #include "platform/out_file.h"
 #include "store/db_format.h"
@@ -18,11 +20,21 @@ DbStore& dbStore() {
 
 namespace {
 
+bool stampOf(const std::string& path, FileStamp& out) {
+    auto f = openRead(path);
+    if (!f) return false;
+    auto s = f->stamp();
+    if (!s) return false;
+    out = *s;
+    return true;
+}
+
 // The load once the file is read or seen: false for a missing one.
 template <class Text>
-Result<bool> loadFrom(DbStore& st, const std::string& path, Result<Text>&& file, Text* bytes) {
+Result<bool> loadFrom(DbStore& st, const std::string& path, FileStamp stamp, Result<Text>&& file, Text* bytes) {
     st.path = path;
     st.loaded = false;
+    st.source.reset();
     if (!file) {
         if (file.error().code != kNotFound) return std::unexpected(file.error());
         st.db = Database{};
@@ -35,8 +47,16 @@ Result<bool> loadFrom(DbStore& st, const std::string& path, Result<Text>&& file,
         if constexpr (std::is_same_v<Text, MappedFile>) return file->text();
         else return std::string_view(*file);
     }();
-    auto parsed = parseDatabase(text, 1);
+    PagesDone pagesDone;
+    if constexpr (std::is_same_v<Text, MappedFile>)
+        pagesDone = [&](std::size_t off, std::size_t len) { file->dropPages(off, len); };
+    auto source = std::make_shared<FileRunSource>(path, stamp);
+    auto parsed = parseDatabaseLazy(text, source, 1, pagesDone);
     if (!parsed) return std::unexpected(parsed.error());
+    // The text seen is the file stamped only if nothing replaced it between
+    // the stamp and the view: else the spans belong to no file there is.
+    if (FileStamp now; !(stampOf(path, now) && now == stamp && now.size == text.size())) source->markStale();
+    st.source = std::move(source);
     st.fileNext = parsed->hasNext ? parsed->db.next : 0;
     st.db = std::move(parsed->db);
     settleNext(st.db);
@@ -49,14 +69,21 @@ Result<bool> loadFrom(DbStore& st, const std::string& path, Result<Text>&& file,
 }  // namespace
 
 Result<bool> loadDatabase(DbStore& st, const std::string& path, MappedFile* bytes) {
-    return loadFrom(st, path, mapFile(path), bytes);
+    // Stamped before it is seen: a change after this is caught by the spans.
+    FileStamp stamp;
+    stampOf(path, stamp);
+    return loadFrom(st, path, stamp, mapFile(path), bytes);
 }
 
 Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* bytes) {
+    FileStamp stamp;
+    stampOf(path, stamp);
     // Without bytes to hand back, the view is dropped before this returns.
-    if (!bytes) return loadFrom(st, path, mapFile(path), static_cast<MappedFile*>(nullptr));
-    return loadFrom(st, path, readFile(path), bytes);
+    if (!bytes) return loadFrom(st, path, stamp, mapFile(path), static_cast<MappedFile*>(nullptr));
+    return loadFrom(st, path, stamp, readFile(path), bytes);
 }
+
+bool sourceStale(const DbStore& st) { return st.source && st.source->stale(); }
 
 Status store(DbStore& st) {
     if (!st.loaded || st.path.empty())
@@ -66,18 +93,62 @@ Status store(DbStore& st) {
     // renamed (write-through on Windows) over database.json. A failed write
     // leaves no .tmp behind.
     if (auto s = checkStorable(st.db); !s) return s;
+    // The runs' spans in the file being replaced are copied from it, the
+    // rest is written anew. The old file is checked to be the one loaded
+    // before the first byte is copied and again after the last: nothing of
+    // a file changed meanwhile reaches the new one.
+    std::optional<InFile> old;
+    if (st.source) {
+        auto f = st.source->open();
+        if (f) old = std::move(*f);
+    }
+    const FileRunSource* own = old ? st.source.get() : nullptr;
+    SpanCopier copy = [&](const Span& sp, OutFile& out) -> Status {
+        if (own && sp.src.get() == own) {
+            if (sp.off + sp.len > own->stamp().size) {
+                own->markStale();
+                return fail(kStaleDatabaseText);
+            }
+            return copyRange(out, *old, sp.off, sp.len);
+        }
+        auto t = sp.src->text(sp.off, sp.len);
+        if (!t) return std::unexpected(t.error());
+        return out.write(*t);
+    };
+    std::vector<PartPlace> placed;
     std::string tmp = st.path + ".tmp";
     auto file = createTruncate(tmp);
     if (!file) return std::unexpected(file.error());
-    Status s = writeDatabase(st.db, *file);
+    Status s = writeDatabase(st.db, *file, copy, &placed);
+    if (s && old) s = own->confirm(*old);
     if (s) s = file->sync();
     Status closed = file->close();
     if (s && !closed) s = closed;
+    old.reset();  // Windows: no rename over a file held open without sharing delete
+    // The new file's stamp, taken before the rename (which changes neither
+    // its size nor its time), so that nothing can fail once it is in place.
+    FileStamp stamp;
+    if (s && !stampOf(tmp, stamp)) s = fail("Nie można odczytać " + tmp);
     if (s) s = replaceFile(tmp, st.path, true);
     if (!s) {
         (void)removeFile(tmp);
         return s;
     }
+    // From now on the spans are those of the new file, where every run's
+    // samples and curve were just written in the writer's own form: what was
+    // built of them can go, and is read from there again when wanted.
+    auto next = std::make_shared<FileRunSource>(st.path, stamp);
+    for (const PartPlace& p : placed) {
+        Run& r = st.db.runs[p.run];
+        Span sp{next, p.off, p.len};
+        if (!p.curve) {
+            r.raw.keep(std::move(sp), r.raw.count());
+        } else {
+            if (Json* res = r.fields.is_object() ? &r.fields["result"] : nullptr; res && res->is_object()) res->erase("curve");
+            r.curve = std::move(sp);
+        }
+    }
+    st.source = std::move(next);
     return {};
 }
 

@@ -442,6 +442,182 @@ protected:
             }
         }
     }
+
+    // Canonical text ---------------------------------------------------------
+
+    // skip(), also clearing `canon` unless the value's text is exactly what
+    // the writer makes of it: compact, keys in ascending byte order, numbers
+    // in the writer's own form, strings that need no escape. On any doubt it
+    // is cleared: a value wrongly held canonical would be copied into the
+    // next file as it stands, while one wrongly held not is only built and
+    // written again. The faults and their positions are those of skip().
+    bool canonSkip(bool& canon) {
+        wsCanon(canon);
+        if (p_ >= end_) return fail("nieoczekiwany koniec danych");
+        switch (*p_) {
+            case '{':
+            case '[': {
+                char close = *p_ == '{' ? '}' : ']';
+                bool obj = close == '}';
+                if (!enter()) return false;
+                ++p_;
+                wsCanon(canon);
+                if (at(close)) {
+                    ++p_;
+                    --depth_;
+                    return true;
+                }
+                std::string_view prev;
+                bool first = true;
+                for (;;) {
+                    if (obj) {
+                        wsCanon(canon);
+                        if (!at('"')) return fail("oczekiwano klucza");
+                        ++p_;
+                        const char* k = p_;
+                        if (!canonString(canon)) return false;
+                        std::string_view name(k, static_cast<std::size_t>(p_ - 1 - k));
+                        // Strictly ascending: a repeated key is written once.
+                        if (!first && canon && !keyBefore(prev, name)) canon = false;
+                        prev = name;
+                        first = false;
+                        wsCanon(canon);
+                        if (!at(':')) return fail("oczekiwano ':'");
+                        ++p_;
+                    }
+                    if (!canonSkip(canon)) return false;
+                    if (Next n = nextCanon(close, canon); n != Next::more) return n == Next::closed;
+                }
+            }
+            case '"': ++p_; return canonString(canon);
+            case 't': return literal("true", 4);
+            case 'f': return literal("false", 5);
+            case 'n': return literal("null", 4);
+            default: return canonNumberAt(canon);
+        }
+    }
+
+    // a < b in byte order; keys are short, a call to memcmp costs more.
+    static bool keyBefore(std::string_view a, std::string_view b) {
+        std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
+    }
+
+    // A number, checked as skip() checks it. The usual one (no exponent, a
+    // handful of digits) is judged from its digits alone in one pass; any
+    // other, or a fault, goes through the full scan, which names the fault
+    // exactly as skip() does.
+    bool canonNumberAt(bool& canon) {
+        const char* s = p_;
+        const char* q = p_;
+        if (q < end_ && *q == '-') ++q;
+        const char* ib = q;
+        if (q < end_ && *q == '0') {
+            ++q;
+        } else {
+            while (q < end_ && *q >= '0' && *q <= '9') ++q;
+        }
+        std::size_t intLen = static_cast<std::size_t>(q - ib);
+        bool simple = intLen > 0 && intLen <= 15;
+        if (simple && q < end_ && *q == '.') {
+            const char* fb = ++q;
+            while (q < end_ && *q >= '0' && *q <= '9') ++q;
+            simple = q > fb;
+        }
+        if (simple && q < end_ && (*q == 'e' || *q == 'E')) simple = false;
+        if (simple && q < end_ && *q >= '0' && *q <= '9') simple = false;  // "01": the full scan names it
+        if (!simple) {
+            bool isInt, fast;
+            double d;
+            if (!scanNumber(s, isInt, fast, d)) return false;
+            if (!fast && !toDouble(s, d)) return false;
+            if (canon) canon = canonNumber(s, p_) == kYes;  // an exponent or a long integer: never kept
+            return true;
+        }
+        p_ = q;
+        if (!canon) return true;
+        int form = canonNumber(s, p_);
+        if (form == kMaybe) {
+            // 16 or 17 digits: canonical when they are the shortest form of
+            // their double, as the writer finds it.
+            double d;
+            auto r = std::from_chars(s, p_, d, std::chars_format::general);
+            char buf[40];
+            auto w = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+            form = r.ec == std::errc() && w.ec == std::errc() &&
+                           std::string_view(buf, static_cast<std::size_t>(w.ptr - buf)) ==
+                               std::string_view(s, static_cast<std::size_t>(p_ - s))
+                       ? kYes
+                       : kNo;
+        }
+        if (form != kYes) canon = false;
+        return true;
+    }
+
+    void wsCanon(bool& canon) {
+        const char* b = p_;
+        ws();
+        if (p_ != b) canon = false;
+    }
+    Next nextCanon(char close, bool& canon) {
+        if (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) canon = false;
+        return next(close);
+    }
+
+    // After the opening quote. Only plain printable ASCII the writer does not
+    // escape counts as canonical; an escape or any other byte may be written
+    // otherwise and is left to the writer.
+    bool canonString(bool& canon) {
+        while (p_ < end_) {
+            unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (!plain(c)) break;
+            if (c == '<' || c == '>' || c == '&' || c == 0x7f) canon = false;
+            ++p_;
+        }
+        canon = false;
+        return stringBody(nullptr);
+    }
+
+    // [s, e) is a number the grammar accepts. Canonical are the forms the
+    // writer gives every value read from them, as doubles or as integers:
+    // whole numbers of up to 15 digits (exact either way), and fractions
+    // without exponent or trailing zero, from 1e-5 (well clear of the
+    // writer's switch to an exponent) to below 1e15. With up to 15
+    // significant digits such a fraction is the only text of its double that
+    // short, hence its shortest (yes); with 16 or 17 it is only if the
+    // shortest form says so (maybe); more are never the shortest. "-0" is not.
+    enum { kNo, kYes, kMaybe };
+    static int canonNumber(const char* s, const char* e) {
+        const char* q = s;
+        if (*q == '-') {
+            ++q;
+            if (e - q == 1 && *q == '0') return kNo;
+        }
+        const char* ib = q;
+        while (q < e && *q >= '0' && *q <= '9') ++q;
+        std::size_t intLen = static_cast<std::size_t>(q - ib);
+        if (q == e) return intLen <= 15 ? kYes : kNo;
+        if (*q != '.' || intLen > 15) return kNo;
+        const char* fb = ++q;
+        while (q < e && *q >= '0' && *q <= '9') ++q;
+        if (q != e || q == fb || q[-1] == '0') return kNo;
+        std::size_t sig;
+        if (intLen == 1 && *ib == '0') {
+            const char* f = fb;
+            while (f < e && *f == '0') ++f;
+            if (f - fb > 4) return kNo;
+            sig = static_cast<std::size_t>(e - f);
+        } else {
+            sig = intLen + static_cast<std::size_t>(e - fb);
+        }
+        return sig <= 15 ? kYes : sig <= 17 ? kMaybe : kNo;
+    }
 };
 
 }  // namespace vt

@@ -17,6 +17,7 @@
 
 #include "model/error.h"
 #include "model/json.h"
+#include "model/json_io.h"
 #include "model/utf8.h"
 
 namespace vt {
@@ -533,27 +534,29 @@ protected:
             double d;
             if (!scanNumber(s, isInt, fast, d)) return false;
             if (!fast && !toDouble(s, d)) return false;
-            if (canon) canon = canonNumber(s, p_) == kYes;  // an exponent or a long integer: never kept
+            if (canon) canon = canonical(s, d);
             return true;
         }
         p_ = q;
         if (!canon) return true;
         int form = canonNumber(s, p_);
         if (form == kMaybe) {
-            // 16 or 17 digits: canonical when they are the shortest form of
-            // their double, as the writer finds it.
             double d;
             auto r = std::from_chars(s, p_, d, std::chars_format::general);
-            char buf[40];
-            auto w = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-            form = r.ec == std::errc() && w.ec == std::errc() &&
-                           std::string_view(buf, static_cast<std::size_t>(w.ptr - buf)) ==
-                               std::string_view(s, static_cast<std::size_t>(p_ - s))
-                       ? kYes
-                       : kNo;
+            form = r.ec == std::errc() && r.ptr == p_ && canonical(s, d) ? kYes : kNo;
         }
         if (form != kYes) canon = false;
         return true;
+    }
+
+    // Whether the number text [s, p_), read as d, is what the writer makes
+    // of d (asked of the writer itself). Whole numbers only where a double
+    // and an integer read from them are written alike.
+    bool canonical(const char* s, double d) const {
+        std::string_view text(s, static_cast<std::size_t>(p_ - s));
+        if (text.find_first_of(".eE") == std::string_view::npos) return canonNumber(s, p_) == kYes;
+        std::string w;
+        return appendJsonNumber(w, d) && w == text;
     }
 
     void wsCanon(bool& canon) {
@@ -591,7 +594,8 @@ protected:
     // writer's switch to an exponent) to below 1e15. With up to 15
     // significant digits such a fraction is the only text of its double that
     // short, hence its shortest (yes); with 16 or 17 it is only if the
-    // shortest form says so (maybe); more are never the shortest. "-0" is not.
+    // shortest form says so (maybe, as is any exponent form); more are
+    // never the shortest. "-0" is not.
     enum { kNo, kYes, kMaybe };
     static int canonNumber(const char* s, const char* e) {
         const char* q = s;
@@ -603,15 +607,17 @@ protected:
         while (q < e && *q >= '0' && *q <= '9') ++q;
         std::size_t intLen = static_cast<std::size_t>(q - ib);
         if (q == e) return intLen <= 15 ? kYes : kNo;
-        if (*q != '.' || intLen > 15) return kNo;
+        if (*q != '.') return kMaybe;
+        if (intLen > 15) return kNo;
         const char* fb = ++q;
         while (q < e && *q >= '0' && *q <= '9') ++q;
-        if (q != e || q == fb || q[-1] == '0') return kNo;
+        if (q != e) return kMaybe;
+        if (q == fb || q[-1] == '0') return kNo;
         std::size_t sig;
         if (intLen == 1 && *ib == '0') {
             const char* f = fb;
             while (f < e && *f == '0') ++f;
-            if (f - fb > 4) return kNo;
+            if (f - fb > 4) return kMaybe;
             sig = static_cast<std::size_t>(e - f);
         } else {
             sig = intLen + static_cast<std::size_t>(e - fb);

@@ -34,24 +34,29 @@ void LazySamples::build() const {
     built_ = true;
 }
 
-void Run::buildCurve() const {
-    if (!curve) return;
+void Run::buildKept() const {
+    if (kept.empty()) return;
     auto& self = const_cast<Run&>(*this);
-    // A curve put into the result by hand since the load is the run's curve.
-    if (const Json& res = get(fields, "result"); !res.is_object() || res.contains("curve")) {
-        self.curve.reset();
+    const Json& res = get(fields, "result");
+    if (!res.is_object()) {
+        self.kept.clear();
         return;
     }
-    auto c = curve->src->value(curve->off, curve->len);
-    if (!c) {
-        noteLazyReadFailure(c.error());
-        return;
+    std::vector<Kept> left;
+    for (const Kept& k : kept) {
+        // A list put into the result by hand since the load is the run's.
+        if (res.contains(k.key)) continue;
+        auto v = k.span.src->value(k.span.off, k.span.len);
+        if (!v) {
+            noteLazyReadFailure(v.error());
+            left.push_back(k);
+            continue;
+        }
+        // The list is part of what the record holds all along; building it
+        // in changes no value anyone could have read.
+        self.fields["result"][k.key] = std::move(*v);
     }
-    // The curve is part of what the record holds all along; building it in
-    // changes no value anyone could have read.
-    Json& result = self.fields["result"];
-    if (result.is_object()) result["curve"] = std::move(*c);
-    self.curve.reset();
+    self.kept = std::move(left);
 }
 
 Json runToJson(const Run& r) {

@@ -6,9 +6,10 @@
 // lives in memory. Everything else of the run (id, vehicle_id, created,
 // label, demo, profile, result and any unknown key) stays in `fields`.
 //
-// The bulk of a loaded run (its samples and the result's curve) need not be
-// in memory at all: after the check at start they stay where they are in
-// the file, as spans, and are built when first used. A span always holds
+// The bulk of a loaded run (its samples and the result's lists: the curve,
+// the curve before the RPM filter) need not be in memory at all: after the
+// check at start they stay where they are in the file, as spans, and are
+// built when first used. A span always holds
 // exactly the text the writer would make of it, so a store may copy it
 // byte for byte instead of building and writing it again.
 #include <cstdint>
@@ -22,6 +23,10 @@
 #include "model/sample.h"
 
 namespace vt {
+
+// A result's list is kept in the file from this length of text on; shorter
+// ones cost less built than kept.
+inline constexpr std::uint64_t kKeptListBytes = 512;
 
 // The file the spans of a load point into. Reads refuse (and keep
 // refusing) once the file is no longer the one that was checked.
@@ -125,19 +130,26 @@ struct Run {
     // False when the stored "raw" was not a list of records; it then stays
     // in fields["raw"] verbatim and `raw` is empty.
     bool rawTyped = true;
-    // The result's "curve" while it is still in the file: fields["result"]
-    // then lacks it, and result() or record() build it in.
-    std::optional<Span> curve;
+    // Lists of the result still in the file (in key order): fields["result"]
+    // lacks them until result() or record() build them in.
+    struct Kept {
+        std::string key;
+        Span span;
+    };
+    std::vector<Kept> kept;
 
     double id() const { return num(fields, "id"); }
     const Json& profile() const { return get(fields, "profile"); }
     const Json& result() const {
-        buildCurve();
+        buildKept();
         return get(fields, "result");
     }
-    // Every key but "raw", the curve included.
+    // The result's values without the lists still in the file: what a list
+    // of many runs reads (peaks, kinds, the algorithm), building nothing.
+    const Json& summary() const { return get(fields, "result"); }
+    // Every key but "raw", the result's lists included.
     const Json& record() const {
-        buildCurve();
+        buildKept();
         return fields;
     }
     std::string label() const { return str(fields, "label"); }
@@ -145,12 +157,12 @@ struct Run {
     // Complete when "profile" and "result" are records.
     bool complete() const { return profile().is_object() && get(fields, "result").is_object(); }
 
-    // Frees what was built of the spans still held (the samples; a curve
-    // once built lives in fields).
+    // Frees what was built of the spans still held (the samples; a list of
+    // the result once built lives in fields).
     void drop() { raw.drop(); }
 
 private:
-    void buildCurve() const;
+    void buildKept() const;
 };
 
 struct Database {
@@ -165,7 +177,7 @@ Json runToJson(const Run& r);
 Run runFromJson(const Json& j);
 
 // Called whenever a span could not be read (its file changed under the
-// program): the samples or curve are then empty.
+// program): the samples or lists are then empty.
 void noteLazyReadFailure(const Error& e);
 // The last such failure since the last call, taken.
 std::optional<Error> takeLazyReadFailure();

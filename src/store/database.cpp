@@ -135,17 +135,19 @@ Status store(DbStore& st) {
         return s;
     }
     // From now on the spans are those of the new file, where every run's
-    // samples and curve were just written in the writer's own form: what was
+    // samples and the result's lists were just written in the writer's own form: what was
     // built of them can go, and is read from there again when wanted.
     auto next = std::make_shared<FileRunSource>(st.path, stamp);
+    for (Run& r : st.db.runs) r.kept.clear();
     for (const PartPlace& p : placed) {
         Run& r = st.db.runs[p.run];
         Span sp{next, p.off, p.len};
-        if (!p.curve) {
+        if (p.key.empty()) {
             r.raw.keep(std::move(sp), r.raw.count());
         } else {
-            if (Json* res = r.fields.is_object() ? &r.fields["result"] : nullptr; res && res->is_object()) res->erase("curve");
-            r.curve = std::move(sp);
+            if (Json* res = r.fields.is_object() ? &r.fields["result"] : nullptr; res && res->is_object())
+                res->erase(p.key);
+            r.kept.push_back(Run::Kept{p.key, std::move(sp)});
         }
     }
     st.source = std::move(next);

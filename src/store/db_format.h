@@ -64,11 +64,11 @@ Status checkStorable(const Database& db);
 // Puts a span's text into the file (a copy of the bytes from the file the
 // span is in, where it can).
 using SpanCopier = std::function<Status(const Span& span, OutFile& file)>;
-// Where the samples (curve false) or the curve of run number `run` went in
-// a written file.
+// Where the samples (key empty) or a list of the result of run number
+// `run` went in a written file.
 struct PartPlace {
     std::size_t run = 0;
-    bool curve = false;
+    std::string key;
     std::uint64_t off = 0, len = 0;
 };
 // Writes the database text into file. Call checkStorable first: a value

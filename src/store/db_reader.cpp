@@ -79,10 +79,10 @@ protected:
         return true;
     }
 
-    // The run's "result": a record whose "curve" list is canonical keeps
-    // that list as a span and builds the rest.
+    // The run's "result": a record whose long lists are canonical keeps
+    // them as spans and builds the rest.
     bool result(Run& r, Json& out) {
-        r.curve.reset();
+        r.kept.clear();
         ws();
         if (!src_ || !at('{')) return value(out);
         bool empty;
@@ -93,15 +93,18 @@ protected:
             std::string_view k;
             if (!key(k)) return false;
             ws();
+            std::string name(k);
+            // The last of a repeated key wins, kept or built.
+            std::erase_if(r.kept, [&](const Run::Kept& x) { return x.key == name; });
             bool kept = false;
-            if (k == "curve" && at('[')) {
+            if (at('[')) {
                 const char* start = p_;
                 int depth0 = depth_;
                 bool canon = true;
                 if (!canonSkip(canon)) return false;
-                if (canon) {
-                    r.curve = Span{src_, offset(start), static_cast<std::uint64_t>(p_ - start)};
-                    out.erase("curve");
+                if (canon && static_cast<std::uint64_t>(p_ - start) >= kKeptListBytes) {
+                    out.erase(name);
+                    r.kept.push_back(Run::Kept{std::move(name), Span{src_, offset(start), static_cast<std::uint64_t>(p_ - start)}});
                     kept = true;
                 } else {
                     p_ = start;
@@ -109,14 +112,16 @@ protected:
                 }
             }
             if (!kept) {
-                std::string name(k);
                 Json v;
                 if (!value(v)) return false;
-                if (name == "curve") r.curve.reset();  // the last one wins
                 out[std::move(name)] = std::move(v);
             }
-            if (Next n = next('}'); n != Next::more) return n == Next::closed;
+            Next n = next('}');
+            if (n == Next::fault) return false;
+            if (n == Next::closed) break;
         }
+        std::sort(r.kept.begin(), r.kept.end(), [](const Run::Kept& a, const Run::Kept& b) { return a.key < b.key; });
+        return true;
     }
 
     bool failShape(const std::string& what) {

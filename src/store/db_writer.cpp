@@ -15,14 +15,14 @@ namespace vt {
 
 namespace {
 
-// Where a run's samples or curve are in a run's text: a span to be put in
-// at pos (the text itself has nothing there), or, written from memory, the
-// text [pos, pos + len).
+// Where a run's samples or one of its result's lists are in a run's text:
+// a span to be put in at pos (the text itself has nothing there), or,
+// written from memory, the text [pos, pos + len).
 struct RunPart {
     std::size_t pos = 0, len = 0;
     const Span* span = nullptr;
     std::size_t run = 0;
-    bool curve = false;
+    const std::string* key = nullptr;  // the result's key; null for the samples
 };
 
 // The run's text with its spans left out and marked in parts.
@@ -31,8 +31,8 @@ Status appendRunParts(std::string& out, const Run& r, std::size_t index, std::ve
     out += '{';
     bool first = true;
     bool rawDone = !r.rawTyped;  // an untyped "raw" is one of the fields
-    auto mark = [&](const Span* span, std::size_t from, bool curve) {
-        parts.push_back(RunPart{span ? out.size() : from, span ? span->len : out.size() - from, span, index, curve});
+    auto mark = [&](const Span* span, std::size_t from, const std::string* key) {
+        parts.push_back(RunPart{span ? out.size() : from, span ? span->len : out.size() - from, span, index, key});
     };
     auto writeRaw = [&]() -> Status {
         rawDone = true;
@@ -41,7 +41,7 @@ Status appendRunParts(std::string& out, const Run& r, std::size_t index, std::ve
         out += "\"raw\":";
         // A span is the writer's own text of these very samples.
         if (const auto& sp = r.raw.span()) {
-            mark(&*sp, 0, false);
+            mark(&*sp, 0, nullptr);
             return {};
         }
         std::size_t from = out.size();
@@ -52,34 +52,39 @@ Status appendRunParts(std::string& out, const Run& r, std::size_t index, std::ve
             if (auto s = appendSample(out, raw[i]); !s) return s;
         }
         out += ']';
-        mark(nullptr, from, false);
+        mark(nullptr, from, nullptr);
         return {};
     };
     auto writeResult = [&](const Json& res) -> Status {
         if (!res.is_object()) return appendJson(out, res);
         out += '{';
         bool one = true;
-        // A curve put in by hand wins over the one still in the file.
-        bool curveDone = !r.curve || res.contains("curve");
-        auto curve = [&] {
-            curveDone = true;
-            if (!one) out += ',';
-            one = false;
-            out += "\"curve\":";
-            mark(&*r.curve, 0, true);
+        // The kept lists merge into the keys in byte order; a list put in by
+        // hand wins over the one still in the file.
+        std::size_t k = 0;
+        auto keptBefore = [&](const std::string* key) {
+            for (; k < r.kept.size() && (!key || r.kept[k].key < *key); ++k) {
+                const Run::Kept& x = r.kept[k];
+                if (res.contains(x.key)) continue;
+                if (!one) out += ',';
+                one = false;
+                appendJsonString(out, x.key);
+                out += ':';
+                mark(&x.span, 0, &x.key);
+            }
         };
         for (auto it = res.begin(); it != res.end(); ++it) {
-            const std::string& k = it.key();
-            if (!curveDone && k > "curve") curve();
+            const std::string& key = it.key();
+            keptBefore(&key);
             if (!one) out += ',';
             one = false;
-            appendJsonString(out, k);
+            appendJsonString(out, key);
             out += ':';
             std::size_t from = out.size();
             if (auto s = appendJson(out, it.value()); !s) return s;
-            if (k == "curve" && it.value().is_array()) mark(nullptr, from, true);
+            if (it.value().is_array() && out.size() - from >= kKeptListBytes) mark(nullptr, from, &key);
         }
-        if (!curveDone) curve();
+        keptBefore(nullptr);
         out += '}';
         return {};
     };
@@ -221,7 +226,7 @@ Status emitBlock(const Block& b, const BlockSink& sink) {
 // in order, so a file is being written while the rest of the text is still
 // being made; blockDone follows each block. A small one (the usual case,
 // written after every change) is made in one piece without any thread.
-// Samples and curves still in the file are only marked, never built.
+// Samples and lists still in the file are only marked, never built.
 Status streamDatabase(const Database& db, const BlockSink& sink, const std::function<void()>& blockDone) {
     std::size_t samples = 0;
     for (const Run& r : db.runs)
@@ -349,12 +354,14 @@ Status writeDatabase(const Database& db, OutFile& file, const SpanCopier& copy, 
             if (s) s = file.write(t);
         }
         if (!s) return s;
-        if (placed) placed->push_back(PartPlace{p.run, p.curve, at, p.len});
+        if (placed) placed->push_back(PartPlace{p.run, p.key ? *p.key : std::string(), at, p.len});
         at += p.len;
         return {};
     };
     if (placed)
-        sink.built = [&](const RunPart& p) { placed->push_back(PartPlace{p.run, p.curve, at, p.len}); };
+        sink.built = [&](const RunPart& p) {
+            placed->push_back(PartPlace{p.run, p.key ? *p.key : std::string(), at, p.len});
+        };
     return streamDatabase(db, sink, [&] { file.startWriteback(); });
 }
 

@@ -52,7 +52,11 @@ Run runOf(int id, int samples) {
                 {"label", id % 2 ? "MOD" : "BASE"},
                 {"demo", false},
                 {"profile", {{"mass", 1450 + id}, {"name", "Škoda <Octavia> & co"}}},
-                {"result", {{"peak_hp", 150.25 + id}, {"curve", curveOf(id, 12)}, {"warnings", {"Wiatr"}}}}};
+                {"result",
+                 {{"peak_hp", 150.25 + id},
+                  {"curve", curveOf(id, 12)},
+                  {"curve_before_rpm_filter", curveOf(id + 1, 20)},
+                  {"warnings", {"Wiatr"}}}}};
     Samples raw;
     for (int k = 0; k < samples; ++k) raw.push_back(sampleAt(k));
     r.raw = std::move(raw);
@@ -176,7 +180,11 @@ TEST_F(LazyRuns, EveryChangeWritesWhatTheWholeDatabaseWrites) {
             // Nothing of the plain runs was built by the load.
             for (std::size_t i = 0; i < 6; ++i) {
                 EXPECT_TRUE(lazy.db.runs[i].raw.lazy()) << i;
-                EXPECT_TRUE(lazy.db.runs[i].curve) << i;
+                // Both curves; the short list of warnings is built.
+                ASSERT_EQ(lazy.db.runs[i].kept.size(), 2u) << i;
+                EXPECT_EQ(lazy.db.runs[i].kept[1].key, "curve_before_rpm_filter");
+                EXPECT_TRUE(lazy.db.runs[i].summary().contains("warnings"));
+                EXPECT_FALSE(lazy.db.runs[i].summary().contains("curve"));
             }
         }
         // What the runs hold is what the whole parse holds.

@@ -228,10 +228,10 @@ int loadOnce(const std::string& path) {
     std::size_t lazyRaw = 0, lazyCurve = 0;
     for (const vt::Run& run : st.db.runs) {
         lazyRaw += run.raw.lazy();
-        lazyCurve += run.curve.has_value();
+        lazyCurve += !run.kept.empty();
     }
     std::printf("%.4f %ld %zu %zu\n", seconds(t0, t1), peakKB(), st.db.runs.size(), bytes.text().size());
-    std::fprintf(stderr, "kept in the file: %zu sample lists, %zu curves of %zu runs\n", lazyRaw, lazyCurve,
+    std::fprintf(stderr, "kept in the file: %zu sample lists, %zu results with their lists, of %zu runs\n", lazyRaw, lazyCurve,
                  st.db.runs.size());
     return 0;
 }

@@ -221,9 +221,24 @@ Result<std::int64_t> saveRun(DbStore& st, const Json& profile, Samples& raw, con
     r.raw = std::move(raw);
     st.db.runs.insert(st.db.runs.begin(), std::move(r));
     if (auto s = store(st); !s) {
-        raw = std::move(st.db.runs.front().raw);
+        Run back = std::move(st.db.runs.front());
         st.db.runs.erase(st.db.runs.begin());
         st.db.next = id;
+        // The file changed under the program: a new run is not lost for it.
+        // It goes into the file as it is now, under that file's next id.
+        DbStore fresh;
+        if (sourceStale(st) && loadDatabase(fresh, st.path)) {
+            if (auto again = takeId(fresh.db)) {
+                back.fields["id"] = *again;
+                fresh.db.runs.insert(fresh.db.runs.begin(), std::move(back));
+                if (store(fresh)) {
+                    st = std::move(fresh);
+                    return *again;
+                }
+                back = std::move(fresh.db.runs.front());
+            }
+        }
+        raw = back.raw.take();
         return std::unexpected(s.error());
     }
     return id;

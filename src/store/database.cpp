@@ -85,6 +85,64 @@ Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* byt
 
 bool sourceStale(const DbStore& st) { return st.source && st.source->stale(); }
 
+namespace {
+
+// The new file made of the old one where it can: spans of the old file are
+// copied out of it, and a run of spans with the same text between them as
+// the old file has there (the runs nobody changed) becomes one copy, so an
+// unchanged database is copied by the system in a few pieces.
+struct OldFileCopy {
+    OutFile& file;
+    const InFile* old;
+    const FileRunSource* own;
+    bool pending = false;
+    std::uint64_t off = 0, len = 0;
+    std::string seen;
+
+    Status flush() {
+        if (!pending) return {};
+        pending = false;
+        return copyRange(file, *old, off, len);
+    }
+    Status text(std::string_view t) {
+        if (t.empty()) return {};
+        // Between two unchanged runs the text is a run's small members: a
+        // look at the old bytes costs less than a copy broken in two.
+        if (pending && t.size() <= (std::size_t{64} << 10) && off + len + t.size() <= own->stamp().size) {
+            seen.resize(t.size());
+            if (old->readAt(off + len, seen.data(), seen.size()) && seen == t) {
+                len += t.size();
+                return {};
+            }
+        }
+        if (auto s = flush(); !s) return s;
+        return file.write(t);
+    }
+    Status span(const Span& sp) {
+        if (own && sp.src.get() == own) {
+            if (sp.off + sp.len > own->stamp().size) {
+                own->markStale();
+                return fail(kStaleDatabaseText);
+            }
+            if (pending && sp.off == off + len) {
+                len += sp.len;
+                return {};
+            }
+            if (auto s = flush(); !s) return s;
+            pending = true;
+            off = sp.off;
+            len = sp.len;
+            return {};
+        }
+        if (auto s = flush(); !s) return s;
+        auto t = sp.src->text(sp.off, sp.len);
+        if (!t) return std::unexpected(t.error());
+        return file.write(*t);
+    }
+};
+
+}  // namespace
+
 Status store(DbStore& st) {
     if (!st.loaded || st.path.empty())
         return fail("Baza pomiarów nie została wczytana — zapis wstrzymany, aby nie nadpisać pliku");
@@ -103,23 +161,16 @@ Status store(DbStore& st) {
         if (f) old = std::move(*f);
     }
     const FileRunSource* own = old ? st.source.get() : nullptr;
-    SpanCopier copy = [&](const Span& sp, OutFile& out) -> Status {
-        if (own && sp.src.get() == own) {
-            if (sp.off + sp.len > own->stamp().size) {
-                own->markStale();
-                return fail(kStaleDatabaseText);
-            }
-            return copyRange(out, *old, sp.off, sp.len);
-        }
-        auto t = sp.src->text(sp.off, sp.len);
-        if (!t) return std::unexpected(t.error());
-        return out.write(*t);
-    };
-    std::vector<PartPlace> placed;
     std::string tmp = st.path + ".tmp";
     auto file = createTruncate(tmp);
     if (!file) return std::unexpected(file.error());
-    Status s = writeDatabase(st.db, *file, copy, &placed);
+    OldFileCopy copy{*file, old ? &*old : nullptr, own, false, 0, 0, {}};
+    FileSink sink;
+    sink.text = [&](std::string_view t) { return copy.text(t); };
+    sink.span = [&](const Span& sp) { return copy.span(sp); };
+    std::vector<PartPlace> placed;
+    Status s = writeDatabase(st.db, *file, sink, &placed);
+    if (s) s = copy.flush();
     if (s && old) s = own->confirm(*old);
     if (s) s = file->sync();
     Status closed = file->close();

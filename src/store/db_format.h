@@ -61,9 +61,12 @@ class OutFile;
 // writing anything.
 Status checkStorable(const Database& db);
 
-// Puts a span's text into the file (a copy of the bytes from the file the
-// span is in, where it can).
-using SpanCopier = std::function<Status(const Span& span, OutFile& file)>;
+// How the text and the spans reach the file (copies of the bytes from the
+// file a span is in, where it can); either left empty is written straight.
+struct FileSink {
+    std::function<Status(std::string_view text)> text;
+    std::function<Status(const Span& span)> span;
+};
 // Where the samples (key empty) or a list of the result of run number
 // `run` went in a written file.
 struct PartPlace {
@@ -73,9 +76,9 @@ struct PartPlace {
 };
 // Writes the database text into file. Call checkStorable first: a value
 // that cannot be stored found half-way leaves a partial file to throw away.
-// Spans go through copy (without one their text is read and written);
-// placed, when given, learns where every run's samples and curve went.
-Status writeDatabase(const Database& db, OutFile& file, const SpanCopier& copy = {},
+// Text and spans go through out; placed, when given, learns where every
+// run's samples and result lists went.
+Status writeDatabase(const Database& db, OutFile& file, const FileSink& out = {},
                      std::vector<PartPlace>* placed = nullptr);
 
 }  // namespace vt

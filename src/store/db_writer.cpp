@@ -337,17 +337,17 @@ Status appendDatabase(std::string& out, const std::vector<Json>& vehicles, const
     return {};
 }
 
-Status writeDatabase(const Database& db, OutFile& file, const SpanCopier& copy, std::vector<PartPlace>* placed) {
+Status writeDatabase(const Database& db, OutFile& file, const FileSink& out, std::vector<PartPlace>* placed) {
     std::uint64_t at = 0;
     BlockSink sink;
     sink.text = [&](std::string_view bytes) -> Status {
         at += bytes.size();
-        return file.write(bytes);
+        return out.text ? out.text(bytes) : file.write(bytes);
     };
     sink.span = [&](const RunPart& p) -> Status {
         Status s;
-        if (copy) {
-            s = copy(*p.span, file);
+        if (out.span) {
+            s = out.span(*p.span);
         } else {
             std::string t;
             s = spanInto(t, *p.span);

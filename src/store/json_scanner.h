@@ -513,22 +513,25 @@ protected:
     bool canonNumberAt(bool& canon) {
         const char* s = p_;
         const char* q = p_;
-        if (q < end_ && *q == '-') ++q;
+        bool neg = q < end_ && *q == '-';
+        if (neg) ++q;
         const char* ib = q;
         if (q < end_ && *q == '0') {
             ++q;
         } else {
             while (q < end_ && *q >= '0' && *q <= '9') ++q;
         }
-        std::size_t intLen = static_cast<std::size_t>(q - ib);
+        std::size_t intLen = static_cast<std::size_t>(q - ib), fracLen = 0;
+        const char* fb = nullptr;
         bool simple = intLen > 0 && intLen <= 15;
         if (simple && q < end_ && *q == '.') {
-            const char* fb = ++q;
+            fb = ++q;
             while (q < end_ && *q >= '0' && *q <= '9') ++q;
-            simple = q > fb;
+            fracLen = static_cast<std::size_t>(q - fb);
+            simple = fracLen > 0;
         }
-        if (simple && q < end_ && (*q == 'e' || *q == 'E')) simple = false;
-        if (simple && q < end_ && *q >= '0' && *q <= '9') simple = false;  // "01": the full scan names it
+        // An exponent, or "01" (which the full scan names as the fault).
+        if (simple && q < end_ && (*q == 'e' || *q == 'E' || (*q >= '0' && *q <= '9'))) simple = false;
         if (!simple) {
             bool isInt, fast;
             double d;
@@ -539,7 +542,23 @@ protected:
         }
         p_ = q;
         if (!canon) return true;
-        int form = canonNumber(s, p_);
+        int form;
+        if (!fb) {
+            form = neg && intLen == 1 && *ib == '0' ? kNo : kYes;  // "-0" is no integer
+        } else if (q[-1] == '0') {
+            form = kNo;
+        } else {
+            std::size_t sig;
+            if (intLen == 1 && *ib == '0') {
+                const char* f = fb;
+                while (*f == '0') ++f;
+                sig = static_cast<std::size_t>(q - f);
+                form = f - fb > 4 ? kMaybe : sig <= 15 ? kYes : sig <= 17 ? kMaybe : kNo;
+            } else {
+                sig = intLen + fracLen;
+                form = sig <= 15 ? kYes : sig <= 17 ? kMaybe : kNo;
+            }
+        }
         if (form == kMaybe) {
             double d;
             auto r = std::from_chars(s, p_, d, std::chars_format::general);
@@ -555,17 +574,33 @@ protected:
     bool canonical(const char* s, double d) const {
         std::string_view text(s, static_cast<std::size_t>(p_ - s));
         if (text.find_first_of(".eE") == std::string_view::npos) return canonNumber(s, p_) == kYes;
-        std::string w;
-        return appendJsonNumber(w, d) && w == text;
+        char buf[32];
+        char* e = formatJsonNumber(buf, d);
+        return e && std::string_view(buf, static_cast<std::size_t>(e - buf)) == text;
     }
 
-    void wsCanon(bool& canon) {
-        const char* b = p_;
-        ws();
-        if (p_ != b) canon = false;
+    static bool isWs(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+    // Canonical text has no white space: one look, and the full skip only
+    // where there is some.
+    [[gnu::always_inline]] void wsCanon(bool& canon) {
+        if (p_ < end_ && isWs(*p_)) {
+            canon = false;
+            ws();
+        }
     }
-    Next nextCanon(char close, bool& canon) {
-        if (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) canon = false;
+    [[gnu::always_inline]] Next nextCanon(char close, bool& canon) {
+        if (p_ < end_) {
+            if (*p_ == ',') {
+                ++p_;
+                return Next::more;
+            }
+            if (*p_ == close) {
+                ++p_;
+                --depth_;
+                return Next::closed;
+            }
+            if (isWs(*p_)) canon = false;
+        }
         return next(close);
     }
 

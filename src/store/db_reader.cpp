@@ -402,36 +402,102 @@ std::size_t batchBytes(std::size_t text) {
 
 }  // namespace
 
-// The element spans of a "runs" list from p_ ('[' or just past a ','), found
-// by bracket matching alone and stopping after about batch bytes; q is left
-// past the last span (at ',' or ']'). False when the list is not a plain
-// sequence of records (the sequential reader then finds and names the fault).
-static bool nextSpans(const char*& q, const char* end, std::size_t batch,
-                      std::vector<std::pair<const char*, const char*>>& spans, bool& closed) {
+using SpanList = std::vector<std::pair<const char*, const char*>>;
+
+// The runs from q (at a run's '{') by bracket matching alone, until the next
+// run would start at or after limit: next is then at its '{', or at the
+// list's ']' (closed). Not ok when the list is not a plain sequence of
+// records (the sequential reader then finds and names the fault).
+struct Walk {
+    SpanList spans;
+    const char* next = nullptr;
+    bool closed = false, ok = true;
+};
+
+static Walk walk(const char* q, const char* end, const char* limit) {
     auto skipWs = [&] {
         while (q < end && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
     };
-    spans.clear();
-    closed = false;
-    const char* first = nullptr;
+    Walk w;
     for (;;) {
-        skipWs();
-        if (q >= end || *q != '{') return false;
         const char* b = q;
-        if (!first) first = b;
-        // The one serial pass over the whole list.
         q = recordEnd(q, end, kMaxJsonDepth);
-        if (!q) return false;
-        spans.emplace_back(b, q);
+        if (!q) {
+            w.ok = false;
+            return w;
+        }
+        w.spans.emplace_back(b, q);
         skipWs();
         if (q < end && *q == ',') {
-            if (static_cast<std::size_t>(q - first) >= batch) return true;
             ++q;
+            skipWs();
+            if (q >= end || *q != '{') {
+                w.ok = false;
+                return w;
+            }
+            if (q >= limit) {
+                w.next = q;
+                return w;
+            }
             continue;
         }
-        closed = true;
-        return q < end && *q == ']';
+        w.ok = q < end && *q == ']';
+        w.closed = true;
+        w.next = q;
+        return w;
     }
+}
+
+// The spans of one batch, from q (at a run's '{') to the first run that
+// starts batch bytes later; q is left at that run's '{' or at the list's
+// ']' (closed). The bracket matching is the one pass nothing else can
+// share, so a big batch is cut in pieces walked at once: each piece but the
+// first guesses where its first run begins (a run's first key as the
+// writer writes runs, right after the previous run) and is kept only if the
+// piece before ends exactly there. A wrong guess, a string that looks like
+// a run, a run with other keys: that piece is walked again from where the
+// previous one truly ended. The result is the serial walk's, always.
+static bool nextSpans(const char*& q, const char* end, std::size_t batch, SpanList& spans, bool& closed) {
+    spans.clear();
+    closed = false;
+    const char* limit = static_cast<std::size_t>(end - q) > batch ? q + batch : end;
+    unsigned hw = std::thread::hardware_concurrency();
+    std::size_t pieces = static_cast<std::size_t>(limit - q) >= (std::size_t{2} << 20) ? std::min(hw ? hw : 1u, 4u) : 1;
+    std::vector<const char*> cut(pieces + 1), guess(pieces, nullptr);
+    for (std::size_t k = 0; k <= pieces; ++k) cut[k] = q + static_cast<std::size_t>(limit - q) * k / pieces;
+    cut[pieces] = limit;
+    guess[0] = q;
+    static constexpr std::string_view kRunStart = "},{\"created\":\"";
+    for (std::size_t k = 1; k < pieces; ++k) {
+        std::string_view region(cut[k], static_cast<std::size_t>(cut[k + 1] - cut[k]));
+        std::size_t at = region.find(kRunStart);
+        if (at != std::string_view::npos) guess[k] = cut[k] + at + 2;
+    }
+    std::vector<Walk> part(pieces);
+    std::vector<std::thread> helpers;
+    try {
+        for (std::size_t k = 1; k < pieces; ++k)
+            if (guess[k]) helpers.emplace_back([&, k] { part[k] = walk(guess[k], end, cut[k + 1]); });
+    } catch (const std::system_error&) {
+    }
+    part[0] = walk(q, end, pieces > 1 ? cut[1] : limit);
+    for (auto& t : helpers) t.join();
+    const char* expected = q;
+    for (std::size_t k = 0; k < pieces; ++k) {
+        const char* pieceEnd = k + 1 < pieces ? cut[k + 1] : limit;
+        if (k > 0 && expected >= pieceEnd) continue;  // the piece before walked through this one
+        Walk& w = part[k];
+        if (guess[k] != expected || w.spans.empty()) w = walk(expected, end, pieceEnd);
+        if (!w.ok) return false;
+        spans.insert(spans.end(), w.spans.begin(), w.spans.end());
+        expected = w.next;
+        if (w.closed) {
+            closed = true;
+            break;
+        }
+    }
+    q = expected;
+    return true;
 }
 
 bool Reader::parallelRuns(ParsedDatabase* out) {
@@ -450,7 +516,7 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
 #endif
     if (hw < 2 || static_cast<std::size_t>(end_ - q) < std::size_t{VT_DB_PARALLEL_BYTES}) return false;
     if (out) out->db.runs.clear();
-    std::vector<std::pair<const char*, const char*>> spans, ahead;
+    SpanList spans, ahead;
     const char* doneTo = begin_;
     std::size_t batch = batchBytes(static_cast<std::size_t>(end_ - begin_));
     // A fault the bracket matching cannot name: read the list again one run
@@ -461,6 +527,8 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
         return false;
     };
     bool closed;
+    while (q < end_ && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
+    if (q >= end_ || *q != '{') return sequential();
     if (!nextSpans(q, end_, batch, spans, closed)) return sequential();
     for (;;) {
         std::size_t n = spans.size(), base = out ? out->db.runs.size() : 0;
@@ -492,11 +560,7 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
         // Meanwhile this thread finds the next batch: the one serial pass
         // over the file then costs no more than the parse beside it.
         bool aheadClosed = false, aheadOk = true;
-        if (!closed) {
-            const char* w = q + 1;  // past the ',' between batches
-            aheadOk = nextSpans(w, end_, batch, ahead, aheadClosed);
-            q = w;
-        }
+        if (!closed) aheadOk = nextSpans(q, end_, batch, ahead, aheadClosed);
         if (pool.empty()) work();  // no thread to be had: all of it here
         for (auto& t : pool) t.join();
         for (std::size_t i = 0; i < n; ++i)

@@ -54,6 +54,8 @@ Run runOf(int id, int samples) {
                 {"profile", {{"mass", 1450 + id}, {"name", "Škoda <Octavia> & co"}}},
                 {"result",
                  {{"peak_hp", 150.25 + id},
+                  // Records that look like runs where the reader guesses runs begin.
+                  {"a_log", {{{"created", "2024-03-07 18:05:09"}}, {{"created", "2024-03-08 10:00:00"}}}},
                   {"curve", curveOf(id, 12)},
                   {"curve_before_rpm_filter", curveOf(id + 1, 20)},
                   {"warnings", {"Wiatr"}}}}};
@@ -275,6 +277,23 @@ TEST_F(LazyRuns, AFileInTheWritersFormIsStoredAsItWas) {
     EXPECT_TRUE(test::readFile(fsPath(lazyPath())) == text);
     // The spans now point into the new file and still read.
     EXPECT_EQ(runToJson(lazy.db.runs[5]), runToJson(whole.db.runs[5]));
+
+    // A fault far into the file, where the runs are found piece by piece,
+    // is named with its position; so is one that breaks the brackets.
+    std::size_t at = text.find("\"v\":", text.size() * 3 / 5) + 4;
+    std::string bad = text;
+    bad[at] = ';';
+    std::string unbalanced = text;
+    unbalanced.erase(text.find("},{\"alt\"", text.size() / 2), 1);
+    for (const std::string* t : {&bad, &unbalanced}) {
+        test::writeFile(fsPath(lazyPath()), *t);
+        DbStore st;
+        auto l = loadDatabase(st, lazyPath());
+        ASSERT_FALSE(l);
+        EXPECT_FALSE(st.loaded);
+        if (t == &bad) EXPECT_NE(l.error().message.find("bajt " + std::to_string(at) + ")"), std::string::npos) << l.error().message;
+        else EXPECT_NE(l.error().message.find("nieprawidłowy JSON (bajt "), std::string::npos) << l.error().message;
+    }
 }
 
 TEST_F(LazyRuns, AFaultInsideSamplesIsFoundAtStartWithItsPosition) {

@@ -52,7 +52,7 @@ Result<bool> loadFrom(DbStore& st, const std::string& path, FileStamp stamp, Res
         pagesDone = [&](std::size_t off, std::size_t len) { file->dropPages(off, len); };
     auto source = std::make_shared<FileRunSource>(path, stamp);
     auto parsed = parseDatabaseLazy(text, source, 1, pagesDone);
-    if (!parsed) return std::unexpected(parsed.error());
+    if (!parsed) return wrap("Plik bazy " + path + ": ", parsed.error());
     // The text seen is the file stamped only if nothing replaced it between
     // the stamp and the view: else the spans belong to no file there is.
     if (FileStamp now; !(stampOf(path, now) && now == stamp && now.size == text.size())) source->markStale();

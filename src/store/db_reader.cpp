@@ -22,7 +22,9 @@ namespace {
 
 class Reader : public JsonScanner {
 public:
-    using JsonScanner::JsonScanner;
+    // A database may hold a value an older version stored past today's
+    // depth limit: it is kept as it is, so every run still loads.
+    explicit Reader(std::string_view text) : JsonScanner(text) { keepDeep_ = true; }
 
     bool database(ParsedDatabase* out, std::int64_t& next);
 
@@ -295,6 +297,9 @@ protected:
         if (!open('}', empty)) return false;
         r.fields = Json::object();
         if (empty) return true;
+        // A run is the frame of its records, not one itself: its profile
+        // nests as deep here as in the profile's own file.
+        --depth_;
         for (;;) {
             std::string_view k;
             if (!key(k)) return false;
@@ -310,7 +315,10 @@ protected:
                 if (!value(v)) return false;
                 r.fields[std::move(name)] = std::move(v);
             }
-            if (Next n = next('}'); n != Next::more) return n == Next::closed;
+            if (Next n = next('}'); n != Next::more) {
+                ++depth_;
+                return n == Next::closed;
+            }
         }
     }
 
@@ -421,7 +429,9 @@ static Walk walk(const char* q, const char* end, const char* limit) {
     Walk w;
     for (;;) {
         const char* b = q;
-        q = recordEnd(q, end, kMaxJsonDepth);
+        // A deeper run is left to the sequential reader, which keeps the
+        // deep part as it is.
+        q = recordEnd(q, end, kMaxJsonDepth + 1);
         if (!q) {
             w.ok = false;
             return w;
@@ -547,6 +557,7 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
                     failed[i] = 1;
                     errors[i] = r.error();
                     r.error_.clear();
+                    r.syntax_ = false;
                 }
             }
         };
@@ -567,6 +578,7 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
             if (failed[i]) {
                 // The first fault in text order, as the sequential reader reports it.
                 error_ = errors[i].message;
+                syntax_ = errors[i].code == kNotJsonText;
                 return true;
             }
         if (pagesDone_ && spans.back().second > doneTo) {

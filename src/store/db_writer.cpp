@@ -27,7 +27,7 @@ struct RunPart {
 
 // The run's text with its spans left out and marked in parts.
 Status appendRunParts(std::string& out, const Run& r, std::size_t index, std::vector<RunPart>& parts) {
-    if (!r.fields.is_object()) return appendJson(out, r.fields);
+    if (!r.fields.is_object()) return appendJson(out, r.fields, 1);
     out += '{';
     bool first = true;
     bool rawDone = !r.rawTyped;  // an untyped "raw" is one of the fields
@@ -131,48 +131,19 @@ Status appendRun(std::string& out, const Run& r) {
     return {};
 }
 
-namespace {
-
 // The serialiser's refusal, found without writing: the streamed file must
 // not even begin when a value cannot be stored.
-Status checkFinite(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::number_float: {
-            double x = v.get<double>();
-            std::string sink;
-            if (!std::isfinite(x)) return appendJsonNumber(sink, x);
-            return {};
-        }
-        case Json::value_t::array:
-        case Json::value_t::object:
-            for (const Json& e : v)
-                if (auto s = checkFinite(e); !s) return s;
-            return {};
-        default: return {};
-    }
-}
-
-Status checkFinite(const Sample& s) {
-    for (double x : {s.t, s.v, s.fix, s.sv, s.sacc, s.lat, s.lon, s.heading, s.headacc, s.alt, s.vacc, s.vd})
-        if (!std::isfinite(x)) {
-            std::string sink;
-            return appendJsonNumber(sink, x);
-        }
-    return checkFinite(s.extra);
-}
-
-}  // namespace
-
 Status checkStorable(const Database& db) {
     for (const Json& v : db.vehicles)
-        if (auto s = checkFinite(v); !s) return s;
+        if (auto s = checkWritable(v); !s) return s;
     for (const Run& r : db.runs) {
-        if (auto s = checkFinite(r.fields); !s) return s;
-        // A span is JSON text: nothing in it can be a NaN. Looking would
-        // only build every sample of the database.
+        // The run is the frame of its records.
+        if (auto s = checkWritable(r.fields, 1); !s) return s;
+        // A span is JSON text the check at start read: nothing in it can be
+        // a NaN or too deep. Looking would only build every sample.
         if (r.raw.span()) continue;
         for (const Sample& x : r.raw.get())
-            if (auto s = checkFinite(x); !s) return s;
+            if (auto s = checkWritable(x); !s) return s;
     }
     return {};
 }

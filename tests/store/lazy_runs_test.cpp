@@ -308,7 +308,7 @@ TEST_F(LazyRuns, AFaultInsideSamplesIsFoundAtStartWithItsPosition) {
         ASSERT_FALSE(l) << f;
         auto whole = parseDatabase(bad, 1);
         ASSERT_FALSE(whole);
-        EXPECT_EQ(l.error().message, whole.error().message) << f;
+        EXPECT_EQ(l.error().message, "Plik bazy " + lazyPath() + ": " + whole.error().message) << f;
         EXPECT_NE(l.error().message.find("bajt " + std::to_string(bad.find(';'))), std::string::npos)
             << l.error().message;
     }

@@ -226,7 +226,7 @@ void CaptureDriver::takeOver(const Json& st) {
             if (comparisonPair(&other, run)) {
                 refId = static_cast<std::int64_t>(other.id());
                 refRun = other;
-                refCurve = curveOfRun(other);
+                refCurve = curveOfRun(*refRun);  // built in the copy, not in the database
                 break;
             }
         }

@@ -245,6 +245,22 @@ void CaptureDriver::tick() {
     ticking_ = false;
 }
 
+void CaptureDriver::linkTick(MonoTime now, const std::string& capture) {
+    if (!g_.notice.empty()) {
+        startupStage(app_, "gnss: " + g_.notice);
+        say(g_.notice);
+        g_.notice.clear();
+        return;
+    }
+    // Only where the status line keeps what was written last: an armed or
+    // running capture writes its own line on every tick.
+    if (countdown.running() || (capture != "idle" && capture != "done")) return;
+    std::string note = g_.linkNote(now);
+    if (note == linkNote_) return;
+    linkNote_ = note;
+    if (!note.empty()) say(note);
+}
+
 void CaptureDriver::tickLocked(MonoTime now) {
     if (hooks.weatherTick) hooks.weatherTick(now, countdown.running());
     launchTick(now);
@@ -266,6 +282,7 @@ void CaptureDriver::tickLocked(MonoTime now) {
     if (hooks.displayBefore) hooks.displayBefore(st);
 
     takeOver(st);
+    linkTick(now, capture);
 
     if (!countdown.running()) {
         if (inProgress(capture)) {

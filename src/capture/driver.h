@@ -133,6 +133,10 @@ private:
     void takeRecoveryOutcomes();
     void resetRecovery();
     void takeOver(const Json& st);
+    // The link's own news for the status line: a new time base of the
+    // receiver's clock, or why no sample arrives (said once per change).
+    void linkTick(MonoTime now, const std::string& capture);
+    std::string linkNote_;
 
     gps& g_;
     AppState& app_;

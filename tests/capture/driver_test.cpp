@@ -109,6 +109,28 @@ TEST(DriverTick, FailedCaptureStaysInStatusLine) {
     EXPECT_EQ(d.drv.statusLine, "Odliczanie — poczekaj na GO!");
 }
 
+// The link's own news reaches the status line where it keeps what was
+// written last: why no sample arrives, and a receiver clock gone back.
+TEST(DriverTick, TheStatusLineSaysWhyTheLinkDeliversNothing) {
+    DriverRig d;
+    d.rig.g.connectedAt = d.rig.clk.now();
+    d.idle(1000ms);
+    EXPECT_EQ(d.drv.statusLine, "");
+    d.idle(1500ms);
+    EXPECT_EQ(d.drv.statusLine, kNoDataText);
+    d.rig.g.traffic(4096, 3, d.rig.clk.now());
+    d.idle(250ms);
+    EXPECT_EQ(d.drv.statusLine, std::string(kNoFrameText) + ": odebrano 4096 bajtów, odrzucono 3 ramki");
+    d.drive(100, 103, [](double) { return 10.0; });
+    d.drv.statusLine = "Zapisano kartę";
+    d.drive(103, 104, [](double) { return 10.0; });
+    EXPECT_EQ(d.drv.statusLine, "Zapisano kartę");
+    d.drive(2, 4, [](double) { return 10.0; });
+    EXPECT_EQ(d.drv.statusLine, kClockBackText);
+    EXPECT_EQ(d.rig.g.latest->t, 3.96);
+    EXPECT_NE(d.log().find(kClockBackText), std::string::npos);
+}
+
 TEST(DriverTick, TakesOverStoredRunWithReference) {
     DriverRig d;
     // Newest first: an unrelated MOD of another car, then a BASE of car 7,

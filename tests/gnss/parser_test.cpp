@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "gnss/gga.h"
 #include "gnss/nmea.h"
 #include "gnss/parser.h"
 #include "gnss/ubx_fixture.h"
@@ -609,3 +610,24 @@ TEST(ParserRejected, CountsFramesThatFailNotNoiseOrOtherSentences) {
         }
     }
 }
+
+// Seconds a hair below 60 stay below the day's end once added up.
+TEST(ParserGga, TheLastInstantOfTheDayIsStillInIt) {
+    for (const char* time : {"235959.999999999999", "235959.9999999999999999", "235959.99"}) {
+        std::string body = std::string("GPGGA,") + time + ",5230.0000,N,02115.0000,E,1,09,0.9,405.0,M,40.0,M,,";
+        unsigned x = 0;
+        for (char c : body) x ^= static_cast<unsigned char>(c);
+        char ck[4];
+        std::snprintf(ck, sizeof ck, "%02X", x);
+        auto g = vt::parseGga(body + "*" + ck);
+        if (std::string_view(time).size() > 20) {
+            // Read as 60 seconds: no time of day at all.
+            EXPECT_FALSE(g) << time;
+            continue;
+        }
+        ASSERT_TRUE(g) << time;
+        EXPECT_LT(g->secondsOfDay, 86400) << time;
+        EXPECT_GT(g->secondsOfDay, 86399.98) << time;
+    }
+}
+

@@ -174,23 +174,24 @@ std::optional<ImageHeader> readReportJpeg(std::string_view bytes) {
 }
 
 Result<Image> decodeImage(std::string_view bytes) {
+    // What the user reads names what is wrong with the file; the decoder's
+    // own word for it ("IDAT", "bad huffman code") would tell them nothing.
     auto h = readImageHeader(bytes);
-    if (!h) return fail("image: unknown format");
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("image: file too large");
-    if (h->format == ImageFormat::kJpeg && !jpegComplete(bytes)) return fail("unexpected EOF");
+    if (!h) return fail("to nie jest obraz PNG ani JPEG");
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("plik obrazu jest za duży");
+    if (h->format == ImageFormat::kJpeg && !jpegComplete(bytes)) return fail("plik JPEG jest niepełny (urwany przed końcem)");
     std::optional<std::string> cleaned;
     if (h->format == ImageFormat::kPng && (cleaned = withoutEmptyDataChunks(bytes))) bytes = *cleaned;
     int w = 0, hgt = 0, n = 0;
     auto* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                      &w, &hgt, &n, 4);
-    if (!px) {
-        const char* why = stbi_failure_reason();
-        return fail(std::string(why && *why ? why : "image: decoding failed"));
-    }
+    if (!px)
+        return fail(h->format == ImageFormat::kPng ? "plik PNG jest uszkodzony lub niepełny"
+                                                   : "plik JPEG jest uszkodzony");
     Image img;
     if (w != h->width || hgt != h->height) {
         stbi_image_free(px);
-        return fail("image: size differs from the header");
+        return fail("wymiary obrazu nie zgadzają się z nagłówkiem pliku");
     }
     img.width = w;
     img.height = hgt;

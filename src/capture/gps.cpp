@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/polish_count.h"
 #include "model/profile.h"
 #include "rava/median.h"
 
@@ -453,26 +454,14 @@ void gps::traffic(std::size_t bytes, std::uint64_t rejectedTotal, MonoTime now) 
     lastBytes = now;
 }
 
-namespace {
-
-// Polish counts: 1 bajt, 2–4 bajty, 5 bajtów (12–14 and 22–24 as their ends say).
-std::string counted(std::uint64_t n, const char* one, const char* few, const char* many) {
-    const char* w = many;
-    if (n == 1) w = one;
-    else if (n % 10 >= 2 && n % 10 <= 4 && !(n % 100 >= 12 && n % 100 <= 14)) w = few;
-    return std::to_string(n) + " " + w;
-}
-
-}  // namespace
-
 std::string gps::linkNote(MonoTime now) const {
     if (link != "online") return {};
     auto since = lastArrival ? lastArrival : connectedAt;
     if (!since || now - *since <= kLinkSilence) return {};
     std::uint64_t bytes = bytesIn - bytesAtSample, rejected = framesRejected - rejectedAtSample;
     if (!lastBytes || now - *lastBytes > kLinkSilence || bytes == 0) return kNoDataText;
-    return std::string(kNoFrameText) + ": odebrano " + counted(bytes, "bajt", "bajty", "bajtów") + ", odrzucono " +
-           counted(rejected, "ramkę", "ramki", "ramek");
+    return std::string(kNoFrameText) + ": odebrano " + polishCount(bytes, "bajt", "bajty", "bajtów") + ", odrzucono " +
+           polishCount(rejected, "ramkę", "ramki", "ramek");
 }
 
 double coastRemaining(double start, double now) {

@@ -4,6 +4,12 @@
 
 namespace vt {
 
+namespace {
+
+constexpr int kJumpRun = 3;
+
+}  // namespace
+
 bool physical(const Sample& s) {
     if (!std::isfinite(s.t)) return false;
     if (s.has(Sample::kV) && !(s.v >= 0 && s.v <= kMaxRoadSpeed)) return false;
@@ -28,13 +34,19 @@ bool SampleGate::accept(const Sample& s) {
     if (quality(s)) {
         // Between good samples only: a receiver without a fix reports a
         // speed of 0 that says nothing about the next good one.
-        if (good_) {
-            double dt = s.t - good_->t;
-            if (std::fabs(s.v - good_->v) > kMaxRoadAccel * dt) {
+        auto steep = [](const Sample& from, const Sample& to) {
+            return std::fabs(to.v - from.v) > kMaxRoadAccel * (to.t - from.t);
+        };
+        if (good_ && steep(*good_, s)) {
+            jumpRun_ = jump_ && s.t > jump_->t && !steep(*jump_, s) ? jumpRun_ + 1 : 1;
+            jump_ = s;
+            if (jumpRun_ < kJumpRun) {
                 ++dropped_;
                 return false;
             }
         }
+        jump_.reset();
+        jumpRun_ = 0;
         good_ = s;
     }
     last_ = s;
@@ -44,6 +56,8 @@ bool SampleGate::accept(const Sample& s) {
 void SampleGate::restart() {
     last_.reset();
     good_.reset();
+    jump_.reset();
+    jumpRun_ = 0;
 }
 
 Samples physicalSamples(const Samples& list, std::size_t* dropped) {

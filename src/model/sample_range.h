@@ -38,6 +38,12 @@ public:
 private:
     std::optional<Sample> last_;  // the last accepted sample
     std::optional<Sample> good_;  // the last accepted good one: acceleration is measured from it
+    // Good samples refused for their acceleration, in a row and consistent
+    // with each other: a single spike stays refused, a speed the stream
+    // keeps (a splice, a receiver that was wrong before) is taken on the
+    // third.
+    std::optional<Sample> jump_;
+    int jumpRun_ = 0;
     std::size_t dropped_ = 0;
 };
 

@@ -65,6 +65,22 @@ TEST(SampleGate, WhatNoRoadCarGivesIsDroppedAndCounted) {
     }
 }
 
+// A speed the stream keeps after a step no car makes (two logs spliced, a
+// receiver that was wrong until now) is taken on its third sample; the two
+// before it stay dropped.
+TEST(SampleGate, ASpeedTheStreamKeepsIsTakenOnItsThirdSample) {
+    SampleGate gate;
+    ASSERT_TRUE(gate.accept(good(10, 29)));
+    EXPECT_FALSE(gate.accept(good(10.04, 11.7)));
+    EXPECT_FALSE(gate.accept(good(10.08, 11.7)));
+    EXPECT_TRUE(gate.accept(good(10.12, 11.8)));
+    EXPECT_TRUE(gate.accept(good(10.16, 11.9)));
+    EXPECT_EQ(gate.dropped(), 2u);
+    // Spikes that do not agree with each other never make a new level.
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(gate.accept(good(10.2 + i * 0.04, i % 2 ? 60 : 90)));
+    EXPECT_TRUE(gate.accept(good(10.64, 12.0)));
+}
+
 TEST(SampleGate, AnOutlierSpoilsNothingAfterIt) {
     Samples list;
     for (int i = 0; i < 50; ++i) list.push_back(good(i * 0.04, 10 + i * 0.1));

@@ -331,8 +331,12 @@ TEST(DriverWorkspace, ADiskFullForRunAndCopyKeepsTheSamplesAndSaysSo) {
         << d.drv.closeQuestion();
     // Space freed: the next try writes every sample, and nothing is asked.
     full = false;
-    d.idle(500ms);
-    d.settle();
+    // A try still under way when space came back fails and is answered by
+    // the next tick, which tries again: a few ticks, each one waited for.
+    for (int i = 0; i < 4 && !d.drv.unsavedText().empty(); ++i) {
+        d.idle(250ms);
+        d.settle();
+    }
     d.idle(250ms);
     ASSERT_TRUE(d.recoveryExists());
     EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);

@@ -144,6 +144,7 @@ private:
     void takeRecoveryOutcomes();
     void resetRecovery();
     void takeOver(const Json& st);
+    void reloadChangedDatabase();
     // The link's own news for the status line: a new time base of the
     // receiver's clock, or why no sample arrives (said once per change).
     void linkTick(MonoTime now, const std::string& capture);

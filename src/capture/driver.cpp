@@ -376,7 +376,9 @@ void CaptureDriver::tickLocked(MonoTime now) {
     }
 
     if (capture == "failed" && !countdown.running())
-        say(!unsaved_.empty() ? unsaved_ : !rescued_.empty() ? rescued_ : "Pomiar odrzucony: " + str(st, "error"));
+        say(!unsaved_.empty()   ? unsaved_
+            : !rescued_.empty() ? rescued_
+                                : prefixedOnce("Pomiar odrzucony: ", str(st, "error")));
 
     if (hooks.displayAfter) hooks.displayAfter(st);
     lastResult = snap.result;

@@ -19,7 +19,7 @@
 namespace vt {
 namespace {
 
-TEST(SystemErrorText, CommonCausesInPolishWithTheSystemTextAfter) {
+TEST(SystemErrorText, CommonCausesInPolishAlone) {
     struct Case {
         int code;
         const char* polish;

@@ -10,6 +10,7 @@
 # usage: scripts/bench-window.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
 #        BENCH_DISPLAY=:92 picks the Xvfb display
 #        BENCH_DB_RUNS=20000 the runs of the big database (1,000 when unset)
+#        BENCH_KEEP_LOG=FILE keeps the big database's crash log (its start-up stages)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 WIN=$(cd "${1:-build/windows}" && pwd)
@@ -22,6 +23,7 @@ WORK=$(mktemp -d "$WIN/bench-window.XXXXXX")
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  if [ -n "${BENCH_KEEP_LOG:-}" ]; then cp "$WORK/big/local/velTRACK_Rava_EXE/crash-1.0.0.log" "$BENCH_KEEP_LOG" 2>/dev/null; fi
   wineserver -k >/dev/null 2>&1
   rm -rf "$WORK"
 }

@@ -135,7 +135,7 @@ Status importDialog() {
     showChoice(baseName(**path));
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     char line[160];
-    std::snprintf(line, sizeof line, "Import dziennika: %zu przejazdów na liście po %.0f ms", s.choice.rows.size(), ms);
+    std::snprintf(line, sizeof line, "Import dziennika: lista przejazdów (%zu) po %.0f ms", s.choice.rows.size(), ms);
     startupStage(p.app, line);
     return {};
 }

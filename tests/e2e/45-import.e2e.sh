@@ -106,6 +106,6 @@ click 428
 expect-visible 81
 UI
 e2e_check "database: still two runs" imp_db 'sorted(run) == [2, 3]'
-e2e_check "crash log: the pull list's time" grep -q "Import dziennika: 6 przejazdów na liście po" "$E2E_DATA/crash-1.0.0.log"
-grep -h "Import dziennika:" "$E2E_DATA/crash-1.0.0.log" >"$E2E_CASE_DIR/timing.txt" || true
+e2e_check "crash log: the pull list's time" grep -q "Import dziennika: lista przejazdów (6) po" "$E2E_DATA/crash-1.0.0.log"
+grep -h "Import dziennika:" "$E2E_DATA/crash-1.0.0.log" | sed 's/^/e2e: /' || true
 e2e_stop

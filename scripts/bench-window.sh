@@ -87,7 +87,8 @@ wait "${pids[-1]}" 2>/dev/null
 # streaming (gnss-sim on COM5 at 25 Hz, remembered with automatic
 # connection), a few seconds of samples in, then WM_CLOSE to the process
 # gone. Nothing is being written, so nothing has to be waited for.
-echo "== closing with the receiver connected, database: big / empty"
+echo "== closing with the receiver connected, database: big (and the catalog page opened) / empty"
+"$NAT/bin/bench_catalog" gen "$WORK/big/local/velTRACK_Rava_EXE/vehicle-catalog.csv"
 for db in big empty; do
   data=$WORK/$db/local/velTRACK_Rava_EXE
   echo '{"auto_gps":true,"gps_baud":115200,"gps_port":"COM5"}' >"$data/workspace.json"
@@ -105,6 +106,11 @@ for db in big empty; do
     drv wait-window 120 >/dev/null
     for _ in $(seq 100); do drv text 8 | grep -q '25.0 Hz' && break; sleep 0.1; done
     sleep 2
+    if [ "$db" = big ]; then
+      # A day's work: the catalog page opened too (150,000 variants in memory).
+      drv click 180 >/dev/null
+      drv wait-text 186 "Katalog offline" 60 >/dev/null
+    fi
     echo "$db: $(drv text 8 | tr -d '\n') → $(drv time-close)"
     wait "$prog" 2>/dev/null
     kill "$sim" "$socat_pid" 2>/dev/null

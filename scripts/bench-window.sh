@@ -2,11 +2,15 @@
 # Benchmarks of velTRACK.exe under Wine: process start to the main window
 # shown with a database of 1,000 runs x 700 samples (and an empty one), next
 # to Wine's own start of a console program (veltrack-cli.exe --help), and one
-# full paint of the measurement page. Times are taken inside Wine by
+# full paint of the measurement page, and closing (WM_CLOSE to the process
+# gone) right after the start and with a receiver connected and streaming
+# (gnss-sim on COM5). Times are taken inside Wine by
 # uidriver (CreateProcess to the window shown), so the loader of the first
 # wine command is not counted twice.
 # usage: scripts/bench-window.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
 #        BENCH_DISPLAY=:92 picks the Xvfb display
+#        BENCH_DB_RUNS=20000 the runs of the big database (1,000 when unset)
+#        BENCH_KEEP_LOG=FILE keeps the big database's crash log (its start-up stages)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 WIN=$(cd "${1:-build/windows}" && pwd)
@@ -19,6 +23,7 @@ WORK=$(mktemp -d "$WIN/bench-window.XXXXXX")
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  if [ -n "${BENCH_KEEP_LOG:-}" ]; then cp "$WORK/big/local/velTRACK_Rava_EXE/crash-1.0.0.log" "$BENCH_KEEP_LOG" 2>/dev/null; fi
   wineserver -k >/dev/null 2>&1
   rm -rf "$WORK"
 }
@@ -56,7 +61,7 @@ use() {
 }
 drv() { wine "$WIN/bin/uidriver.exe" "$@" </dev/null 2>&1 | tr -d '\r'; }
 
-prepare "$WORK/big" 1000
+prepare "$WORK/big" "${BENCH_DB_RUNS:-1000}"
 prepare "$WORK/empty" 0
 cp "$WIN/bin/veltrack-cli.exe" "$WORK/"
 
@@ -69,7 +74,7 @@ for db in big empty; do
     for i in $(seq "$RUNS"); do drv time-start "$(winpath "$WORK/$db/app/velTRACK.exe")" $mode; done
   done
 done
-echo "== one full paint of the measurement page (1,000-run database)"
+echo "== one full paint of the measurement page (${BENCH_DB_RUNS:-1000}-run database)"
 use "$WORK/big"
 (wine "$WORK/big/app/velTRACK.exe" </dev/null >/dev/null 2>&1) &
 pids+=($!)
@@ -77,3 +82,39 @@ drv wait-window 120 >/dev/null
 drv time-paint 100
 drv close >/dev/null
 wait "${pids[-1]}" 2>/dev/null
+
+# Closing a program that has been working: the receiver connected and
+# streaming (gnss-sim on COM5 at 25 Hz, remembered with automatic
+# connection), a few seconds of samples in, then WM_CLOSE to the process
+# gone. Nothing is being written, so nothing has to be waited for.
+echo "== closing with the receiver connected, database: big (and the catalog page opened) / empty"
+"$NAT/bin/bench_catalog" gen "$WORK/big/local/velTRACK_Rava_EXE/vehicle-catalog.csv"
+for db in big empty; do
+  data=$WORK/$db/local/velTRACK_Rava_EXE
+  echo '{"auto_gps":true,"gps_baud":115200,"gps_port":"COM5"}' >"$data/workspace.json"
+  for i in $(seq "$RUNS"); do
+    rm -f "$WORK/A" "$WORK/B"
+    socat pty,raw,echo=0,link="$WORK/A" pty,raw,echo=0,link="$WORK/B" 2>/dev/null &
+    socat_pid=$!
+    for _ in $(seq 50); do [ -e "$WORK/A" ] && [ -e "$WORK/B" ] && break; sleep 0.1; done
+    wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$WORK/A" /f >/dev/null 2>&1
+    use "$WORK/$db"
+    (wine "$WORK/$db/app/velTRACK.exe" </dev/null >/dev/null 2>&1) &
+    prog=$!
+    "$NAT/bin/gnss-sim" --hz 25 --on-demand "$WORK/B" </dev/null >/dev/null 2>&1 &
+    sim=$!
+    drv wait-window 120 >/dev/null
+    for _ in $(seq 100); do drv text 8 | grep -q '25.0 Hz' && break; sleep 0.1; done
+    sleep 2
+    if [ "$db" = big ]; then
+      # A day's work: the catalog page opened too (150,000 variants in memory).
+      drv click 180 >/dev/null
+      drv wait-text 186 "Katalog offline" 60 >/dev/null
+    fi
+    echo "$db: $(drv text 8 | tr -d '\n') → $(drv time-close)"
+    wait "$prog" 2>/dev/null
+    kill "$sim" "$socat_pid" 2>/dev/null
+    wait "$sim" "$socat_pid" 2>/dev/null
+  done
+  rm -f "$data/workspace.json"
+done

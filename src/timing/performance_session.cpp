@@ -1,6 +1,10 @@
 #include "timing/performance_session.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include "model/sample_range.h"
 
 namespace vt {
 
@@ -33,6 +37,17 @@ const std::array<const char*, kPerfResultCount>& perfLabels() {
     static const std::array<const char*, kPerfResultCount> labels{
         "0–100 km/h*", "60–100 km/h", "80–120 km/h", "100–200 km/h", "1/8 mili*", "1/4 mili*"};
     return labels;
+}
+
+std::string standingStartNote(const performanceSession& s) {
+    if (s.launch || s.raw.empty()) return {};
+    // Whole km/h: the point is that the car was moving, not how fast to the
+    // decimal. A start just above 1 km/h still says so rather than printing
+    // the threshold itself.
+    double kmh = std::max(2.0, std::round(3.6 * s.raw.front().v));
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "Brak startu z miejsca (start przy %.0f km/h)", kmh);
+    return buf;
 }
 
 bool validPerf(const Sample& s) {
@@ -170,9 +185,12 @@ std::array<double, 2> distanceTimes(const Samples& list) {
     return results;
 }
 
-performanceSession perfFromRaw(const Samples& list, bool demo) {
+performanceSession perfFromRaw(const Samples& stored, bool demo) {
     performanceSession s;
     s.start(false, demo);
+    std::size_t dropped = 0;
+    Samples list = physicalSamples(stored, &dropped);
+    s.dropped = dropped;
     for (const Sample& x : list) {
         if (hasPhase(x)) break;
         // Decided on the first sample the run accepts, as a live start

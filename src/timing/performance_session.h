@@ -33,6 +33,9 @@ struct performanceSession {
     std::string note;
     std::array<double, kPerfResultCount> results{};  // s; 0 = not (yet) measured
     double approxDistance = 0;                       // m since the first sample
+    // Samples a replay left out as no road car's (perfFromRaw); a live run is
+    // fed through the capture's own gate.
+    std::size_t dropped = 0;
 
     // A fresh run: everything measured so far is forgotten.
     void start(bool launchFlag, bool demoFlag = false);
@@ -41,6 +44,12 @@ struct performanceSession {
     // The per-sample step; does nothing unless running.
     void sample(const Sample& s);
 };
+
+// Why the standing-start results (0–100 km/h, 1/8 and 1/4 mili) stay "—":
+// the run began rolling, "Brak startu z miejsca (start przy 42 km/h)";
+// empty for a standing start or before the first sample. The rolling
+// intervals are timed either way.
+std::string standingStartNote(const performanceSession& s);
 
 // Usable for timing: a good sample (quality) with finite `t` and `v`.
 bool validPerf(const Sample& s);
@@ -58,7 +67,8 @@ IntervalTime speedInterval(const Samples& list, double from, double to);
 // when that distance is never covered.
 std::array<double, 2> distanceTimes(const Samples& list);
 
-// Replays a stored run up to its coast-down and returns the finished session.
+// Replays a stored run up to its coast-down and returns the finished session;
+// samples outside a road car's ranges are left out and counted.
 performanceSession perfFromRaw(const Samples& list, bool demo);
 
 }  // namespace vt

@@ -25,6 +25,7 @@
 #include "view/archive_lists.h"
 #include "view/archive_runs.h"
 #include "view/archive_selection.h"
+#include "view/command_guards.h"
 #include "view/form_profile.h"
 
 namespace vt::ui {
@@ -196,6 +197,8 @@ Status stockToMod() {
     setChecked(131, true);
     setChecked(24, isTrue(profile, "coast"));
     view::loadParameters(form, &profile);
+    // The catalog's "Masa katalogowa" no longer describes the mass shown.
+    form.setText(10, "Pojazd z bazy");
     form.select(23, 0);
     for (int b : {164, 165})
         if (HWND h = control(b)) InvalidateRect(h, nullptr, FALSE);
@@ -469,6 +472,12 @@ Status moreArchive() {
     DestroyMenu(menu);
     if (chosen == 0) return {};
     if (chosen >= 173 && chosen <= 176) return handleArchiveAction(chosen);
+    // The import opens its own file dialog: it runs as the button's click,
+    // once this menu is gone.
+    if (view::isDialogAction(chosen)) {
+        PostMessageW(win().hwnd, WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
+        return {};
+    }
     return command(chosen, 0);
 }
 

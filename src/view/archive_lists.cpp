@@ -113,7 +113,7 @@ std::vector<const Run*> sortedRuns(const std::vector<Run>& runs, std::string_vie
     auto numbers = [&](const char* field) {
         std::vector<double> v(runs.size());
         for (std::size_t i = 0; i < runs.size(); ++i) {
-            double x = num(runs[i].result(), field);
+            double x = num(runs[i].summary(), field);
             v[i] = std::isnan(x) ? -INFINITY : x;
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return v[a] > v[b]; });
@@ -200,7 +200,7 @@ bool visibleRun(const Run& run, std::string_view search, std::string_view labelF
 std::string runLine(const Run& run, bool archive) {
     std::string line = "#" + std::to_string(recordId(run)) + "  " + str(run.fields, "created") + "  " +
                        str(run.profile(), "name") + "  " + str(run.fields, "label") + "  " +
-                       catFixed(num(run.result(), "peak_hp"), 1) + " KM / " + catFixed(num(run.result(), "peak_nm"), 1) +
+                       catFixed(num(run.summary(), "peak_hp"), 1) + " KM / " + catFixed(num(run.summary(), "peak_nm"), 1) +
                        " Nm";
     if (run.demo()) line += " [historyczne DEMO]";
     if (archive) {
@@ -230,14 +230,14 @@ RunLists buildLists(const Database& db, const ListFilters& f) {
     std::string folded = foldedSearch(f.search);
     std::string scratch;
     for (const Run* r : sorted) {
-        std::string line = runLine(*r, false);
+        // Both lists say SERIA: "BASE" is how the file stores a stock run,
+        // not a word the user reads.
+        std::string line = runLine(*r, true);
         std::int64_t id = recordId(*r);
         bool listed = (f.vehicleFilter == 0 || vehicleIdOf(*r) == f.vehicleFilter) &&
                       visibleFolded(*r, folded, f.labelFilter, cards, scratch);
         if (listed) {
-            std::string row = line;
-            if (auto at = row.find("  BASE  "); at != std::string::npos) row.replace(at, 8, "  SERIA  ");
-            out.archiveRows.push_back(std::move(row));
+            out.archiveRows.push_back(line);
             out.archiveIds.push_back(id);
         }
         out.refItems.push_back(std::move(line));

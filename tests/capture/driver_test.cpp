@@ -9,9 +9,12 @@
 #include "capture/driver_fixture.h"
 #include "capture/countdown.h"
 #include "capture/driver.h"
+#include "model/polish_count.h"
 #include "capture/global_lock.h"
 #include "capture/recovery.h"
 #include "model/json_io.h"
+#include "rava/curve_point.h"
+#include "store/db_format.h"
 #include "platform/files.h"
 #include "store/database.h"
 #include "support/testutil.h"
@@ -109,6 +112,28 @@ TEST(DriverTick, FailedCaptureStaysInStatusLine) {
     EXPECT_EQ(d.drv.statusLine, "Odliczanie — poczekaj na GO!");
 }
 
+// The link's own news reaches the status line where it keeps what was
+// written last: why no sample arrives, and a receiver clock gone back.
+TEST(DriverTick, TheStatusLineSaysWhyTheLinkDeliversNothing) {
+    DriverRig d;
+    d.rig.g.connectedAt = d.rig.clk.now();
+    d.idle(1000ms);
+    EXPECT_EQ(d.drv.statusLine, "");
+    d.idle(1500ms);
+    EXPECT_EQ(d.drv.statusLine, kNoDataText);
+    d.rig.g.traffic(4096, 3, d.rig.clk.now());
+    d.idle(250ms);
+    EXPECT_EQ(d.drv.statusLine, std::string(kNoFrameText) + ": odebrano 4096 bajtów, odrzucono 3 ramki");
+    d.drive(100, 103, [](double) { return 10.0; });
+    d.drv.statusLine = "Zapisano kartę";
+    d.drive(103, 104, [](double) { return 10.0; });
+    EXPECT_EQ(d.drv.statusLine, "Zapisano kartę");
+    d.drive(2, 4, [](double) { return 10.0; });
+    EXPECT_EQ(d.drv.statusLine, kClockBackText);
+    EXPECT_EQ(d.rig.g.latest->t, 3.96);
+    EXPECT_NE(d.log().find(kClockBackText), std::string::npos);
+}
+
 TEST(DriverTick, TakesOverStoredRunWithReference) {
     DriverRig d;
     // Newest first: an unrelated MOD of another car, then a BASE of car 7,
@@ -145,6 +170,49 @@ TEST(DriverTick, TakesOverStoredRunWithReference) {
     d.idle(1000ms);
     EXPECT_EQ(d.refreshes, 1);
     EXPECT_EQ(d.drv.refId, 1);
+}
+
+TEST(DriverTick, ADatabaseChangedOnDiskIsLoadedAgainAndKeepsTheNewRun) {
+    DriverRig d;
+    Json prof = baseParams();
+    prof["id"] = 7;
+    Samples many;
+    for (int i = 0; i < 40; ++i) many.push_back(test::ubx(i * 0.04, 10 + i * 0.1));
+    Json res{{"curve", curveToJson(Curve(30, CurvePoint{}))}};
+    ASSERT_TRUE(save(d.store, prof, many, res, "BASE", false, d.app.now()));
+    // Loaded as at start: the run's samples and curve stay in the file.
+    ASSERT_TRUE(loadDatabase(d.store, d.store.path));
+    ASSERT_TRUE(d.store.db.runs[0].raw.lazy());
+    // Another program puts its own database in place: two runs, next 12.
+    std::string theirs =
+        R"({"vehicles":[],"runs":[{"id":10,"profile":{},"raw":[],"result":{}},{"id":11,"profile":{},"raw":[],"result":{}}],"next":12})";
+    test::writeFile(fsPath(d.store.path), theirs);
+    // A run finished now is not lost: it goes into their file, under their next id.
+    Json p = baseParams();
+    ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
+    d.idle(3000ms);
+    d.drive(0, 10.64, pull);
+    ASSERT_EQ(d.rig.g.capture, CaptureState::done);
+    d.idle(250ms);
+    ASSERT_EQ(d.store.db.runs.size(), 3u);
+    EXPECT_EQ(d.store.db.runs[0].id(), 12);
+    EXPECT_EQ(d.drv.currentRunId, 12);
+    auto onDisk = parseDatabase(test::readFile(fsPath(d.store.path)), 1);
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->db.runs.size(), 3u);
+    EXPECT_EQ(onDisk->db.next, 13);
+
+    // Changed again; the next read of a run is refused and the tick loads the file anew.
+    test::writeFile(fsPath(d.store.path), theirs);
+    vt::Run shown = d.store.db.runs[0];
+    EXPECT_TRUE(shown.raw.empty());
+    EXPECT_TRUE(sourceStale(d.store));
+    d.idle(250ms);
+    EXPECT_FALSE(sourceStale(d.store));
+    EXPECT_EQ(d.store.db.runs.size(), 2u);
+    EXPECT_FALSE(d.drv.currentRun);  // run 12 is no longer in the file
+    EXPECT_EQ(d.drv.statusLine, "Plik bazy pomiarów zmienił się na dysku — wczytano go ponownie");
+    EXPECT_GE(d.refreshes, 2);
 }
 
 TEST(DriverWorkspace, RecoveryCopyRhythmAndCleanup) {
@@ -276,6 +344,53 @@ TEST(DriverWorkspace, EveryEndWithoutARunKeepsEverySample) {
         EXPECT_TRUE(d.recoveryExists());
         EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);
     }
+}
+
+// A full disk takes both the run and its recovery copy: the status line and
+// a message box say both failed and why, the samples stay in memory, the
+// copy is tried again until space is freed, and closing asks meanwhile.
+TEST(DriverWorkspace, ADiskFullForRunAndCopyKeepsTheSamplesAndSaysSo) {
+    bool full = true;
+    DriverRig d([&](const RecoveryCopy& c) -> Status {
+        if (full) return fail("Nie można zapisać " + c.dataDir + "/x.tmp: Brak miejsca na dysku");
+        return saveRecovery(c.dataDir, c.raw, c.profile, c.label, false);
+    });
+    std::vector<std::string> alerts;
+    d.drv.hooks.alert = [&](const std::string& t) { alerts.push_back(t); };
+    d.rig.g.hooks.save = [](const Json&, const Samples&, const Json&, const std::string&, bool) -> Result<std::int64_t> {
+        return fail("Nie można zapisać database.json.tmp: Brak miejsca na dysku");
+    };
+    d.armNow();
+    feed(d, 0, 10.64, pull);
+    ASSERT_EQ(d.rig.g.capture, CaptureState::failed);
+    const std::string both = "Nie zapisano pomiaru ani kopii odzyskiwania: brak miejsca na dysku";
+    EXPECT_EQ(d.drv.unsavedText(), both);
+    EXPECT_EQ(alerts, std::vector<std::string>{both});
+    d.idle(1s);
+    EXPECT_EQ(d.drv.statusLine, both);
+    EXPECT_EQ(alerts.size(), 1u);  // one box, not one per retry
+    std::size_t received = d.rig.g.raw.size();
+    EXPECT_GT(received, 100u);
+    EXPECT_FALSE(d.recoveryExists());
+    EXPECT_NE(d.drv.closeQuestion().find("(" + std::to_string(received) + ") są tylko w pamięci"), std::string::npos)
+        << d.drv.closeQuestion();
+    // Space freed: the next try writes every sample, and nothing is asked.
+    full = false;
+    // A try still under way when space came back fails and is answered by
+    // the next tick, which tries again: a few ticks, each one waited for.
+    for (int i = 0; i < 4 && !d.drv.unsavedText().empty(); ++i) {
+        d.idle(250ms);
+        d.settle();
+    }
+    d.idle(250ms);
+    ASSERT_TRUE(d.recoveryExists());
+    EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);
+    EXPECT_EQ(d.drv.unsavedText(), "");
+    EXPECT_EQ(d.drv.closeQuestion(), "");
+    const std::string rescued = "Nie zapisano pomiaru; zapisano kopię odzyskiwania: " +
+                                polishCount(received, "próbka", "próbki", "próbek") + " w ostatni-niepelny-pomiar.json";
+    EXPECT_EQ(d.drv.statusLine, rescued);
+    EXPECT_NE(d.log().find("recovery: " + rescued), std::string::npos);
 }
 
 TEST(DriverWorkspace, KeepAwakeOnlyOnChanges) {

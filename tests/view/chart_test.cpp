@@ -179,8 +179,8 @@ TEST(ChartPicture, SameCurvesAsTheReport) {
     in.referenceRun = &stock;
     auto d = view::buildChart(in, v);
 
-    Json record = mod.fields;
-    record["report_reference"] = stock.fields;
+    Json record = mod.record();
+    record["report_reference"] = stock.record();
     auto page = reportLayout(record);
     ASSERT_TRUE(page) << page.error().message;
 
@@ -283,6 +283,33 @@ TEST(ChartPicture, HidingEverySeries) {
     EXPECT_TRUE(d.findText("CHARAKTERYSTYKA SILNIKA"));
     EXPECT_TRUE(d.findText("KM SERIA ×"));
     EXPECT_GE(ofKind(d, DrawOp::Kind::line).size(), 7u + 4u) << "grid and plot border stay";
+}
+
+TEST(ChartPicture, ARejectedRunIsSaidOnTheChartInTheWarningColour) {
+    for (bool light : {false, true}) {
+        ChartView v;
+        ChartInput in;
+        in.rect = {250, 156, 857, 646};
+        in.colors = view::palette(light);
+        in.rejected = "Pomiar odrzucony: Niepełny zakres RPM";
+        auto d = view::buildChart(in, v);
+        EXPECT_FALSE(d.findText("Oczekiwanie na pomiar"));
+        const DrawOp* title = d.findText("POMIAR ODRZUCONY");
+        const DrawOp* why = d.findText("Niepełny zakres RPM");
+        ASSERT_TRUE(title && why) << "the reason without its prefix said twice";
+        EXPECT_EQ(title->color, view::warningColour(in.colors));
+        EXPECT_EQ(why->color, view::warningColour(in.colors));
+        EXPECT_NE(title->color, in.colors.muted);
+    }
+    EXPECT_NE(view::warningColour(view::palette(true)), view::warningColour(view::palette(false)));
+
+    // While armed again (live) the old reason is gone.
+    ChartView v;
+    ChartInput in;
+    in.rect = {250, 156, 857, 646};
+    in.rejected = "Utrata sygnału GPS";
+    in.live = true;
+    EXPECT_FALSE(view::buildChart(in, v).findText("POMIAR ODRZUCONY"));
 }
 
 TEST(ChartPicture, EmptyChartAndTitles) {

@@ -28,7 +28,15 @@ TEST(WorkspacePage, ControlsFromTheSettingsAndSave) {
     EXPECT_TRUE(t[0].checked);
     EXPECT_FALSE(t[1].checked);  // not a boolean: unchecked
     EXPECT_EQ(t[3].caption, "Warsztat");
+    const PageControl* excel = nullptr;
+    for (const PageControl& c : t)
+        if (c.id == kCsvExcelCheck) excel = &c;
+    ASSERT_TRUE(excel);
+    EXPECT_EQ(excel->caption, "CSV dla polskiego Excela");
+    EXPECT_FALSE(excel->checked);  // off by default
     PageLayout l = layoutWorkspace(1280, 800);
+    // Below the studio's button, clear of it and of "Powrót do GPS".
+    EXPECT_EQ(placeOf(l, kCsvExcelCheck), (PagePlace{kCsvExcelCheck, 28, 435, 1224, 30}));
     EXPECT_EQ(placeOf(l, 294), (PagePlace{294, 280, 320, 300, 35}));
     EXPECT_EQ(placeOf(l, 238), (PagePlace{238, 28, 725, 240, 34}));
 
@@ -37,8 +45,11 @@ TEST(WorkspacePage, ControlsFromTheSettingsAndSave) {
     ui.checks[240] = true;
     std::string sixty(60, 'x'), sixtyOne(61, 'y');
     ui.texts[242] = "  Auto   Serwis\t" + sixty;
+    ui.checks[kCsvExcelCheck] = true;
     ASSERT_TRUE(saveWorkspacePage(ui, st));
     EXPECT_EQ(st.workspace["report_contact"], "Auto Serwis " + sixty.substr(0, 57 - 12) + "...");
+    EXPECT_EQ(st.workspace[kCsvExcelKey], true);
+    EXPECT_TRUE(workspaceControls(st)[8].checked);
     EXPECT_EQ(st.workspace["gps_port"], "COM5");  // other keys survive
     AppState back;
     back.dataDir = dir.str();
@@ -189,6 +200,20 @@ TEST_F(StudioTest, LogosPickedCheckedAndPreviewed) {
     auto wide = dir.path() / "wide.png";
     vt::test::writeFile(wide, pngOf(5000, 2));
     EXPECT_FALSE(page.chooseLogo(0, utf8(wide), ui, dir.str(), hooks));
+    EXPECT_TRUE(page.current.Logos[0].Data.empty());
+    // A picture cut short: which file, and what is wrong with it, in Polish.
+    std::string whole = pngOf(64, 64);
+    auto cut = dir.path() / "cut.png";
+    auto cutJpeg = dir.path() / "cut.jpg";
+    vt::test::writeFile(cut, whole.substr(0, whole.size() / 2));
+    r = page.chooseLogo(0, utf8(cut), ui, dir.str(), hooks);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "Plik logo " + utf8(cut) + ": Obraz jest uszkodzony lub w nieobsługiwanej odmianie formatu");
+    std::string jpeg = std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 21);
+    vt::test::writeFile(cutJpeg, jpeg);
+    r = page.chooseLogo(0, utf8(cutJpeg), ui, dir.str(), hooks);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "Plik logo " + utf8(cutJpeg) + ": Obraz jest niekompletny: plik się urywa");
     EXPECT_TRUE(page.current.Logos[0].Data.empty());
 
     auto good = dir.path() / "banner.png";

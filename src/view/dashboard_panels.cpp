@@ -8,6 +8,7 @@
 #include "store/kinds.h"
 #include "view/chart_view.h"
 #include "view/text_format.h"
+#include "rava/uncertainty_report.h"
 
 namespace vt::view {
 
@@ -212,12 +213,18 @@ DrawList buildPanels(const PanelInput& in) {
     const CurvePoint* hp = peakPoint(curve, &CurvePoint::hp);
     const CurvePoint* nm = peakPoint(curve, &CurvePoint::nm);
     const CurvePoint* wheel = peakPoint(curve, &CurvePoint::wheel_hp);
-    metric(d, col, {C, T, D, T + h}, "MOC MAKSYMALNA", hp ? format("%.1f KM", hp->hp) : "— KM",
+    // A stored run's peaks carry their 95 % interval; the preview of a pull
+    // has none yet.
+    static const Json noResult = Json::object();
+    const Json& result = !in.live && in.current ? in.current->result() : noResult;
+    metric(d, col, {C, T, D, T + h}, "MOC MAKSYMALNA", hp ? peakWithUncertainty(result, "peak_hp", hp->hp, "KM") : "— KM",
            hp ? format("przy %.0f RPM · est.", hp->rpm) : "estymowane", col.accent);
-    metric(d, col, {C, T + h + 7, D, T + 2 * h + 7}, "MOMENT MAKSYMALNY", nm ? format("%.1f Nm", nm->nm) : "— Nm",
+    metric(d, col, {C, T + h + 7, D, T + 2 * h + 7}, "MOMENT MAKSYMALNY",
+           nm ? peakWithUncertainty(result, "peak_nm", nm->nm, "Nm") : "— Nm",
            nm ? format("przy %.0f RPM · est.", nm->rpm) : "estymowane", col.blue);
     metric(d, col, {C, T + 2 * h + 14, D, T + 3 * h + 14}, "MOC NA KOŁACH",
-           wheel ? format("%.1f KM", wheel->wheel_hp) : "— KM", "wartość estymowana", col.text);
+           wheel ? peakWithUncertainty(result, "wheel_hp", wheel->wheel_hp, "KM") : "— KM", "wartość estymowana",
+           col.text);
 
     int y0 = T + 3 * h + 21, y1 = T + 3 * h + 87, mid = (C + D) / 2;
     IRect speed{C, y0, mid - 3, y1}, rpmCard{mid + 3, y0, D, y1};

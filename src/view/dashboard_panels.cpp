@@ -188,6 +188,27 @@ std::vector<std::string> weatherTitleParts(const std::string& title) {
     return out;
 }
 
+namespace {
+
+// Whether a card's value fits its width in the 31 px bold figure face: the
+// widths of the face's glyphs in em, roughly (digits and "±" are tabular).
+// A figure with its uncertainty ("231.7 ± 12.6 Nm") is wider than the
+// column of a maximised window; it then takes the value face, as a narrow
+// card does, rather than losing its unit to the ellipsis.
+bool fitsPanelFigure(const std::string& text, int width) {
+    double em = 0;
+    for (unsigned char ch : text) {
+        if ((ch & 0xC0) == 0x80) continue;  // the rest of a UTF-8 letter
+        if (ch == ' ' || ch == '.' || ch == ',') em += 0.28;
+        else if (ch == 'm' || ch == 'M' || ch == 'W') em += 0.9;
+        else if (ch >= 'A' && ch <= 'Z') em += 0.72;
+        else em += 0.6;
+    }
+    return em * 31 <= width;
+}
+
+}  // namespace
+
 void metric(DrawList& d, const Palette& col, IRect r, const std::string& title, const std::string& value,
             const std::string& sub, Color color) {
     d.surface(r, 12, col.card, col.border);
@@ -195,7 +216,7 @@ void metric(DrawList& d, const Palette& col, IRect r, const std::string& title, 
     d.fill({r.L, r.T + 12, r.L + 4, r.B - 12}, color);
     metricIcon(d, title, r.L + 28, (r.T + r.B) / 2.0, color);
     d.text({r.L + 50, r.T + 5, r.R - 10, r.T + 22}, title, FontRole::small, col.muted);
-    bool medium = r.height() < 75 || r.width() < 245;
+    bool medium = r.height() < 75 || r.width() < 245 || !fitsPanelFigure(value, r.width() - 60);
     d.text({r.L + 50, r.T + 20, r.R - 10, r.B - 18}, value, medium ? FontRole::value : FontRole::panelFigure, col.text);
     d.text({r.L + 50, r.B - 18, r.R - 10, r.B - 2}, sub, FontRole::small, col.muted);
 }

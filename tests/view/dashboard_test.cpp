@@ -155,6 +155,14 @@ TEST(Dashboard, PeakCardsWithTheirUncertainty) {
     in.current = &r;
     auto d = view::buildPanels(in);
     for (const char* t : {"146.1 ± 3.2 KM", "260.0 ± 5.5 Nm", "131.5 ± 2.5 KM"}) EXPECT_TRUE(d.findText(t)) << t;
+    // On a wide column the figure keeps the large face while it fits; one
+    // too long for it takes the value face instead of an ellipsis.
+    in.metrics = {800, 86, 1090, 702};
+    r.fields["result"]["uncertainty"]["peak_nm"] = {247.44, 272.64};
+    d = view::buildPanels(in);
+    EXPECT_EQ(d.findText("146.1 ± 3.2 KM")->font, view::FontRole::panelFigure);
+    EXPECT_EQ(d.findText("260.0 ± 12.6 Nm")->font, view::FontRole::value);
+    in.metrics = {865, 86, 1090, 702};
     in.live = true;
     d = view::buildPanels(in);
     EXPECT_TRUE(d.findText("146.1 KM"));

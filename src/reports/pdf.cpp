@@ -1,6 +1,8 @@
 #include "reports/pdf.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -41,6 +43,30 @@ void color(std::string& out, const std::string& c, const char* op) {
         out += ' ';
     }
     out += op;
+}
+
+// Opacities as the page's graphics states name them: in hundredths, so
+// that the content stream and the resources agree on one rounding.
+int opacityIndex(double opacity) {
+    const double o = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    return static_cast<int>(std::lround(o * 100));
+}
+
+// "/ExtGState << /GS20 << /ca 0.20 >> … >>" for the areas of the page, or "".
+std::string opacityStates(const reportOps& ops) {
+    std::vector<int> used;
+    for (const reportOp& op : ops)
+        if (op.kind == reportKind::area && op.pts.size() >= 3) used.push_back(opacityIndex(op.opacity));
+    if (used.empty()) return "";
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::string out = " /ExtGState << ";
+    for (int k : used) {
+        out += "/GS" + std::to_string(k) + " << /ca ";
+        number(out, k / 100.0, 2);
+        out += " >> ";
+    }
+    return out + ">>";
 }
 
 std::string content(const reportOps& ops) {
@@ -87,6 +113,23 @@ std::string content(const reportOps& ops) {
                 s += ") Tj ET\n";
                 break;
             }
+            case reportKind::area: {
+                if (op.pts.size() < 3) break;
+                // The opacity is a graphics state of the page's resources,
+                // one per distinct value (see opacityStates).
+                s += "q /GS";
+                s += std::to_string(opacityIndex(op.opacity));
+                s += " gs ";
+                color(s, op.color, "rg\n");
+                for (std::size_t i = 0; i < op.pts.size(); ++i) {
+                    number(s, op.pts[i].x, 2);
+                    s += ' ';
+                    number(s, kReportPageH - op.pts[i].y, 2);
+                    s += i == 0 ? " m\n" : " l\n";
+                }
+                s += "h f Q\n";
+                break;
+            }
             case reportKind::photo: {
                 ++photo;
                 s += "q ";
@@ -128,6 +171,8 @@ std::string ascii(std::string_view in) {
             out += static_cast<char>(cp);
         } else if (cp == 0x00B0) {
             octal(out, 0260);
+        } else if (cp == 0x00B1) {
+            octal(out, 0261);  // WinAnsi's plus-minus
         } else if (cp == 0x00B7 || cp == 0x2022) {
             out += '|';
         } else if (cp == 0x2013 || cp == 0x2014) {
@@ -188,6 +233,8 @@ std::string pdfDocument(const reportOps& ops) {
         const std::string_view key = "/F2 5 0 R >>";
         page.replace(page.find(key), key.size(), xo);
     }
+    // Inside the resources, which close just before the contents.
+    page.insert(page.rfind(" >> /Contents"), opacityStates(ops));
 
     std::string out;
     out.reserve(stream.size() + imageBytes + 2048 + photos.size() * 200);

@@ -23,8 +23,9 @@ namespace {
 
 using vt::Json;
 
-int printJson(const Json& j) {
-    auto text = vt::toJson(j);
+// frames 1: j is a run (profile and result), the frame of its records.
+int printJson(const Json& j, int frames = 0) {
+    auto text = vt::toJson(j, frames);
     if (!text) {
         auto e = vt::toJson(Json{{"error", text.error().message}});
         vt::cli::out(e ? *e : std::string("{\"error\":\"\"}"));
@@ -37,7 +38,7 @@ int printJson(const Json& j) {
 int failWith(const std::string& message) { return vt::cli::failJson(message); }
 
 vt::Result<vt::Run> readRun(const std::string& path) {
-    auto j = vt::cli::readJsonArg(path);
+    auto j = vt::cli::readRunArg(path);
     if (!j) return std::unexpected(j.error());
     if (!j->is_object() || !j->contains("profile") || !j->contains("raw"))
         return vt::fail("Brak pomiaru");
@@ -184,7 +185,7 @@ int reviseCmd(const vt::cli::Args& args) {
     if (!run) return failWith(run.error().message);
     auto rev = vt::revisedRun(&*run, weighed, *mass, smooth, grade);
     if (!rev) return failWith(rev.error().message);
-    return printJson(Json{{"profile", std::move(rev->profile)}, {"result", std::move(rev->result)}});
+    return printJson(Json{{"profile", std::move(rev->profile)}, {"result", std::move(rev->result)}}, 1);
 }
 
 vt::cli::Register regAnalyze("analyze",

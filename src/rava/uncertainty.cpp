@@ -437,6 +437,17 @@ bool storedInterval(const Json& result, const char* key, double& lo, double& hi)
     return std::isfinite(lo) && std::isfinite(hi) && hi > lo;
 }
 
+double differenceHalfWidth(const Json& a, const Json& b, const char* key) {
+    double loA = 0, hiA = 0, loB = 0, hiB = 0;
+    if (!storedInterval(a, key, loA, hiA) || !storedInterval(b, key, loB, hiB)) return -1;
+    return std::hypot((hiA - loA) / 2, (hiB - loB) / 2);
+}
+
+bool gainWithinUncertainty(const Json& a, const Json& b, const char* key) {
+    const double hw = differenceHalfWidth(a, b, key);
+    return hw > 0 && std::fabs(num(b, key) - num(a, key)) < hw;
+}
+
 namespace {
 
 // Each source's own half-width, back from its share of the variance:

@@ -97,6 +97,17 @@ void putBands(Json& curve, const Uncertainty& u);
 // "uncertainty" record): false when the run has none (older runs).
 bool storedInterval(const Json& result, const char* key, double& lo, double& hi);
 
+// Beside a comparison's gain that its runs' intervals cannot tell from none.
+inline constexpr const char* kGainWithinUncertainty = "Różnica w granicach niepewności pomiaru";
+
+// The 95 % half-width of the difference of one figure ("peak_hp",
+// "peak_nm") between two runs, their errors taken as independent (two
+// drives, each with its own air, wind, road and noise); negative when
+// either run has no interval.
+double differenceHalfWidth(const Json& resultA, const Json& resultB, const char* key);
+// True when |B − A| of the figure is inside that half-width.
+bool gainWithinUncertainty(const Json& resultA, const Json& resultB, const char* key);
+
 // The half-width of the mean of one figure ("hp" or "nm", the peak power or
 // torque) of two runs of one car driven both ways along one road, from the
 // sources of their stored intervals. What the two share (the car's mass,

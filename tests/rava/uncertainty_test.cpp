@@ -343,6 +343,20 @@ TEST(Uncertainty, UndefinedInputsAreNamedNotHidden) {
     }
 }
 
+TEST(Uncertainty, GainAgainstTheCombinedInterval) {
+    auto result = [](double hp, double hw) {
+        return Json{{"peak_hp", hp}, {"uncertainty", {{"peak_hp", {hp - hw, hp + hw}}}}};
+    };
+    // ±3 and ±4 combine to ±5.
+    EXPECT_NEAR(differenceHalfWidth(result(140, 3), result(150, 4), "peak_hp"), 5, 1e-12);
+    EXPECT_TRUE(gainWithinUncertainty(result(140, 3), result(144.9, 4), "peak_hp"));
+    EXPECT_TRUE(gainWithinUncertainty(result(144.9, 3), result(140, 4), "peak_hp"));  // a loss too
+    EXPECT_FALSE(gainWithinUncertainty(result(140, 3), result(145.1, 4), "peak_hp"));
+    // Without both intervals nothing is claimed either way.
+    EXPECT_FALSE(gainWithinUncertainty(Json{{"peak_hp", 140}}, result(141, 4), "peak_hp"));
+    EXPECT_LT(differenceHalfWidth(Json{{"peak_hp", 140}}, result(141, 4), "peak_hp"), 0);
+}
+
 TEST(Uncertainty, OlderRunsWithoutItRead) {
     double lo = 0, hi = 0;
     EXPECT_FALSE(storedInterval(Json{{"peak_hp", 100}}, "peak_hp", lo, hi));

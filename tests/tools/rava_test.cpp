@@ -61,9 +61,18 @@ TEST_F(AnalyzeCliTest, PreviewIsTheBareCalculation) {
     Cli r = runCommand("analyze", {file, "--preview"});
     ASSERT_EQ(r.status, 0) << r.text;
     vt::Run run = this->run();
-    auto want = vt::asRecord(vt::calculate(run.raw, *vt::profile(run.profile()), false));
+    // Of the pull alone: the transition and the coast-down after it are no
+    // part of the acceleration.
+    vt::Samples pull;
+    for (const auto& s : run.raw)
+        if (s.phase.empty()) pull.push_back(s);
+    ASSERT_LT(pull.size(), run.raw.size());
+    auto want = vt::asRecord(vt::calculate(pull, *vt::profile(run.profile()), false));
     ASSERT_TRUE(want);
-    EXPECT_EQ(r.out, *want);
+    Json out = r.out;
+    out.erase("weather");
+    EXPECT_EQ(out, *want);
+    EXPECT_EQ(vt::num(r.out, "samples"), static_cast<double>(pull.size()));
     EXPECT_FALSE(r.out.contains("algorithm"));
 }
 

@@ -135,9 +135,28 @@ int analyzeCmd(const vt::cli::Args& args) {
         // On error the profile keeps its grade and the result is the usual one.
         grade = gradeRecord(vt::applyMeasuredGrade(*prof, run->raw), typed);
     }
-    auto result = preview ? vt::asRecord(vt::calculate(run->raw, *prof, false))
+    // The preview is of the pull alone: the transition and the coast-down
+    // after it are no part of the acceleration.
+    vt::Samples pull;
+    if (preview)
+        for (const vt::Sample& s : run->raw)
+            if (!s.has(vt::Sample::kPhase) || s.phase.empty()) pull.push_back(s);
+    auto result = preview ? vt::asRecord(vt::calculate(pull, *prof, false))
                           : vt::asRecord(vt::analyze(run->raw, *prof, true));
+    if (!result && measured && !preview && result.error().message.starts_with("Pomiar odrzucony: ")) {
+        // A run the final analysis refuses (an NMEA log, a slow logger) still
+        // gets its measured grade, on the preview, with the refusal beside it.
+        const std::string why = result.error().message;
+        result = vt::asRecord(vt::analyze(run->raw, *prof, false));
+        if (result) {
+            (*result)["final"] = false;
+            (*result)["refusal"] = why;
+        } else {
+            return failWith(why);
+        }
+    }
     if (!result) return failWith(result.error().message);
+    if (vt::isDefaultWeather(*prof)) (*result)["weather"] = vt::kDefaultWeatherLabel;
     if (measured) (*result)["grade"] = std::move(grade);
     if (standardAir) (*result)["standard_air"] = standardAirRecord(*prof, *result);
     return printJson(*result);

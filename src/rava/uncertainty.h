@@ -17,8 +17,11 @@
 // torque is its partial derivative over that force, times the torque. The
 // speed noise goes through the local fit's slope, the grid interpolation and
 // the Savitzky–Golay filter as the fixed linear maps they are. Sources are
-// independent and add in quadrature. The result is deterministic: nothing
-// is drawn at random.
+// independent and add in quadrature. The peak of a curve whose points
+// scatter reads high on average; a seeded redraw of the random part (the
+// speed noise through those maps, the coast-down points' scatter) measures
+// by how much, and the peak's interval is moved down by it. The seed is
+// fixed: a run's interval is the same every time.
 #include <string>
 #include <vector>
 

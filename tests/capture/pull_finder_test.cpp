@@ -62,7 +62,8 @@ const Expect kRoad[] = {
 TEST(PullFinder, AMultiGearLogGivesEveryPullOnceWithItsReason) {
     vt::sim::GearCar car;
     vt::sim::Gnss gnss;
-    gnss.noiseSigma = 0.02;
+    // Speed noise of a 10 Hz logger (a u-blox at 25 Hz has half of it).
+    gnss.noiseSigma = 0.05;
     for (auto [format, hz] : {std::pair{LogFormat::Ubx, 25.0}, std::pair{LogFormat::Nmea, 10.0}}) {
         for (bool calibrated : {true, false}) {
             SCOPED_TRACE(std::to_string(hz) + (calibrated ? " Hz, calibrated" : " Hz, no calibration"));

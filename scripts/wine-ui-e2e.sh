@@ -17,7 +17,9 @@ e2e_init "$WIN" "$NAT"
 trap e2e_cleanup EXIT
 
 scenarios=("$@")
+full_run=0
 if [ ${#scenarios[@]} -eq 0 ]; then
+  full_run=1
   for f in tests/e2e/*.e2e.sh; do scenarios+=("$f"); done
 fi
 for f in "${scenarios[@]}"; do
@@ -32,6 +34,15 @@ for f in "${scenarios[@]}"; do
   e2e_sim_stop
 done
 e2e_words
+# The guide's pictures are screenshots of this program: each must still show
+# what this run saw (scripts/guide-shots.sh puts the new ones in docs/). A run
+# of a few scenarios checks the pictures it took.
+while read -r doc shot pct; do
+  [ -z "$doc" ] || [ "${doc:0:1}" = "#" ] && continue
+  [ -f "$E2E_SHOTS/$shot" ] || [ "$full_run" = 1 ] || continue
+  e2e_check "guide: docs/$doc shows the window as $shot does" bash tests/guide/same_picture.sh \
+    "docs/$doc" "$E2E_SHOTS/$shot" "$pct"
+done <tests/guide/shots.txt
 e2e_log "screenshots in $E2E_SHOTS"
 e2e_log "$E2E_PASSED passed, $E2E_FAILED failed"
 [ "$E2E_FAILED" -eq 0 ] && [ "$E2E_PASSED" -gt 0 ]

@@ -52,6 +52,13 @@ with tempfile.TemporaryDirectory() as tmp:
               "every picture is inside the page (%d)" % len(images))
         check("src=\"http" not in text and "<link " not in text, "nothing loaded from outside")
 
+# The guide's screenshots are the end-to-end run's: every one it shows is in
+# the list the run checks, and the list names no picture the guide has lost.
+shots = [l.split()[0] for l in open(os.path.join(ROOT, "tests", "guide", "shots.txt"), encoding="utf-8")
+         if l.strip() and not l.startswith("#")]
+shown = re.findall(r"!\[[^\]]*\]\((instrukcja-[^)\s]+)\)", open(GUIDE, encoding="utf-8").read())
+check(sorted(set(shown)) == sorted(shots), "the guide's screenshots are the ones the end-to-end run checks")
+
 # 3. The checks bite.
 with tempfile.TemporaryDirectory() as tmp:
     bad = os.path.join(tmp, "zly.md")

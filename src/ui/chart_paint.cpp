@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ui/dpi.h"
 #include "ui/draw.h"
 #include "ui/page_hooks.h"
 #include "ui/program.h"
@@ -157,9 +158,7 @@ bool captureLive() {
 view::Palette paintColors() { return theme().pal; }
 
 void repaintChartArea() {
-    const Rect& c = win().chart;
-    RECT r{c.left, c.top, c.right, c.bottom};
-    InvalidateRect(win().hwnd, &r, FALSE);
+    invalidateLogical(win().chart);
 }
 
 namespace {
@@ -206,6 +205,8 @@ bool press(int x, int y) {
 bool wheel(WPARAM wp, LPARAM lp) {
     POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     ScreenToClient(win().hwnd, &p);
+    p.x = logical(p.x);
+    p.y = logical(p.y);
     if (!view::chartWheel(runDisplay().chart, GET_WHEEL_DELTA_WPARAM(wp), p.x, p.y, mouseGate())) return false;
     repaintChartArea();
     return true;

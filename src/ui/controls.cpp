@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "ui/draw.h"
+#include "ui/dpi.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "view/contrast.h"
@@ -105,11 +106,12 @@ void paintSelf(HWND h, int id) {
     if (mem && bmp) {
         HGDIOBJ old = SelectObject(mem, bmp);
         {
+            DpiScope dpi(mem, rc);
             PaintScope scope;
             if (kindOf(id) == "combo")
-                paintDropDown(h, id, mem, rc);
+                paintDropDown(h, id, mem, dpi.logicalRect());
             else
-                paintCheck(h, id, mem, rc);
+                paintCheck(h, id, mem, dpi.logicalRect());
         }
         BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
@@ -197,7 +199,11 @@ void modernize(int id, HWND h, const wchar_t* cls, DWORD style) {
     std::wstring c = cls;
     if (c == L"EDIT") {
         setKind(id, "edit");
-        SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(7, 7));
+        SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(7), px(7)));
+        return;
+    }
+    if (c == WC_LISTVIEWW) {
+        setKind(id, "report");
         return;
     }
     if (c == L"COMBOBOX")
@@ -222,11 +228,13 @@ bool kindButtonOn(int id) {
 }
 
 void drawButton(const DRAWITEMSTRUCT& di) {
+    DpiScope dpi(di.hDC, di.rcItem);
     PaintScope scope;
     const view::Palette& p = theme().pal;
     int id = static_cast<int>(di.CtlID);
     HDC dc = di.hDC;
-    Rect r{di.rcItem.left, di.rcItem.top, di.rcItem.right, di.rcItem.bottom};
+    RECT lr = dpi.logicalRect();
+    Rect r{lr.left, lr.top, lr.right, lr.bottom};
     Rect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     bool disabled = di.itemState & ODS_DISABLED;
     bool selected = di.itemState & ODS_SELECTED;
@@ -303,9 +311,11 @@ void drawButton(const DRAWITEMSTRUCT& di) {
 
 void drawComboItem(const DRAWITEMSTRUCT& di) {
     if (static_cast<int>(di.itemID) < 0) return;
+    DpiScope dpi(di.hDC, di.rcItem);
     PaintScope scope;
     const view::Palette& p = theme().pal;
-    Rect r{di.rcItem.left, di.rcItem.top, di.rcItem.right, di.rcItem.bottom};
+    RECT lr = dpi.logicalRect();
+    Rect r{lr.left, lr.top, lr.right, lr.bottom};
     bool sel = di.itemState & ODS_SELECTED;
     fill(di.hDC, r, sel ? p.accentFill : p.field);
     LRESULT n = SendMessageW(di.hwndItem, CB_GETLBTEXTLEN, di.itemID, 0);

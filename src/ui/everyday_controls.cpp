@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ui/everyday.h"
+#include "ui/dpi.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
@@ -81,7 +82,7 @@ void createPage(const view::PageTable& table) {
             case K::Trackbar: h = makeControl(c.id, TRACKBAR_CLASSW, "", c.page, kTrackbar); break;
         }
         if (!h) continue;
-        if (HFONT f = fontOf(c.font)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+        if (HFONT f = fontOf(c.font)) setControlFont(h, f);
         if (c.kind == K::Check && c.checked) setChecked(c.id, true);
         if (c.kind == K::Edit && c.limit > 0) SendMessageW(h, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
         if (c.kind == K::Trackbar) SendMessageW(h, TBM_SETRANGE, TRUE, MAKELPARAM(c.rangeMin, c.rangeMax));

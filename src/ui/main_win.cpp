@@ -13,6 +13,7 @@
 #include "platform/args.h"
 #include "reports/export_folder.h"
 #include "ui/command.h"
+#include "ui/dpi.h"
 #include "ui/frame.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/pages.h"
@@ -173,14 +174,19 @@ public:
     }
 
     Status createWindow() override {
+        // 1100 x 740 in 96-DPI units: the primary screen's DPI decides the
+        // pixels before the window exists; its own monitor's DPI after.
+        win().dpi = systemDpi();
         int SW = GetSystemMetrics(SM_CXSCREEN), SH = GetSystemMetrics(SM_CYSCREEN);
-        int x = (SW - 1100) / 2, y = (SH - 740) / 2;
+        int w = px(1100), hgt = px(740);
+        int x = (SW - w) / 2, y = (SH - hgt) / 2;
         if (x < 1) x = 0;
         if (y < 1) y = 0;
         HWND h = CreateWindowExW(0, kWindowClass, wide(kWindowTitle).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y,
-                                 1100, 740, nullptr, nullptr, win().instance, nullptr);
+                                 w, hgt, nullptr, nullptr, win().instance, nullptr);
         if (!h) return fail(kCreateFailedText);
         win().hwnd = h;
+        win().dpi = dpiOf(h);
         SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
         SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
         return {};

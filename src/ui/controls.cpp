@@ -12,6 +12,7 @@
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "view/contrast.h"
+#include "view/shortcuts.h"
 #include "ui/window_state.h"
 
 namespace vt::ui {
@@ -369,6 +370,27 @@ void animateControls(double elapsed) {
             if (HWND h = control(id)) InvalidateRect(h, nullptr, FALSE);
     }
     if (w.pageFade < 1) w.pageFade = easeToward(w.pageFade, 1, elapsed, 0.09);
+}
+
+void addSymbolTooltips() {
+    WindowState& w = win();
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr, w.instance,
+                               nullptr);
+    if (!tip) return;
+    for (int id : controlIds()) {
+        const char* text = view::symbolTooltip(id);
+        HWND h = control(id);
+        if (!text || !h) continue;
+        std::wstring t = wide(text);
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = w.hwnd;
+        ti.uId = reinterpret_cast<UINT_PTR>(h);
+        ti.lpszText = t.data();
+        SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
 }
 
 }  // namespace vt::ui

@@ -13,6 +13,7 @@
 #include "platform/args.h"
 #include "reports/export_folder.h"
 #include "ui/command.h"
+#include "ui/controls.h"
 #include "ui/dpi.h"
 #include "ui/frame.h"
 #include "ui/page_hooks_internal.h"
@@ -24,6 +25,7 @@
 #include "ui/theme.h"
 #include "ui/window_proc.h"
 #include "ui/window_state.h"
+#include "view/shortcuts.h"
 #include "view/theme_palette.h"
 #include "view/visibility_rules.h"
 
@@ -112,6 +114,30 @@ bool keyboard(const MSG& m) {
         updateLiveVisibility();
         return true;
     }
+    if (down && !repeat && (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000)) {
+        if (auto sc = view::ctrlShortcut(static_cast<char>(m.wParam), w.page)) {
+            if (w.modal || w.tickRunning) return true;
+            HWND target = control(sc->command);
+            // A chord does what its button would: nothing while that is
+            // disabled (no run to save, an export under way).
+            if (target && IsWindowEnabled(target)) {
+                if (Status st = command(sc->command, 0); !st)
+                    showError(st.error());
+                else if (sc->focusAfter && control(sc->focusAfter) && w.page == "db")
+                    SetFocus(control(sc->focusAfter));
+            }
+            return true;
+        }
+    }
+    if (m.wParam == VK_RETURN && down && !repeat) {
+        HWND focus = GetFocus();
+        int button = focus && GetParent(focus) == w.hwnd ? view::enterButton(GetDlgCtrlID(focus)) : 0;
+        if (button) {
+            if (w.modal || w.tickRunning) return true;
+            if (Status st = command(button, 0); !st) showError(st.error());
+            return true;
+        }
+    }
     if (m.wParam == VK_SPACE && down && w.page == "run" && !anyFormListOpen()) {
         w.spaceLatch = true;
         if (repeat || w.modal || w.tickRunning) return true;
@@ -194,6 +220,7 @@ public:
 
     void createControls() override {
         initUI();
+        addSymbolTooltips();
         installDriverHooks();
         win().uiReady = true;
     }

@@ -72,6 +72,8 @@ void paintPage(HDC dc, int W, int H, Stopwatch& sw) {
         }
     } else if (w.page == "save") {
         hooks::runPaint(PaintSlot::SavePhoto, dc, W, H);
+    } else if (w.page == "quality") {
+        hooks::runPaint(PaintSlot::Quality, dc, W, H);
     } else if (w.page == "studio") {
         HBRUSH b = CreateSolidBrush(theme().pal.preview);
         RECT r{28, 340, W - 28, H - 100};  // W and H are 96-DPI units here

@@ -180,19 +180,20 @@ std::string listRow(HWND list, int row) {
 }
 
 // Adds the row to the selection (a posted LVM_SETITEMSTATE, after the clicks
-// still queued), then waits until the list shows it selected.
+// still queued), then waits until the list shows it selected. The
+// structure stays in the program for its lifetime: a row that was selected
+// already answers at once, before the posted message is read, and memory
+// freed then would be read by the list afterwards.
 void selectListRow(HWND list, int row) {
     RemoteMemory mem(list, sizeof(LVITEMW));
+    mem.keep();
     LVITEMW it{};
     it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     it.state = LVIS_SELECTED | LVIS_FOCUSED;
     mem.write(0, &it, sizeof it);
     PostMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(mem.at()));
     bool done = waitFor(5, [&] { return SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0; });
-    if (!done) {
-        mem.keep();
-        failWith("row " + std::to_string(row) + " not selected");
-    }
+    if (!done) failWith("row " + std::to_string(row) + " not selected");
 }
 
 // Dialogs and message boxes of the program: top-level "#32770" windows of

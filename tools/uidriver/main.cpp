@@ -13,6 +13,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -581,6 +582,31 @@ void run(const Args& a) {
             if (d > worst) worst = d;
         }
         std::printf("paint mean %.2f ms, worst %.2f ms (%d)\n", total / n, worst, n);
+    } else if (c == "time-resize") {
+        // time-resize N: N resizes of the window between its size and 90 %
+        // of it; SetWindowPos waits for the window's WM_SIZE, so each time
+        // is the layout pass (the repaint it asks for comes later). Median
+        // and worst.
+        int n = a.size() > 1 ? number(a[1]) : 40;
+        HWND m = waitMain(5);
+        RECT r;
+        GetWindowRect(m, &r);
+        int w = r.right - r.left, h = r.bottom - r.top;
+        LARGE_INTEGER f, t0, t1;
+        QueryPerformanceFrequency(&f);
+        std::vector<double> times;
+        for (int i = 0; i < n; ++i) {
+            int k = i % 2 ? 100 : 90;
+            QueryPerformanceCounter(&t0);
+            SetWindowPos(m, nullptr, 0, 0, w * k / 100, h * k / 100, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+            QueryPerformanceCounter(&t1);
+            times.push_back(1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(f.QuadPart));
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("layout after a resize: median %.2f ms, worst %.2f ms (%d)\n", times[times.size() / 2], times.back(), n);
     } else if (c == "maximize") {
         ShowWindow(waitMain(5), SW_MAXIMIZE);
     } else if (c == "mouse-move" || c == "mouse-click") {

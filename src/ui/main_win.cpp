@@ -16,6 +16,7 @@
 #include "ui/controls.h"
 #include "ui/dpi.h"
 #include "ui/frame.h"
+#include "ui/help.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/pages.h"
 #include "ui/program.h"
@@ -106,6 +107,10 @@ bool keyboard(const MSG& m) {
     if (m.wParam == VK_SPACE && down && w.spaceLatch) {
         if (repeat) return true;
         w.spaceLatch = false;
+    }
+    if (m.wParam == VK_F1) {
+        if (down && !repeat && !w.modal) openGuide();
+        return true;
     }
     if (m.wParam == VK_ESCAPE && down && w.page == "run" && w.liveShown) {
         std::lock_guard<std::mutex> lock(globalLock());
@@ -229,6 +234,7 @@ public:
         applyNativeFrameTheme(win().hwnd);
         ExportContext ec;
         if (auto r = ensureReports(ec); !r) setStatus(r.error().message);
+        if (!ctx_.app.startupNotice.empty()) setStatus(ctx_.app.startupNotice);
     }
 
     void showWindow() override {

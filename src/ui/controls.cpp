@@ -228,6 +228,44 @@ bool kindButtonOn(int id) {
     return (id == 164 && sel == 1) || (id == 165 && sel == 0);
 }
 
+namespace {
+
+// The one tooltip control of the window: the words of the symbol buttons,
+// and the whole caption of a button whose caption the painter had to cut
+// with "…" at the window's size.
+HWND tooltips = nullptr;
+std::unordered_map<HWND, std::string> cutCaptions;
+
+void tooltipFor(HWND h, const std::string& text, bool add) {
+    if (!tooltips || !h) return;
+    std::wstring t = wide(text);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = win().hwnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(h);
+    ti.lpszText = t.data();
+    SendMessageW(tooltips, add ? TTM_ADDTOOLW : TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void captionTooltip(HDC dc, HWND h, const Rect& room, const std::string& caption) {
+    if (!tooltips || view::symbolTooltip(GetDlgCtrlID(h))) return;
+    HGDIOBJ old = SelectObject(dc, theme().buttonFont);
+    bool cut = extent(dc, caption) > room.width();
+    SelectObject(dc, old);
+    auto it = cutCaptions.find(h);
+    if (cut && (it == cutCaptions.end() || it->second != caption)) {
+        if (it != cutCaptions.end()) tooltipFor(h, it->second, false);
+        tooltipFor(h, caption, true);
+        cutCaptions[h] = caption;
+    } else if (!cut && it != cutCaptions.end()) {
+        tooltipFor(h, it->second, false);
+        cutCaptions.erase(it);
+    }
+}
+
+}  // namespace
+
 void drawButton(const DRAWITEMSTRUCT& di) {
     DpiScope dpi(di.hDC, di.rcItem);
     PaintScope scope;
@@ -303,10 +341,10 @@ void drawButton(const DRAWITEMSTRUCT& di) {
         tc = p.muted;
     }
     if (!disabled && !on && h > 0) fill(dc, {r.left + 8, r.bottom - 4, r.right - 8, r.bottom - 3}, p.muted);
-    if (r.width() > 112 && actionIcon(dc, id, r.left + 16, (r.top + r.bottom) / 2, tc))
-        center(dc, {r.left + 25, inner.top, inner.right, inner.bottom}, caption, theme().buttonFont, tc);
-    else
-        center(dc, inner, caption, theme().buttonFont, tc);
+    Rect room = inner;
+    if (r.width() > 112 && actionIcon(dc, id, r.left + 16, (r.top + r.bottom) / 2, tc)) room.left = r.left + 25;
+    center(dc, room, caption, theme().buttonFont, tc);
+    captionTooltip(dc, di.hwndItem, room, caption);
     if (focus && !disabled) fill(dc, {r.left + 4, r.top + 4, r.right - 4, r.top + 5}, p.blue);
 }
 
@@ -374,7 +412,7 @@ void animateControls(double elapsed) {
 
 void addSymbolTooltips() {
     WindowState& w = win();
-    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+    HWND tip = tooltips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr, w.instance,
                                nullptr);
     if (!tip) return;

@@ -268,7 +268,15 @@ bool reportNotify(const NMHDR* n, LRESULT& out) {
         case LVN_GETDISPINFOW: {
             auto* d = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(n));
             if ((d->item.mask & LVIF_TEXT) && d->item.pszText && d->item.cchTextMax > 0) {
-                std::wstring t = l->cell ? wide(l->cell(d->item.iItem, d->item.iSubItem)) : std::wstring();
+                std::string text;
+                if (l->cell) {
+                    text = l->cell(d->item.iItem, d->item.iSubItem);
+                } else if (d->item.iItem >= 0 && static_cast<std::size_t>(d->item.iItem) < l->rows.size()) {
+                    const auto& row = l->rows[static_cast<std::size_t>(d->item.iItem)];
+                    if (d->item.iSubItem >= 0 && static_cast<std::size_t>(d->item.iSubItem) < row.size())
+                        text = row[static_cast<std::size_t>(d->item.iSubItem)];
+                }
+                std::wstring t = wide(text);
                 std::size_t room = static_cast<std::size_t>(d->item.cchTextMax) - 1;
                 if (t.size() > room) t.resize(room);
                 t.copy(d->item.pszText, t.size());

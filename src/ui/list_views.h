@@ -21,7 +21,9 @@ inline constexpr DWORD kReportListSingle = kReportList | LVS_SINGLESEL;
 
 struct ReportList {
     std::vector<view::Column> columns;
+    // The cells: from `cell` when it is set, else from `rows`.
     std::function<std::string(int row, int column)> cell;
+    std::vector<std::vector<std::string>> rows;
     std::function<void(int column)> headerClick;    // may be empty
     std::function<void()> selectionChanged;         // may be empty
     int sortColumn = -1;                             // the header's sort mark

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "catalog/catalog_car.h"
 #include "store/kinds.h"
 #include "view/archive_lists.h"
 #include "view/text_format.h"
@@ -17,6 +18,32 @@ std::string polishCount(std::int64_t n, const char* one, const char* few, const 
     else if (a % 10 >= 2 && a % 10 <= 4 && (a % 100 < 12 || a % 100 > 14))
         word = few;
     return std::to_string(n) + " " + word;
+}
+
+const std::vector<Column>& catalogColumns() {
+    static const std::vector<Column> c{
+        {"Marka", 110, 1, false}, {"Model", 200, 4, false}, {"Silnik", 200, 4, false},
+        {"Moc", 76, 0, true},     {"Masa", 84, 0, true},
+    };
+    return c;
+}
+
+std::vector<std::string> catalogCells(const catalogCar& c) {
+    auto join = [](std::initializer_list<const std::string*> parts, const char* sep) {
+        std::string out;
+        for (const std::string* p : parts) {
+            if (p->empty()) continue;
+            if (!out.empty()) out += sep;
+            out += *p;
+        }
+        return out;
+    };
+    std::string years = c.Start.empty() && c.End.empty() ? "" : c.Start + "–" + c.End;
+    return {c.Make,
+            join({&c.Model, &c.Generation, &years}, " "),
+            join({&c.Engine, &c.Transmission, &c.Drive}, " • "),
+            c.HP > 0 ? format("%.0f KM", c.HP) : "—",
+            c.Mass > 0 ? format("%.0f kg", c.Mass) : "brak masy"};
 }
 
 const std::vector<Column>& archiveColumns() {

@@ -21,6 +21,22 @@ struct Column {
     bool numeric;   // right-aligned
 };
 
+// --- catalog -----------------------------------------------------------------
+
+// Make, model (with its generation and years), engine (with gearbox and
+// drive), power, mass: the variants of one search side by side.
+const std::vector<Column>& catalogColumns();
+
+}  // namespace vt::view
+
+namespace vt {
+struct catalogCar;
+}
+
+namespace vt::view {
+
+std::vector<std::string> catalogCells(const catalogCar& c);
+
 // --- archive -----------------------------------------------------------------
 
 enum class ArchiveColumn { number, date, vehicle, kind, power, torque, quality };

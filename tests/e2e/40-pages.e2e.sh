@@ -127,6 +127,8 @@ click 194
 msgbox ok 10 "Potwierdź, co obejmuje masa bazowa. Wpisz 0, jeśli niczego nie dodajesz."
 UI
 e2e_shot pages-dark-catalog
+e2e_check "catalog: the results in columns" bash -c "ui columns 187 | grep -qx 'Marka  Model  Silnik  Moc  Masa' &&
+  ui items 187 | head -1 | grep -q '^Volkswagen  Golf .*  1.9 TDI • .*  105 KM  1281 kg$'"
 e2e_check "catalog: the mass applied to the form" ui_script <<'UI'
 type 192 80
 check 193 1

@@ -8,6 +8,7 @@
 
 #include "capture/global_lock.h"
 #include "reports/csv_export.h"
+#include "app/settings.h"
 #include "view/archive_selection.h"
 #include "ui/everyday.h"
 #include "ui/page_hooks.h"
@@ -15,6 +16,7 @@
 #include "ui/registry.h"
 #include "ui/window_state.h"
 #include "view/export_page_state.h"
+#include "view/workspace_page_layout.h"
 
 namespace vt::ui {
 
@@ -65,6 +67,7 @@ ExportContext exportContext() {
     ctx.openAfterExport = p.app.openReportsAfterExport;
     ctx.status = [](const std::string& s) { setStatus(s); };
     ctx.window = win().hwnd;
+    ctx.csvPolishExcel = workspaceFlag(p.app, view::kCsvExcelKey);
     return ctx;
 }
 
@@ -89,6 +92,7 @@ ReportInputs reportInputs() {
     ReportInputs in;
     in.style = currentOptions();
     in.contact = str(program().app.workspace, "report_contact");
+    in.vehicles = program().db.db.vehicles;
     return in;
 }
 
@@ -107,7 +111,7 @@ const Run* selectedRun() {
     return ids.size() == 1 ? find(program().db.db.runs, ids.front()) : nullptr;
 }
 
-Json shownRecord(const std::optional<Run>& r) { return r ? r->fields : Json(); }
+Json shownRecord(const std::optional<Run>& r) { return r ? r->record() : Json(); }
 
 // 84 "Eksport CSV + surowy GPS".
 Status csvRow(int) { return exportCSV(selectedRun(), exportContext()); }
@@ -128,7 +132,7 @@ Status folderRow(int) {
 Status svgRow(int) {
     const Run* run = selectedRun();
     const CaptureDriver& d = program().driver;
-    return exportSVG(run ? run->fields : Json(), shownRecord(d.currentRun), shownRecord(d.refRun), reportInputs(),
+    return exportSVG(run ? run->record() : Json(), shownRecord(d.currentRun), shownRecord(d.refRun), reportInputs(),
                      exportContext());
 }
 

@@ -17,6 +17,10 @@ namespace vt::view {
 inline constexpr const char* kWorkspacePage = "extra";
 inline constexpr const char* kWorkspaceBusy = "Zakończ pomiar";
 inline constexpr const char* kWorkspaceSaved = "Zapisano preferencje";
+// Check box 244 "CSV dla polskiego Excela": the run CSVs with ";" between
+// fields and decimal commas. Off unless the workspace says true.
+inline constexpr int kCsvExcelCheck = 244;
+inline constexpr const char* kCsvExcelKey = "csv_polish_excel";
 
 // 180 "Katalog aut" (measurement page), 220 "Preferencje dodatkowe" (GPS
 // page) and 221 "Jakość pomiaru" (archive page; shown through the archive's
@@ -27,7 +31,7 @@ PageTable entryButtons();
 PageTable workspaceControls(const AppState& st);
 PageLayout layoutWorkspace(int W, int H);
 
-// "Zapisz ustawienia": the three keys from the page into the workspace
+// "Zapisz ustawienia": the four keys from the page into the workspace
 // record, then workspace.json. A failed write keeps the new values in memory
 // for this run of the program and the file as it was.
 Status saveWorkspacePage(const PageAccess& ui, AppState& st);

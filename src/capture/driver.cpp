@@ -315,7 +315,7 @@ void CaptureDriver::tickLocked(MonoTime now) {
         }
     }
 
-    if (capture == "failed" && !countdown.running()) say("Pomiar odrzucony: " + str(st, "error"));
+    if (capture == "failed" && !countdown.running()) say(prefixedOnce("Pomiar odrzucony: ", str(st, "error")));
 
     if (hooks.displayAfter) hooks.displayAfter(st);
     lastResult = snap.result;

@@ -13,6 +13,7 @@
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/command_guards.h"
+#include "view/status_currency.h"
 #include "view/visibility_rules.h"
 
 namespace vt::ui {
@@ -101,7 +102,7 @@ Status ownClick(int id, bool& handled) {
         case 97: case 101: return connectFromPage(id);
         case 98:
             p.receiver.close();
-            setStatus("GPS rozłączony");
+            setStatus(view::kLinkClosedStatus);
             return {};
         case 131:
             layout();

@@ -18,6 +18,7 @@
 #include "view/layout_pages.h"
 #include "view/layout_pro.h"
 #include "view/layout_tables.h"
+#include "view/status_currency.h"
 #include "view/visibility_rules.h"
 
 namespace vt::ui {
@@ -62,7 +63,12 @@ void placeRect(int id, const view::Rect& r) { place(id, r.left, r.top, r.width()
 void refreshPorts() {
     std::vector<std::string> names;
     for (const PortRecord& p : ports()) names.push_back(p.port);
-    fillCombo(91, names, 0);
+    // Called by commands with the global lock held, and at start before
+    // any reader task runs: the link is read as it stands.
+    Program& prog = program();
+    std::string connected = prog.receiver.link == "online" ? prog.receiver.port : std::string();
+    std::string remembered = str(prog.app.workspace, "gps_port");
+    fillCombo(91, names, view::preselectedPort(names, connected, remembered));
 }
 
 void initUI() {

@@ -101,7 +101,7 @@ TEST(PageTitles, TableAndLaterPages) {
     AppState st;
     EXPECT_EQ(pageTitle(st, "run"), "01 / POMIAR");
     EXPECT_EQ(pageTitle(st, "catalog"), "05 / KATALOG POJAZDÓW");
-    EXPECT_EQ(pageTitle(st, "performance"), "05 / PERFORMANCE BOX");
+    EXPECT_EQ(pageTitle(st, "performance"), "07 / PERFORMANCE BOX");
     EXPECT_EQ(pageTitle(st, "quality"), "JAKOŚĆ POMIARU");
     EXPECT_EQ(st.pageTitles.size(), 10u);
     EXPECT_EQ(pageTitle(st, "cars"), "");

@@ -109,12 +109,12 @@ TEST(FormProfile, RefusalsCarryTheirMessages) {
     } cases[] = {
         {"letters in the mass", 13, "14OO", false, "Uzupełnij poprawnie parametry liczbowe"},
         {"empty mass", 13, "", false, "Uzupełnij poprawnie parametry liczbowe"},
-        {"mass below the table", 13, "250", false, "Nieprawidłowa wartość: mass"},
+        {"mass below the table", 13, "250", false, "Nieprawidłowa wartość: Masa całkowita [kg]"},
         {"nan calibration", 15, "nan", false, "Uzupełnij poprawnie parametry liczbowe"},
         {"inf gear", 17, "inf", false, "Uzupełnij poprawnie parametry liczbowe"},
         {"thousands separator", 13, "1,400.5", false, "Uzupełnij poprawnie parametry liczbowe"},
         {"empty drive", 18, "", false, "Wybierz napęd"},
-        {"smoothing above range", 128, "2,5", false, "Nieprawidłowa wartość: smooth"},
+        {"smoothing above range", 128, "2,5", false, "Nieprawidłowa wartość: Wygładzanie [s]"},
         {"smoothing letters", 128, "abc", false, "Wygładzanie: wpisz od 0,4 do 2,0 s"},
         {"advanced CdA letters", 120, "x", true, "Uzupełnij poprawnie parametry liczbowe"},
         {"small RPM range", 20, "4000", true, "Za mały zakres RPM"},
@@ -277,7 +277,7 @@ TEST(FormLoad, ParametersOfACard) {
               {"drive", "AWD"},  {"auto_end", false}};
     view::loadParameters(f, &card);
     EXPECT_EQ(f.texts[13], "1532.5");
-    EXPECT_EQ(f.texts[15], "90.000");
+    EXPECT_EQ(f.texts[15], "90") << "the calibration with the digits it has";
     EXPECT_EQ(f.texts[17], "4");
     EXPECT_EQ(f.texts[20], "2000");
     EXPECT_EQ(f.texts[21], "5000");
@@ -288,6 +288,13 @@ TEST(FormLoad, ParametersOfACard) {
     EXPECT_EQ(f.texts[125], "1013");
     EXPECT_FALSE(f.checks[19]);
     EXPECT_EQ(f.selection[18], 2);
+
+    Json odd{{"gear_speed", 46}, {"gear_rpm", 1500}, {"drive", "AWD"}};
+    view::loadParameters(f, &odd);
+    EXPECT_EQ(f.texts[15], "92");
+    Json thirds{{"gear_speed", 61}, {"gear_rpm", 3500}};
+    view::loadParameters(f, &thirds);
+    EXPECT_EQ(f.texts[15], "52.286") << "three decimals at most";
 
     Json plain{{"mass", 1200}, {"drive", "RWD"}};
     view::loadParameters(f, &plain);
@@ -316,7 +323,7 @@ TEST(FormLoad, NewVehicleChoiceDropsPendingState) {
     EXPECT_TRUE(st.nextRunName.empty());
     EXPECT_EQ(f.texts[10], "Pojazd z bazy");
     EXPECT_EQ(f.texts[13], "999");
-    EXPECT_EQ(f.texts[15], "45.000");
+    EXPECT_EQ(f.texts[15], "45");
 
     f.lists[11] = {{"—", 0}, {"gone", 77}};
     f.texts[13] = "1111";

@@ -46,6 +46,9 @@ ReportInputs reportInputs();
 // measurement page's 150 through exportReport).
 Status startReportExport(const Json& record);
 
+// A catalog download or import is still on its way to its file.
+bool catalogJobRunning();
+
 // The file-open dialog with the modal flag set for its duration; no path
 // when cancelled. filter: pairs of description and pattern.
 struct OpenDialog {

@@ -27,6 +27,7 @@
 #include "view/archive_lists.h"
 #include "view/archive_runs.h"
 #include "view/archive_selection.h"
+#include "view/command_guards.h"
 #include "view/form_profile.h"
 
 namespace vt::ui {
@@ -514,6 +515,12 @@ Status moreArchive() {
     DestroyMenu(menu);
     if (chosen == 0) return {};
     if (chosen >= 173 && chosen <= 176) return handleArchiveAction(chosen);
+    // The import opens its own file dialog: it runs as the button's click,
+    // once this menu is gone.
+    if (view::isDialogAction(chosen)) {
+        PostMessageW(win().hwnd, WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
+        return {};
+    }
     return command(chosen, 0);
 }
 

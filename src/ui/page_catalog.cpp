@@ -119,4 +119,6 @@ PageModule catalogModule([] {
 
 }  // namespace
 
+bool catalogJobRunning() { return page().job.running(); }
+
 }  // namespace vt::ui

@@ -16,7 +16,8 @@
 namespace vt::view {
 
 // The archive buttons the "Więcej opcji…" menu offers, in its order.
-inline constexpr std::array<int, 11> kArchiveMenu = {83, 84, 85, 87, 89, 102, 221, 174, 175, 176, 173};
+// 420 is "Importuj dziennik…" (view/log_import_page.h).
+inline constexpr std::array<int, 12> kArchiveMenu = {83, 84, 85, 87, 89, 102, 221, 174, 175, 176, 173, 420};
 
 // The selected runs in database order; with nothing selected the current
 // run alone, when there is one.

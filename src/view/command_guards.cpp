@@ -19,7 +19,7 @@ bool routesClick(int id) {
             break;
     }
     return in(id, 82, 85) || in(id, 150, 165) || in(id, 177, 180) || in(id, 220, 257) || in(id, 260, 294) ||
-           in(id, 312, 321);
+           in(id, 312, 321) || in(id, 427, 429);
 }
 
 bool routesSelect(int id) {
@@ -31,7 +31,7 @@ bool routesSelect(int id) {
     }
 }
 
-bool isDialogAction(int id) { return id == 185 || in(id, 172, 176) || id == 158 || id == 135; }
+bool isDialogAction(int id) { return id == 185 || in(id, 172, 176) || id == 158 || id == 135 || id == 420; }
 
 GuardResult clickGuard(int id, const GuardInputs& s) {
     auto refuse = [](const char* text) { return GuardResult{GuardOutcome::Refuse, text}; };

@@ -135,11 +135,11 @@ TEST(CommandGuards, BusyPerformanceAndPortChecks) {
 }
 
 TEST(CommandRoutes, ClickSelectAndDialogIds) {
-    for (int id : {1, 6, 25, 28, 39, 97, 131, 155, 165, 177, 180, 220, 257, 260, 294, 312, 321}) EXPECT_TRUE(routesClick(id)) << id;
-    for (int id : {7, 24, 29, 86, 90, 99, 166, 181, 258, 295, 322}) EXPECT_FALSE(routesClick(id)) << id;
+    for (int id : {1, 6, 25, 28, 39, 97, 131, 155, 165, 177, 180, 220, 257, 260, 294, 312, 321, 427, 428, 429}) EXPECT_TRUE(routesClick(id)) << id;
+    for (int id : {7, 24, 29, 86, 90, 99, 166, 181, 258, 295, 322, 420, 426, 430}) EXPECT_FALSE(routesClick(id)) << id;
     for (int id : {11, 30, 42, 81, 187, 249, 252, 254}) EXPECT_TRUE(routesSelect(id)) << id;
     EXPECT_FALSE(routesSelect(18));
-    for (int id : {135, 158, 172, 176, 185}) EXPECT_TRUE(isDialogAction(id)) << id;
+    for (int id : {135, 158, 172, 176, 185, 420}) EXPECT_TRUE(isDialogAction(id)) << id;
     EXPECT_FALSE(isDialogAction(177));
 }
 

@@ -160,6 +160,27 @@ TEST_F(ImportPageTest, ALogWhereNothingCouldStartSaysWhyInTheWindowsWords) {
     EXPECT_TRUE(view::wordFaults(c.summary).empty()) << c.summary;
 }
 
+// A zip of logs: every log's pulls in one list, each row named by its log,
+// and a pull of the second log stored as a run of that log.
+TEST_F(ImportPageTest, TheLogsOfAZipInOneList) {
+    sim::GearLog nmea = sim::gearLog(sim::LogFormat::Nmea, 10, sim::roadScript(), car);
+    std::vector<view::ImportLog> two{{"a.ubx", log.bytes}, {"b.nmea", nmea.bytes}};
+    view::ImportChoice c = view::findImportPulls(two, params, st.db);
+    ASSERT_EQ(c.logs.size(), 2u);
+    std::size_t fromB = c.rows.size();
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+        const std::string& name = c.logs[c.rows[i].log].name;
+        EXPECT_EQ(c.rows[i].text.rfind(name + "  ", 0), 0u) << c.rows[i].text;
+        if (c.rows[i].log == 1 && c.rows[i].storable && fromB == c.rows.size()) fromB = i;
+    }
+    ASSERT_LT(fromB, c.rows.size()) << "no storable pull in the NMEA log";
+    auto stored = view::storeImportPulls(st, two, c, {fromB}, params, 0);
+    ASSERT_TRUE(stored) << stored.error().message;
+    ASSERT_EQ(st.db.runs.size(), 1u);
+    EXPECT_EQ(str(st.db.runs[0].profile(), kLogDigestKey), logDigest(nmea.bytes));
+    EXPECT_TRUE(runsOfLog(st.db, logDigest(log.bytes)).empty());
+}
+
 TEST(ImportRunCount, PolishPlurals) {
     const std::pair<std::size_t, const char*> cases[] = {{1, "1 pomiar"},    {2, "2 pomiary"},   {4, "4 pomiary"},
                                                           {5, "5 pomiarów"}, {12, "12 pomiarów"}, {14, "14 pomiarów"},

@@ -9,6 +9,7 @@
 
 #include "rava/diagnostics.h"
 #include "rava/road_report.h"
+#include "rava/uncertainty_report.h"
 #include "rava/revision.h"
 
 namespace vt {
@@ -104,6 +105,7 @@ Result<std::string> qualityDetails(const Run* run, const Database& db) {
     // The road comes after the text above, which stays as it always read.
     out += "\n";
     out += roadDetails(*run, db);
+    out += uncertaintyDetails(*run);
     return out;
 }
 

@@ -8,7 +8,8 @@
 # uidriver (CreateProcess to the window shown), so the loader of the first
 # wine command is not counted twice.
 # usage: scripts/bench-window.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
-#        BENCH_DISPLAY=:92 picks the Xvfb display
+#        BENCH_DISPLAY=:92 picks the Xvfb display; BENCH_SCREEN=2880x1800 and
+#        BENCH_DPI=192 size the screen made here and set the prefix's DPI
 #        BENCH_DB_RUNS=20000 the runs of the big database (1,000 when unset)
 #        BENCH_KEEP_LOG=FILE keeps the big database's crash log (its start-up stages)
 set -uo pipefail
@@ -29,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 "${BENCH_SCREEN:-1280x800}x24" -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
@@ -37,6 +38,10 @@ fi
 # No window manager on Xvfb: unmanaged windows, or every closed top-level
 # window (the splash too) waits 2 s for a manager that is not there.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+dpi=${BENCH_DPI:-96}
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels /t REG_DWORD \
+  /d "$dpi" /f >/dev/null 2>&1
 winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
 
 prepare() {  # folder runs
@@ -80,6 +85,7 @@ use "$WORK/big"
 pids+=($!)
 drv wait-window 120 >/dev/null
 drv time-paint 100
+drv time-resize 40
 drv close >/dev/null
 wait "${pids[-1]}" 2>/dev/null
 

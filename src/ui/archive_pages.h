@@ -9,6 +9,7 @@
 
 #include "model/error.h"
 #include "model/run.h"
+#include "view/list_columns.h"
 
 namespace vt::ui {
 
@@ -19,6 +20,9 @@ struct ArchivePage {
     // What the three controls hold now: a list whose lines did not change is
     // not filled again (a search keystroke changes the archive list only).
     std::vector<std::string> vehicleItems, refItems, rows;
+    std::vector<view::ArchiveCells> cells;  // the columns of the rows
+    view::HeaderSort header;                // a click on a column's header
+    std::string sortKey = "Data";           // the sort selector as last read
     bool favouritesOnly = false;
     std::int64_t vehicleFilter = 0;
     bool ready = false;  // the archive page's controls exist

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
+#include "ui/dpi.h"
 #include "ui/draw.h"
 #include "ui/page_hooks.h"
 #include "ui/program.h"
@@ -76,6 +78,26 @@ void strokeGdi(HDC dc, const view::DrawOp& op, const std::vector<POINT>& pts) {
 
 }  // namespace
 
+namespace {
+
+// A role's face grown by a factor, made once per factor (in hundredths)
+// and kept: the live screen asks for the same few on every paint.
+HFONT grownFont(view::FontRole role, double scale) {
+    static std::map<std::pair<int, int>, HFONT> made;
+    std::pair<int, int> key{static_cast<int>(role), static_cast<int>(std::lround(scale * 100))};
+    if (auto it = made.find(key); it != made.end()) return it->second;
+    LOGFONTW lf{};
+    HFONT base = fontOf(role);
+    if (!GetObjectW(base, sizeof lf, &lf)) return base;
+    lf.lfHeight = static_cast<LONG>(std::lround(lf.lfHeight * key.second / 100.0));
+    HFONT f = CreateFontIndirectW(&lf);
+    if (!f) return base;
+    made[key] = f;
+    return f;
+}
+
+}  // namespace
+
 void renderDrawList(HDC dc, const view::DrawList& d) {
     using K = view::DrawOp::Kind;
     std::vector<Rect> clips;
@@ -105,7 +127,7 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
             }
             case K::text: {
                 Rect r = rectOf(op.r);
-                if (HFONT f = fontOf(op.font); f != selected) {
+                if (HFONT f = op.fontScale == 1 ? fontOf(op.font) : grownFont(op.font, op.fontScale); f != selected) {
                     SelectObject(dc, f);
                     selected = f;
                 }
@@ -158,9 +180,7 @@ bool captureLive() {
 view::Palette paintColors() { return theme().pal; }
 
 void repaintChartArea() {
-    const Rect& c = win().chart;
-    RECT r{c.left, c.top, c.right, c.bottom};
-    InvalidateRect(win().hwnd, &r, FALSE);
+    invalidateLogical(win().chart);
 }
 
 namespace {
@@ -208,6 +228,8 @@ bool press(int x, int y) {
 bool wheel(WPARAM wp, LPARAM lp) {
     POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     ScreenToClient(win().hwnd, &p);
+    p.x = logical(p.x);
+    p.y = logical(p.y);
     if (!view::chartWheel(runDisplay().chart, GET_WHEEL_DELTA_WPARAM(wp), p.x, p.y, mouseGate())) return false;
     repaintChartArea();
     return true;

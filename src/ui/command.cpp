@@ -7,6 +7,8 @@
 #include "ui/page_hooks_internal.h"
 #include "ui/pages.h"
 #include "ui/program.h"
+#include "ui/dpi.h"
+#include "ui/list_views.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
@@ -32,9 +34,7 @@ int wholeNumber(const std::string& s) {
 }
 
 void repaintChart() {
-    const view::Rect& c = win().chart;
-    RECT r{c.left, c.top, c.right, c.bottom};
-    InvalidateRect(win().hwnd, &r, FALSE);
+    invalidateLogical(win().chart);
 }
 
 void dismissLive() {
@@ -141,7 +141,7 @@ view::GuardInputs guardInputs() {
     in.busy = p.busy();
     in.performanceActive = p.receiver.performance.running;
     in.port = get(91);
-    if (HWND list = control(81)) in.archiveSelected = static_cast<int>(SendMessageW(list, LB_GETSELCOUNT, 0, 0));
+    in.archiveSelected = selectedCount(81);
     return in;
 }
 

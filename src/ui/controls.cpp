@@ -8,9 +8,11 @@
 #include <unordered_map>
 
 #include "ui/draw.h"
+#include "ui/dpi.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "view/contrast.h"
+#include "view/shortcuts.h"
 #include "ui/window_state.h"
 
 namespace vt::ui {
@@ -105,11 +107,12 @@ void paintSelf(HWND h, int id) {
     if (mem && bmp) {
         HGDIOBJ old = SelectObject(mem, bmp);
         {
+            DpiScope dpi(mem, rc);
             PaintScope scope;
             if (kindOf(id) == "combo")
-                paintDropDown(h, id, mem, rc);
+                paintDropDown(h, id, mem, dpi.logicalRect());
             else
-                paintCheck(h, id, mem, rc);
+                paintCheck(h, id, mem, dpi.logicalRect());
         }
         BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
         SelectObject(mem, old);
@@ -197,7 +200,11 @@ void modernize(int id, HWND h, const wchar_t* cls, DWORD style) {
     std::wstring c = cls;
     if (c == L"EDIT") {
         setKind(id, "edit");
-        SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(7, 7));
+        SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(7), px(7)));
+        return;
+    }
+    if (c == WC_LISTVIEWW) {
+        setKind(id, "report");
         return;
     }
     if (c == L"COMBOBOX")
@@ -221,12 +228,52 @@ bool kindButtonOn(int id) {
     return (id == 164 && sel == 1) || (id == 165 && sel == 0);
 }
 
+namespace {
+
+// The one tooltip control of the window: the words of the symbol buttons,
+// and the whole caption of a button whose caption the painter had to cut
+// with "…" at the window's size.
+HWND tooltips = nullptr;
+std::unordered_map<HWND, std::string> cutCaptions;
+
+void tooltipFor(HWND h, const std::string& text, bool add) {
+    if (!tooltips || !h) return;
+    std::wstring t = wide(text);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = win().hwnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(h);
+    ti.lpszText = t.data();
+    SendMessageW(tooltips, add ? TTM_ADDTOOLW : TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void captionTooltip(HDC dc, HWND h, const Rect& room, const std::string& caption) {
+    if (!tooltips || view::symbolTooltip(GetDlgCtrlID(h))) return;
+    HGDIOBJ old = SelectObject(dc, theme().buttonFont);
+    bool cut = extent(dc, caption) > room.width();
+    SelectObject(dc, old);
+    auto it = cutCaptions.find(h);
+    if (cut && (it == cutCaptions.end() || it->second != caption)) {
+        if (it != cutCaptions.end()) tooltipFor(h, it->second, false);
+        tooltipFor(h, caption, true);
+        cutCaptions[h] = caption;
+    } else if (!cut && it != cutCaptions.end()) {
+        tooltipFor(h, it->second, false);
+        cutCaptions.erase(it);
+    }
+}
+
+}  // namespace
+
 void drawButton(const DRAWITEMSTRUCT& di) {
+    DpiScope dpi(di.hDC, di.rcItem);
     PaintScope scope;
     const view::Palette& p = theme().pal;
     int id = static_cast<int>(di.CtlID);
     HDC dc = di.hDC;
-    Rect r{di.rcItem.left, di.rcItem.top, di.rcItem.right, di.rcItem.bottom};
+    RECT lr = dpi.logicalRect();
+    Rect r{lr.left, lr.top, lr.right, lr.bottom};
     Rect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     bool disabled = di.itemState & ODS_DISABLED;
     bool selected = di.itemState & ODS_SELECTED;
@@ -294,18 +341,20 @@ void drawButton(const DRAWITEMSTRUCT& di) {
         tc = p.muted;
     }
     if (!disabled && !on && h > 0) fill(dc, {r.left + 8, r.bottom - 4, r.right - 8, r.bottom - 3}, p.muted);
-    if (r.width() > 112 && actionIcon(dc, id, r.left + 16, (r.top + r.bottom) / 2, tc))
-        center(dc, {r.left + 25, inner.top, inner.right, inner.bottom}, caption, theme().buttonFont, tc);
-    else
-        center(dc, inner, caption, theme().buttonFont, tc);
+    Rect room = inner;
+    if (r.width() > 112 && actionIcon(dc, id, r.left + 16, (r.top + r.bottom) / 2, tc)) room.left = r.left + 25;
+    center(dc, room, caption, theme().buttonFont, tc);
+    captionTooltip(dc, di.hwndItem, room, caption);
     if (focus && !disabled) fill(dc, {r.left + 4, r.top + 4, r.right - 4, r.top + 5}, p.blue);
 }
 
 void drawComboItem(const DRAWITEMSTRUCT& di) {
     if (static_cast<int>(di.itemID) < 0) return;
+    DpiScope dpi(di.hDC, di.rcItem);
     PaintScope scope;
     const view::Palette& p = theme().pal;
-    Rect r{di.rcItem.left, di.rcItem.top, di.rcItem.right, di.rcItem.bottom};
+    RECT lr = dpi.logicalRect();
+    Rect r{lr.left, lr.top, lr.right, lr.bottom};
     bool sel = di.itemState & ODS_SELECTED;
     fill(di.hDC, r, sel ? p.accentFill : p.field);
     LRESULT n = SendMessageW(di.hwndItem, CB_GETLBTEXTLEN, di.itemID, 0);
@@ -359,6 +408,27 @@ void animateControls(double elapsed) {
             if (HWND h = control(id)) InvalidateRect(h, nullptr, FALSE);
     }
     if (w.pageFade < 1) w.pageFade = easeToward(w.pageFade, 1, elapsed, 0.09);
+}
+
+void addSymbolTooltips() {
+    WindowState& w = win();
+    HWND tip = tooltips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr, w.instance,
+                               nullptr);
+    if (!tip) return;
+    for (int id : controlIds()) {
+        const char* text = view::symbolTooltip(id);
+        HWND h = control(id);
+        if (!text || !h) continue;
+        std::wstring t = wide(text);
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = w.hwnd;
+        ti.uId = reinterpret_cast<UINT_PTR>(h);
+        ti.lpszText = t.data();
+        SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
 }
 
 }  // namespace vt::ui

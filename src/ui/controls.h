@@ -14,6 +14,8 @@ void drawComboItem(const DRAWITEMSTRUCT& di);
 HBRUSH ctrlColor(HDC dc, HWND child, bool editOrList);
 // Eases hover and press levels and the tab indicator; repaints what moved.
 void animateControls(double elapsed);
+// Tooltips with the words of the buttons that show a symbol ("−", "+", "1:1").
+void addSymbolTooltips();
 // The "SERIA" / "MOD" buttons are on when list 23 selects their kind.
 bool kindButtonOn(int id);
 

@@ -152,6 +152,9 @@ std::unique_ptr<Gdiplus::Graphics> graphics(HDC dc) {
     if (g->GetLastStatus() != Gdiplus::Ok) return nullptr;
     g->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     g->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    // GDI+ takes the DC's world transform (the DPI scale of the paint) as
+    // its own device transform: the painters' 96-DPI coordinates hold here
+    // too, with nothing more to set.
     return g;
 }
 
@@ -216,7 +219,12 @@ namespace {
 // one band, so the pixels are those of a fill row by row. h >= 2.
 void gradientRows(HDC dc, const Rect& r, int m, Colour top, Colour bottom) {
     int h = r.height();
-    HRGN rgn = CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, m, m);
+    // Regions are in device pixels whatever the world transform.
+    XFORM x{1, 0, 0, 1, 0, 0};
+    if (GetGraphicsMode(dc) == GM_ADVANCED) GetWorldTransform(dc, &x);
+    auto dev = [](double v, float k, float d) { return static_cast<int>(std::lround(v * k + d)); };
+    HRGN rgn = CreateRoundRectRgn(dev(r.left, x.eM11, x.eDx), dev(r.top, x.eM22, x.eDy), dev(r.right, x.eM11, x.eDx),
+                                  dev(r.bottom, x.eM22, x.eDy), dev(m, x.eM11, 0), dev(m, x.eM22, 0));
     int saved = SaveDC(dc);
     ExtSelectClipRgn(dc, rgn, RGN_AND);
     auto at = [&](int y) { return view::blendColor(top, bottom, static_cast<double>(y) / (h - 1)); };

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "ui/everyday.h"
+#include "ui/dpi.h"
+#include "ui/list_views.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
@@ -39,6 +41,10 @@ public:
     int selection(int id) const override {
         HWND h = control(id);
         if (!h) return -1;
+        if (kindOf(id) == "report") {
+            auto rows = selectedRows(id);
+            return rows.empty() ? -1 : rows.front();
+        }
         bool list = kindOf(id) != "combo";
         LRESULT r = SendMessageW(h, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
         return r < 0 ? -1 : static_cast<int>(r);
@@ -46,14 +52,32 @@ public:
     void setSelection(int id, int row) override {
         HWND h = control(id);
         if (!h) return;
+        if (kindOf(id) == "report") {
+            // As LB_SETCURSEL: the code's choice, told to no one.
+            QuietSelection quiet;
+            selectRow(id, -1, false);
+            if (row >= 0) selectRow(id, row, true);
+            return;
+        }
         bool list = kindOf(id) != "combo";
         SendMessageW(h, list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(row), 0);
         if (!list) InvalidateRect(h, nullptr, FALSE);
     }
     void clearList(int id) override {
+        if (ReportList* l = reportList(id)) {
+            l->rows.clear();
+            setReportRows(id, 0, true);
+            return;
+        }
         if (HWND h = control(id)) SendMessageW(h, LB_RESETCONTENT, 0, 0);
     }
-    void addRow(int id, const std::string& row) override {
+    void addRow(int id, const std::string& row) override { addCells(id, {row}, row); }
+    void addCells(int id, const std::vector<std::string>& cells, const std::string& row) override {
+        if (ReportList* l = reportList(id)) {
+            l->rows.push_back(cells);
+            setReportRows(id, static_cast<int>(l->rows.size()), true);
+            return;
+        }
         if (HWND h = control(id)) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(row).c_str()));
     }
     int position(int id) const override {
@@ -77,11 +101,12 @@ void createPage(const view::PageTable& table) {
             case K::Label: h = makeControl(c.id, L"STATIC", c.caption, c.page, kLabel); break;
             case K::Edit: h = makeControl(c.id, L"EDIT", c.caption, c.page, kEdit); break;
             case K::ListBox: h = makeControl(c.id, L"LISTBOX", "", c.page, kListBox); break;
+            case K::ReportList: h = makeControl(c.id, WC_LISTVIEWW, "", c.page, kReportListSingle); break;
             case K::MultiLineText: h = makeControl(c.id, L"EDIT", c.caption, c.page, kReadOnlyText); break;
             case K::Trackbar: h = makeControl(c.id, TRACKBAR_CLASSW, "", c.page, kTrackbar); break;
         }
         if (!h) continue;
-        if (HFONT f = fontOf(c.font)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+        if (HFONT f = fontOf(c.font)) setControlFont(h, f);
         if (c.kind == K::Check && c.checked) setChecked(c.id, true);
         if (c.kind == K::Edit && c.limit > 0) SendMessageW(h, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
         if (c.kind == K::Trackbar) SendMessageW(h, TBM_SETRANGE, TRUE, MAKELPARAM(c.rangeMin, c.rangeMax));

@@ -15,6 +15,8 @@
 #include "reports/export_folder.h"
 #include "store/database.h"
 #include "ui/command.h"
+#include "ui/controls.h"
+#include "ui/dpi.h"
 #include "ui/everyday.h"
 #include "ui/frame.h"
 #include "ui/help.h"
@@ -27,6 +29,7 @@
 #include "ui/theme.h"
 #include "ui/window_proc.h"
 #include "ui/window_state.h"
+#include "view/shortcuts.h"
 #include "view/theme_palette.h"
 #include "view/visibility_rules.h"
 
@@ -120,6 +123,30 @@ bool keyboard(const MSG& m) {
         updateLiveVisibility();
         return true;
     }
+    if (down && !repeat && (GetKeyState(VK_CONTROL) & 0x8000) && !(GetKeyState(VK_MENU) & 0x8000)) {
+        if (auto sc = view::ctrlShortcut(static_cast<char>(m.wParam), w.page)) {
+            if (w.modal || w.tickRunning) return true;
+            HWND target = control(sc->command);
+            // A chord does what its button would: nothing while that is
+            // disabled (no run to save, an export under way).
+            if (target && IsWindowEnabled(target)) {
+                if (Status st = command(sc->command, 0); !st)
+                    showError(st.error());
+                else if (sc->focusAfter && control(sc->focusAfter) && w.page == "db")
+                    SetFocus(control(sc->focusAfter));
+            }
+            return true;
+        }
+    }
+    if (m.wParam == VK_RETURN && down && !repeat) {
+        HWND focus = GetFocus();
+        int button = focus && GetParent(focus) == w.hwnd ? view::enterButton(GetDlgCtrlID(focus)) : 0;
+        if (button) {
+            if (w.modal || w.tickRunning) return true;
+            if (Status st = command(button, 0); !st) showError(st.error());
+            return true;
+        }
+    }
     if (m.wParam == VK_SPACE && down && w.page == "run" && !anyFormListOpen()) {
         w.spaceLatch = true;
         if (repeat || w.modal || w.tickRunning) return true;
@@ -182,14 +209,19 @@ public:
     }
 
     Status createWindow() override {
+        // 1100 x 740 in 96-DPI units: the primary screen's DPI decides the
+        // pixels before the window exists; its own monitor's DPI after.
+        win().dpi = systemDpi();
         int SW = GetSystemMetrics(SM_CXSCREEN), SH = GetSystemMetrics(SM_CYSCREEN);
-        int x = (SW - 1100) / 2, y = (SH - 740) / 2;
+        int w = px(1100), hgt = px(740);
+        int x = (SW - w) / 2, y = (SH - hgt) / 2;
         if (x < 1) x = 0;
         if (y < 1) y = 0;
         HWND h = CreateWindowExW(0, kWindowClass, wide(kWindowTitle).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y,
-                                 1100, 740, nullptr, nullptr, win().instance, nullptr);
+                                 w, hgt, nullptr, nullptr, win().instance, nullptr);
         if (!h) return fail(kCreateFailedText);
         win().hwnd = h;
+        win().dpi = dpiOf(h);
         SendMessageW(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
         SendMessageW(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
         return {};
@@ -197,6 +229,7 @@ public:
 
     void createControls() override {
         initUI();
+        addSymbolTooltips();
         installDriverHooks();
         win().uiReady = true;
     }

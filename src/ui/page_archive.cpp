@@ -17,6 +17,8 @@
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
 #include "ui/program.h"
+#include "ui/dpi.h"
+#include "ui/list_views.h"
 #include "ui/registry.h"
 #include "ui/run_display.h"
 #include "ui/run_form.h"
@@ -43,9 +45,7 @@ struct ModalScope {
 };
 
 void repaintChart() {
-    const view::Rect& c = win().chart;
-    RECT r{c.left, c.top, c.right, c.bottom};
-    InvalidateRect(win().hwnd, &r, FALSE);
+    invalidateLogical(win().chart);
 }
 
 void fillWithIds(int id, std::vector<std::string>& shown, std::vector<std::string>&& items,
@@ -64,28 +64,47 @@ void fillWithIds(int id, std::vector<std::string>& shown, std::vector<std::strin
 }
 
 // fillArchive: rows in, and every row whose id was selected selected again.
-void fillArchive(std::vector<std::string>&& rows, const std::vector<std::int64_t>& keep) {
+// The list is virtual: it holds a count and asks for the cells it shows.
+void fillArchive(std::vector<std::string>&& rows, std::vector<view::ArchiveCells>&& cells,
+                 const std::vector<std::int64_t>& keep) {
     HWND list = control(81);
     if (!list) return;
     ArchivePage& s = archivePage();
     IdSet kept(keep.begin(), keep.end());
     bool same = rows == s.rows;
+    QuietSelection quiet;
     if (!same) {
         s.rows = std::move(rows);
-        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-        SendMessageW(list, LB_RESETCONTENT, 0, 0);
-        for (const std::string& r : s.rows)
-            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(r).c_str()));
+        s.cells = std::move(cells);
+        selectRow(81, -1, false);
     }
+    setReportRows(81, static_cast<int>(s.rows.size()), !same);
     for (std::size_t i = 0; i < s.rowIds.size(); ++i) {
         bool on = kept.contains(s.rowIds[i]);
-        if (!same || (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) != on)
-            SendMessageW(list, LB_SETSEL, on ? TRUE : FALSE, static_cast<LPARAM>(i));
+        if (rowSelected(81, static_cast<int>(i)) != on) selectRow(81, static_cast<int>(i), on);
     }
-    if (!same) {
-        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(list, nullptr, TRUE);
-    }
+}
+
+void sortByHeader(int column) {
+    WindowState& w = win();
+    if (w.modal || w.tickRunning) return;
+    std::lock_guard<std::mutex> lock(globalLock());
+    ArchivePage& s = archivePage();
+    s.header = view::clickHeader(s.header, column);
+    refreshArchive();
+}
+
+void setupArchiveList() {
+    ReportList l;
+    l.columns = view::archiveColumns();
+    l.cell = [](int row, int column) -> std::string {
+        const auto& cells = archivePage().cells;
+        if (row < 0 || static_cast<std::size_t>(row) >= cells.size() || column < 0 || column >= view::kArchiveColumns)
+            return {};
+        return cells[static_cast<std::size_t>(row)].text[column];
+    };
+    l.headerClick = sortByHeader;
+    setupReportList(81, std::move(l));
 }
 
 view::ListFilters filters() {
@@ -109,7 +128,10 @@ const Run* shownCurrent() {
 }
 
 void selectAll(bool on) {
-    if (HWND list = control(81)) SendMessageW(list, LB_SETSEL, on ? TRUE : FALSE, -1);
+    {
+        QuietSelection quiet;
+        selectRow(81, -1, on);
+    }
     archiveSummaryUpdate();
 }
 
@@ -326,6 +348,7 @@ void createArchiveControls() {
 // the page, and the page's events are handled from now on.
 void finishArchiveControls() {
     for (int id : view::kArchiveMenu) setTag(id, "hidden");
+    setupArchiveList();
     archivePage().ready = true;
 }
 
@@ -380,11 +403,9 @@ ArchivePage& archivePage() {
 
 std::vector<std::int64_t> archiveSelectionIds() {
     std::vector<std::int64_t> out;
-    HWND list = control(81);
-    if (!list) return out;
     const auto& ids = archivePage().rowIds;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        if (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) out.push_back(ids[i]);
+    for (int row : selectedRows(81))
+        if (static_cast<std::size_t>(row) < ids.size()) out.push_back(ids[static_cast<std::size_t>(row)]);
     return out;
 }
 
@@ -409,7 +430,29 @@ void refreshArchive() {
     ArchivePage& s = archivePage();
     std::int64_t vehicle = itemID(s.vehicleIds, 11);
     std::vector<std::int64_t> keep = archiveSelectionIds();
-    view::RunLists l = view::buildLists(p.db.db, filters());
+    view::ListFilters f = filters();
+    // Another order chosen in the sort selector drops the header's.
+    if (f.sortKey != s.sortKey) s.header = {};
+    s.sortKey = f.sortKey;
+    view::RunLists l = view::buildLists(p.db.db, f);
+    if (s.header.column >= 0) {
+        auto order = view::sortOrder(l.archiveCells, static_cast<view::ArchiveColumn>(s.header.column), s.header.reversed);
+        std::vector<std::string> rows;
+        std::vector<std::int64_t> ids;
+        std::vector<view::ArchiveCells> cells;
+        for (std::size_t i : order) {
+            rows.push_back(std::move(l.archiveRows[i]));
+            ids.push_back(l.archiveIds[i]);
+            cells.push_back(std::move(l.archiveCells[i]));
+        }
+        l.archiveRows = std::move(rows);
+        l.archiveIds = std::move(ids);
+        l.archiveCells = std::move(cells);
+    }
+    if (ReportList* rl = reportList(81)) {
+        rl->sortColumn = s.header.column;
+        rl->sortReversed = s.header.reversed;
+    }
     // Two cards may read alike; the selector's item data must follow the ids.
     if (l.vehicleIds != s.vehicleIds) s.vehicleItems.clear();
     s.vehicleIds = std::move(l.vehicleIds);
@@ -417,7 +460,7 @@ void refreshArchive() {
     s.rowIds = std::move(l.archiveIds);
     fillWithIds(11, s.vehicleItems, std::move(l.vehicleItems), s.vehicleIds, vehicle);
     fillWithIds(30, s.refItems, std::move(l.refItems), s.refIds, p.driver.refId);
-    fillArchive(std::move(l.archiveRows), keep);
+    fillArchive(std::move(l.archiveRows), std::move(l.archiveCells), keep);
     archiveSummaryUpdate();
 }
 

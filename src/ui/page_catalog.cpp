@@ -10,6 +10,7 @@
 #include "catalog/catalog_job.h"
 #include "platform/env.h"
 #include "ui/everyday.h"
+#include "ui/list_views.h"
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
 #include "ui/program.h"
@@ -18,6 +19,7 @@
 #include "ui/window_state.h"
 #include "view/catalog_page_layout.h"
 #include "view/catalog_page_model.h"
+#include "view/list_columns.h"
 #include "view/workspace_page_layout.h"
 
 namespace vt::ui {
@@ -42,6 +44,9 @@ void createCatalog() {
     configureCatalogSource();
     createPage({view::entryButtons()[0]});  // 180 on the measurement page
     createPage(view::catalogControls());
+    ReportList results;
+    results.columns = view::catalogColumns();
+    setupReportList(187, std::move(results));
 }
 
 Status openCatalog(int) {

@@ -58,7 +58,8 @@ enum class PaintSlot {
     StatusStrip,  // "run": the bottom status strip
     Performance,  // "performance": its tiles, under the controls
     SavePhoto,    // "save": the vehicle photo
-    StudioPreview // "studio": the logo preview over the preview fill
+    StudioPreview, // "studio": the logo preview over the preview fill
+    Quality        // "quality": the checks as rows, unless the full text is shown
 };
 using PaintFn = std::function<void(HDC dc, int W, int H)>;
 void onPaint(PaintSlot slot, PaintFn fn);

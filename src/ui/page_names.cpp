@@ -9,6 +9,7 @@
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
 #include "ui/program.h"
+#include "ui/dpi.h"
 #include "ui/registry.h"
 #include "ui/run_form.h"
 #include "ui/theme.h"
@@ -132,7 +133,7 @@ void createNames() {
     makeControl(312, L"BUTTON", "Nazwa pomiaru", "run", kPushButton);
     makeControl(313, L"BUTTON", "Edytuj nazwę", "db", kPushButton);
     makeControl(314, L"STATIC", "Nazwa auta / przejazdu", "names", kLabel);
-    if (HWND h = control(314)) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(theme().titleFont), FALSE);
+    if (HWND h = control(314)) setControlFont(h, theme().titleFont);
     makeControl(315, L"EDIT", "", "names", kEdit);
     if (HWND h = control(315)) SendMessageW(h, EM_LIMITTEXT, view::kMaxNameLength, 0);
     makeControl(316, L"STATIC", "", "names", kLabel);

@@ -9,22 +9,27 @@
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
 #include "ui/program.h"
+#include "ui/run_display.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/archive_selection.h"
 #include "view/performance_layout.h"
 #include "view/performance_page.h"
+#include "view/quality_rows.h"
 #include "view/workspace_page_layout.h"
 
 namespace vt::ui {
 
 namespace {
 
+constexpr int kQualityToggle = 293;  // "Pełny tekst" / "Lista kontroli"
+
 void createPerformance() {
     createPage({view::entryButtons()[2]});  // 221, offered by the archive's menu
     createPage(view::performanceControls());
     createPage(view::qualityControls());
+    makeControl(kQualityToggle, L"BUTTON", "Pełny tekst", view::kQualityPage, kPushButton);
 }
 
 Status qualityOf(const Run* run) {
@@ -70,6 +75,30 @@ void paintTiles(HDC dc, int W, int H) {
         roundedRect(dc, Rect{t.left, t.top, t.right, t.bottom}, view::kPerfTileRadius, pal.card, pal.border);
 }
 
+// The quality page shows the checks as rows; "Pełny tekst" puts the
+// report's text in their place, selectable and copyable, and back.
+bool qualityText = false;
+
+void showQualityMode() {
+    showControl(292, qualityText);
+    set(kQualityToggle, qualityText ? "Lista kontroli" : "Pełny tekst");
+}
+
+view::IRect qualityArea(int W, int H) { return {28, 158, W - 28, H - 82}; }
+
+void paintQuality(HDC dc, int W, int H) {
+    if (qualityText) return;
+    renderDrawList(dc, view::buildQualityRows(view::qualityRows(get(292)), qualityArea(W, H), theme().pal));
+}
+
+bool qualityToggle(int id, int code, HWND) {
+    if (id != kQualityToggle || code != 0) return false;
+    qualityText = !qualityText;
+    showQualityMode();
+    InvalidateRect(win().hwnd, nullptr, FALSE);
+    return true;
+}
+
 void hookTick(DriverHooks& h) {
     h.performanceTick = [](MonoTime now) {
         Program& p = program();
@@ -90,6 +119,10 @@ PageModule performanceModule([] {
     for (int id : {6, 261, 262, 264, 268, 269, 290, 294}) onClick(id, performanceRow);
     onClick(221, archiveQuality);
     onPaint(PaintSlot::Performance, paintTiles);
+    onPaint(PaintSlot::Quality, paintQuality);
+    onPageShown(view::kQualityPage, showQualityMode);
+    onLayout(view::kQualityPage, [](int, int H) { place(kQualityToggle, 280, H - 75, 200, 34); });
+    onPreCommand(qualityToggle);
     onDriverHooks(hookTick);
 });
 

@@ -1,5 +1,8 @@
 #include "ui/pages.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <mutex>
 
 #include "app/settings.h"
@@ -7,6 +10,8 @@
 #include "platform/serial.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/program.h"
+#include "ui/dpi.h"
+#include "ui/list_views.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
@@ -38,10 +43,10 @@ void create(const std::vector<view::ControlSpec>& table) {
             case view::ControlKind::Label: h = makeControl(c.id, L"STATIC", c.caption, c.tag, kLabel); break;
             case view::ControlKind::Edit: h = makeControl(c.id, L"EDIT", c.caption, c.tag, kEdit); break;
             case view::ControlKind::DropDown: h = makeControl(c.id, L"COMBOBOX", "", c.tag, kDropDown); break;
-            case view::ControlKind::ArchiveList: h = makeControl(c.id, L"LISTBOX", "", c.tag, kArchiveList); break;
+            case view::ControlKind::ArchiveList: h = makeControl(c.id, WC_LISTVIEWW, "", c.tag, kReportList); break;
         }
         if (!h) continue;
-        if (c.font != view::ControlFont::Control) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(c.font)), FALSE);
+        if (c.font != view::ControlFont::Control) setControlFont(h, fontOf(c.font));
         if (c.kind == view::ControlKind::Check && c.checked) setChecked(c.id, true);
         if (c.kind == view::ControlKind::DropDown && !c.items.empty()) fillCombo(c.id, c.items, c.selected);
     }
@@ -114,9 +119,8 @@ void switchPage(const std::string& page) {
 void layout() {
     WindowState& w = win();
     if (!w.hwnd) return;
-    RECT rc;
-    GetClientRect(w.hwnd, &rc);
-    int W = rc.right, H = rc.bottom;
+    SIZE client = logicalClient(w.hwnd);
+    int W = client.cx, H = client.cy;
     w.width = W;
     w.height = H;
 
@@ -212,6 +216,7 @@ void syncRunState() {
 
 void repaintAll() {
     HWND h = win().hwnd;
+    applyReportColours();
     RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 

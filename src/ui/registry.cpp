@@ -5,6 +5,8 @@
 #include <map>
 
 #include "ui/controls.h"
+#include "ui/dpi.h"
+#include "ui/list_views.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/layout_pages.h"
@@ -73,7 +75,7 @@ HWND makeControl(int id, const wchar_t* cls, const std::string& caption, const s
     if (!entry(id)) order().push_back(id);
     entries()[id] = Entry{h, tag, "", {}};
     // Not painted yet, so nothing to redraw for the font.
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(theme().controlFont), FALSE);
+    setControlFont(h, theme().controlFont);
     modernize(id, h, cls, style);
     return h;
 }
@@ -125,10 +127,12 @@ void place(int id, int x, int y, int w, int h) {
     e->rect = {x, y, x + w, y + h};
     view::Slot s{x, y, w, h};
     if (e->kind == "edit") s = view::editInset(s);
-    MoveWindow(e->hwnd, s.x, s.y, s.w, s.h, TRUE);
+    RECT d = pxRect(view::rectOf(s));
+    MoveWindow(e->hwnd, d.left, d.top, d.right - d.left, d.bottom - d.top, TRUE);
+    if (e->kind == "report") fitReportColumns(id, w);
     if (e->kind == "combo") {
-        SendMessageW(e->hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), view::comboFieldHeight(win().height));
-        SendMessageW(e->hwnd, CB_SETITEMHEIGHT, 0, view::kComboItemHeight);
+        SendMessageW(e->hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), px(view::comboFieldHeight(win().height)));
+        SendMessageW(e->hwnd, CB_SETITEMHEIGHT, 0, px(view::kComboItemHeight));
     }
 }
 
@@ -150,10 +154,10 @@ void fillCombo(int id, const std::vector<std::string>& texts, int selected) {
 std::int64_t itemID(const std::vector<std::int64_t>& ids, int id) {
     HWND h = control(id);
     if (!h) return 0;
-    if (id == 81) {
-        if (SendMessageW(h, LB_GETSELCOUNT, 0, 0) != 1) return 0;
-        int idx = -1;
-        SendMessageW(h, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&idx));
+    if (kindOf(id) == "report") {
+        if (selectedCount(id) != 1) return 0;
+        auto rows = selectedRows(id);
+        int idx = rows.empty() ? -1 : rows.front();
         return idx >= 0 && static_cast<std::size_t>(idx) < ids.size() ? ids[static_cast<std::size_t>(idx)] : 0;
     }
     LRESULT idx = SendMessageW(h, CB_GETCURSEL, 0, 0);

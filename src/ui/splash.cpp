@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "platform/files.h"
+#include "ui/dpi.h"
 #include "ui/resource_bytes.h"
 #include "ui/resources.h"
 #include "ui/window_state.h"
@@ -104,7 +105,8 @@ void splashLog(const std::string& text) {
 void showStartupSplash() {
     paintedOnce = false;
     int SW = GetSystemMetrics(SM_CXSCREEN), SH = GetSystemMetrics(SM_CYSCREEN);
-    auto size = view::splashSize(SW, SH);
+    int dpi = systemDpi();
+    auto size = view::splashSize(SW, SH, dpi);
     if (!size) return;
     if (std::string err = prepareStartupBitmap(size->w, size->h); !err.empty()) {
         splashLog("1.0.0: " + err);
@@ -129,7 +131,7 @@ void showStartupSplash() {
     if (!splashWindow) {
         splashLog("1.0.0: CreateWindowExW: " + lastError());
     } else {
-        HRGN rgn = CreateRoundRectRgn(0, 0, w + 1, h + 1, 18, 18);
+        HRGN rgn = CreateRoundRectRgn(0, 0, w + 1, h + 1, view::toDevice(18, dpi), view::toDevice(18, dpi));
         if (rgn && !SetWindowRgn(splashWindow, rgn, FALSE)) DeleteObject(rgn);
         ShowWindow(splashWindow, SW_SHOW);
         UpdateWindow(splashWindow);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "ui/dpi.h"
 #include "ui/draw.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/shell.h"
@@ -71,9 +72,11 @@ void paintPage(HDC dc, int W, int H, Stopwatch& sw) {
         }
     } else if (w.page == "save") {
         hooks::runPaint(PaintSlot::SavePhoto, dc, W, H);
+    } else if (w.page == "quality") {
+        hooks::runPaint(PaintSlot::Quality, dc, W, H);
     } else if (w.page == "studio") {
         HBRUSH b = CreateSolidBrush(theme().pal.preview);
-        RECT r{28, 340, W - 28, H - 100};
+        RECT r{28, 340, W - 28, H - 100};  // W and H are 96-DPI units here
         FillRect(dc, &r, b);
         DeleteObject(b);
         hooks::runPaint(PaintSlot::StudioPreview, dc, W, H);
@@ -93,10 +96,15 @@ void paintWindow(HDC target, int W, int H, const RECT* update, PaintTimes* times
     // kept one must not carry a font, pen or clip over from the last paint.
     int saved = SaveDC(dc);
     {
+        // The painters draw in 96-DPI units; the scope scales them to the
+        // buffer, which is in device pixels. The copy below is not scaled:
+        // the DC is restored first.
+        DpiScope dpi(dc, RECT{0, 0, W, H});
+        RECT l = dpi.logicalRect();
         PaintScope scope;
-        paintShell(dc, W, H);
+        paintShell(dc, l.right, l.bottom);
         sw.lap(&PaintTimes::shell);
-        paintPage(dc, W, H, sw);
+        paintPage(dc, l.right, l.bottom, sw);
     }
     RestoreDC(dc, saved);
     // The window's DC is clipped to the update region anyway; a chart-only

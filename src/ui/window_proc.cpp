@@ -9,7 +9,9 @@
 #include "platform/wide.h"
 #include "ui/command.h"
 #include "ui/controls.h"
+#include "ui/dpi.h"
 #include "ui/frame.h"
+#include "ui/list_views.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/pages.h"
 #include "ui/program.h"
@@ -146,8 +148,8 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_GETMINMAXINFO: {
             auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
-            mm->ptMinTrackSize.x = 1040;
-            mm->ptMinTrackSize.y = 635;
+            mm->ptMinTrackSize.x = px(1040);
+            mm->ptMinTrackSize.y = px(635);
             return 0;
         }
         case WM_DRAWITEM: {
@@ -161,12 +163,17 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_MEASUREITEM: {
             auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (mi->CtlType == ODT_COMBOBOX) {
-                mi->itemHeight = 31;
+                mi->itemHeight = static_cast<UINT>(px(31));
                 return TRUE;
             }
             return 0;
         }
         case WM_COMMAND: onCommand(wp, lp); return 0;
+        case WM_NOTIFY: {
+            LRESULT out = 0;
+            if (reportNotify(reinterpret_cast<const NMHDR*>(lp), out)) return out;
+            break;
+        }
         case WM_TIMER:
             if (wp == kAnimationTimer) {
                 if (!w.tickRunning && w.hwnd && w.width > 0 && w.height > 0) animationStep();
@@ -188,21 +195,20 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CTLCOLORBTN: case WM_CTLCOLORSTATIC:
             return reinterpret_cast<LRESULT>(ctrlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), false));
         case WM_MOUSEMOVE: {
-            int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+            int x = logical(GET_X_LPARAM(lp)), y = logical(GET_Y_LPARAM(lp));
             auto& cm = hooks::table().chart;
             if (w.chartDragging && cm.drag) cm.drag(x);
             if (w.page == "run") {
                 w.cursorX = x;
                 const view::Rect& c = w.chart;
                 w.cursorOverChart = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
-                RECT r{c.left, c.top, c.right, c.bottom};
-                InvalidateRect(h, &r, FALSE);
+                invalidateLogical(c);
             }
             return 0;
         }
         case WM_LBUTTONDOWN: {
             auto& cm = hooks::table().chart;
-            if (cm.press && cm.press(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))) return 0;
+            if (cm.press && cm.press(logical(GET_X_LPARAM(lp)), logical(GET_Y_LPARAM(lp)))) return 0;
             break;
         }
         case WM_LBUTTONUP:
@@ -218,9 +224,34 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             break;
         }
         case WM_CAPTURECHANGED: w.chartDragging = false; break;
+        case WM_DPICHANGED: {
+            // The window moved to a monitor of another DPI (or the user
+            // changed the scale): new control fonts, the size Windows
+            // suggests for the new DPI, and the layout again at that size.
+            w.dpi = HIWORD(wp) > 0 ? HIWORD(wp) : w.dpi;
+            rescaleControlFonts();
+            for (int id : controlIds())
+                if (kindOf(id) == "edit")
+                    SendMessageW(control(id), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(7), px(7)));
+            const RECT* r = reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            if (w.uiReady) {
+                layout();
+                RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            }
+            return 0;
+        }
         default:
             if (msg == kWakeMessage) {
                 collectExport();
+                return 0;
+            }
+            if (msg == kListSelectionMessage) {
+                // A report list's selection change, told as a list box tells
+                // it (code 1), once the list has settled.
+                int id = static_cast<int>(wp);
+                if (takePendingSelection(id)) onCommand(MAKEWPARAM(id, 1), reinterpret_cast<LPARAM>(control(id)));
                 return 0;
             }
             if (msg == kFrameMessage) {

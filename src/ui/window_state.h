@@ -14,13 +14,15 @@ inline constexpr const wchar_t* kWindowClass = L"velTRACK.Native.Window";
 inline constexpr const char* kWindowTitle = "velTRACK VEVO | 1.0.0";
 inline constexpr UINT kWakeMessage = WM_APP + 0x3F;   // a report export has finished
 inline constexpr UINT kFrameMessage = WM_APP + 0x42;  // re-apply the frame theme
+inline constexpr UINT kListSelectionMessage = WM_APP + 0x44;  // a report list's selection changed (wParam: id)
 inline constexpr UINT_PTR kTickTimer = 1;
 inline constexpr UINT_PTR kAnimationTimer = 2;
 
 struct WindowState {
     HWND hwnd = nullptr;
     HINSTANCE instance = nullptr;
-    int width = 0, height = 0;  // client size, refreshed by every layout
+    int width = 0, height = 0;  // client size in 96-DPI units, refreshed by every layout
+    int dpi = 96;               // the DPI of the window's monitor
     std::string page = "run";
     view::Rect chart;
 

@@ -239,6 +239,7 @@ RunLists buildLists(const Database& db, const ListFilters& f) {
         if (listed) {
             out.archiveRows.push_back(line);
             out.archiveIds.push_back(id);
+            out.archiveCells.push_back(view::archiveCells(*r));
         }
         out.refItems.push_back(std::move(line));
         out.refIds.push_back(id);

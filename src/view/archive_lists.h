@@ -15,6 +15,7 @@
 
 #include "model/json.h"
 #include "model/run.h"
+#include "view/list_columns.h"
 
 namespace vt::view {
 
@@ -76,6 +77,7 @@ struct RunLists {
     std::vector<std::int64_t> refIds;
     std::vector<std::string> archiveRows;
     std::vector<std::int64_t> archiveIds;
+    std::vector<ArchiveCells> archiveCells;  // the columns of each archive row
 };
 RunLists buildLists(const Database& db, const ListFilters& f);
 

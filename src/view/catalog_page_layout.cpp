@@ -16,7 +16,7 @@ PageTable catalogControls() {
         {184, K::Button, "Pobierz katalog", p},
         {185, K::Button, "Import CSV", p},
         {186, K::Label, kCatalogNotLoaded, p},
-        {187, K::ListBox, "", p},
+        {187, K::ReportList, "", p},
         {188, K::Label, kCatalogPickVariant, p},
         {189, K::Label, "Masa bazowa [kg] (katalog / dowód)", p},
         {190, K::Edit, "", p},

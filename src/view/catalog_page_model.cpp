@@ -2,6 +2,7 @@
 
 #include "catalog/catalog_read.h"
 #include "platform/files.h"
+#include "view/list_columns.h"
 
 namespace vt::view {
 
@@ -25,7 +26,7 @@ void CatalogPage::showStatus(PageAccess& ui) const { ui.setText(kStatus, catalog
 void CatalogPage::search(PageAccess& ui) {
     results = searchCatalog(catalog, ui.text(kQuery), kCatalogMaxResults);
     ui.clearList(kList);
-    for (const catalogCar& c : results) ui.addRow(kList, c.description());
+    for (const catalogCar& c : results) ui.addCells(kList, catalogCells(c), c.description());
     ui.setText(kVariant, "Wybierz wariant. Masa katalogowa może obejmować kierowcę.");
     ui.setText(kBase, "");
     ui.setText(kExtra, "");

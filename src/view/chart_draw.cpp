@@ -31,12 +31,13 @@ void DrawList::polyline(std::vector<FPoint> pts, Color c, double width, Stroke s
     ops.push_back(std::move(op));
 }
 
-void DrawList::text(IRect r, std::string t, FontRole f, Color c, Align a) {
+void DrawList::text(IRect r, std::string t, FontRole f, Color c, Align a, double fontScale) {
     DrawOp op;
     op.kind = DrawOp::Kind::text;
     op.r = r;
     op.text = std::move(t);
     op.font = f;
+    op.fontScale = fontScale;
     op.color = c;
     op.align = a;
     ops.push_back(std::move(op));

@@ -72,6 +72,7 @@ struct DrawOp {
     bool smooth = false;
     std::string text;
     FontRole font = FontRole::control;
+    double fontScale = 1;  // the role's face this many times larger (a screen that grows its figures)
     Align align = Align::left;
     std::uint8_t alpha = 255;
 };
@@ -84,7 +85,7 @@ public:
     void fill(IRect r, Color c);
     void line(double x1, double y1, double x2, double y2, Color c, double width = 1, Stroke s = Stroke::solid);
     void polyline(std::vector<FPoint> pts, Color c, double width, Stroke s, bool smooth);
-    void text(IRect r, std::string t, FontRole f, Color c, Align a = Align::left);
+    void text(IRect r, std::string t, FontRole f, Color c, Align a = Align::left, double fontScale = 1);
     void roundRect(IRect r, int radius, Color fillColor, Color border);
     void gradientCard(IRect r, int radius, Color top, Color bottom, Color border);
     void surface(IRect r, int radius, Color c, Color border);

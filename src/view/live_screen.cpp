@@ -40,22 +40,31 @@ int gaugeTicksLit(bool active, double value, double maximum) {
 }
 
 void drawGauge(DrawList& d, const Palette& col, double cx, double cy, double radius, Color color, bool active,
-               double value, double maximum) {
+               double value, double maximum, double k) {
     if (radius < 25) return;
     int lit = gaugeTicksLit(active, value, maximum);
     for (int i = 0; i < 48; ++i) {
         double a = rad(140 + 260.0 * i / 47);
         double c = std::cos(a), s = std::sin(a);
-        d.line(cx + (radius - 12) * c, cy + (radius - 12) * s, cx + radius * c, cy + radius * s,
-               i < lit ? color : col.border, 3);
+        d.line(cx + (radius - 12 * k) * c, cy + (radius - 12 * k) * s, cx + radius * c, cy + radius * s,
+               i < lit ? color : col.border, 3 * k);
     }
+    int bw = static_cast<int>(std::lround(26 * k)), bh = static_cast<int>(std::lround(10 * k));
     for (int i = 0; i <= 4; ++i) {
         double a = rad(140 + 65.0 * i);
-        int x = static_cast<int>(std::lround(cx + (radius - 26) * std::cos(a)));
-        int y = static_cast<int>(std::lround(cy + (radius - 26) * std::sin(a)));
-        d.text({x - 26, y - 10, x + 26, y + 10}, format("%.0f", maximum * i / 4), FontRole::small, col.muted,
-               Align::center);
+        int x = static_cast<int>(std::lround(cx + (radius - 26 * k) * std::cos(a)));
+        int y = static_cast<int>(std::lround(cy + (radius - 26 * k) * std::sin(a)));
+        d.text({x - bw, y - bh, x + bw, y + bh}, format("%.0f", maximum * i / 4), FontRole::small, col.muted,
+               Align::center, k);
     }
+}
+
+double liveScale(int W, int H) {
+    // Up to 740 units high the screen is the 1100 x 740 one; from 860 on
+    // each dial is a third of the height; between the two it eases over.
+    double third = H / 552.0, t = std::clamp((H - 740) / 120.0, 0.0, 1.0);
+    double byHeight = 1 + (third - 1) * t, byWidth = (W - 32) / 800.0;
+    return std::clamp(std::min(byHeight, byWidth), 1.0, 3.0);
 }
 
 DrawList buildLive(const LiveInput& in) {
@@ -78,20 +87,25 @@ DrawList buildLive(const LiveInput& in) {
     std::string speed = latest ? format("%.0f", num(*latest, "v") * 3.6) : "—";
     const Json& rpmValue = get(st, "rpm");
     std::string rpm = rpmValue.is_number() ? format("%.0f", num(rpmValue)) : "—";
-    double radius = std::min(92.0, (W - 32) / 6.0);
+    // Below the card's top everything of the 1100 x 740 screen is k times
+    // as large on a larger one: dials, figures, the RPM bar, the state line.
+    double k = liveScale(W, H);
+    auto at = [&](double y) { return static_cast<int>(std::lround(90 + (y - 90) * k)); };
+    double radius = std::min(92.0 * k, (W - 32) / 6.0);
+    double gy = at(235);
 
     // The figure sits inside the dial, between its scale labels: the more
     // digits, the smaller the face, so 4500 RPM never runs into "1500".
     auto figure = [&](double cx, const std::string& value, const char* unit, Color color) {
         int x = static_cast<int>(cx), r = static_cast<int>(radius);
         FontRole face = value.size() <= 2 ? FontRole::live64 : value.size() == 3 ? FontRole::live46 : FontRole::live38;
-        d.text({x - r, 205, x + r, 266}, value, face, value == "—" ? col.muted : col.text, Align::center);
-        d.text({x - r, 266, x + r, 290}, unit, FontRole::panelLabel, color, Align::center);
+        d.text({x - r, at(205), x + r, at(266)}, value, face, value == "—" ? col.muted : col.text, Align::center, k);
+        d.text({x - r, at(266), x + r, at(290)}, unit, FontRole::panelLabel, color, Align::center, k);
     };
     if (!coasting) {
         double sx = (W / 2 + 16) / 2.0, rx = (W / 2 + W - 16) / 2.0;
-        drawGauge(d, col, sx, 235, radius, col.blue, speed != "—", in.gaugeSpeed, 240);
-        drawGauge(d, col, rx, 235, radius, col.accent, rpm != "—", in.gaugeRpm, 6000);
+        drawGauge(d, col, sx, gy, radius, col.blue, speed != "—", in.gaugeSpeed, 240, k);
+        drawGauge(d, col, rx, gy, radius, col.accent, rpm != "—", in.gaugeRpm, 6000, k);
         figure(sx, speed, "km/h", col.blue);
         figure(rx, rpm, "RPM est.", col.accent);
         if (rpmValue.is_number()) {
@@ -99,27 +113,28 @@ DrawList buildLive(const LiveInput& in) {
             for (int i = 0; i < 36; ++i) {
                 bool on = in.gaugeRpm >= (i + 1) * 6000.0 / 36;
                 int l = static_cast<int>(x0 + w * i), r = static_cast<int>(x0 + w * (i + 1)) - 2;
-                d.fill({l, 325, r, 342}, on ? col.accent : blendColor(col.card, col.border, 0.8));
+                d.fill({l, at(325), r, at(342)}, on ? col.accent : blendColor(col.card, col.border, 0.8));
             }
         }
     } else {
         double cx = W / 2.0;
-        drawGauge(d, col, cx, 235, radius, col.blue, speed != "—", in.gaugeSpeed, 240);
+        drawGauge(d, col, cx, gy, radius, col.blue, speed != "—", in.gaugeSpeed, 240, k);
         figure(cx, speed, "km/h", col.blue);
     }
 
-    IRect state{card.L + 20, 350, card.R - 20, H - 141};
+    IRect state{card.L + 20, at(350), card.R - 20, std::max(at(350) + 40, H - 141)};
     if (!in.overlay.text.empty()) {
         std::string t = coasting ? in.overlay.text + "  " + in.overlay.sub : in.overlay.text;
         // The state colours are fixed (the coast blink, the GO green); a
         // margin over 3 : 1 covers both ends of the card's gradient.
-        d.text(state, t, FontRole::live46, legibleOn(in.overlay.color, col.card, kLargeContrast + 0.4), Align::center);
+        d.text(state, t, FontRole::live46, legibleOn(in.overlay.color, col.card, kLargeContrast + 0.4), Align::center,
+               std::min(k, 1.6));
     } else {
         const char* t = capture == "armed"       ? "OCZEKIWANIE"
                         : capture == "recording" ? "POMIAR W TOKU"
                         : coasting               ? "WYBIEG"
                                                  : "GOTOWY";
-        d.text(state, t, FontRole::live46, col.text, Align::center);
+        d.text(state, t, FontRole::live46, col.text, Align::center, std::min(k, 1.6));
     }
     d.text({card.L + 20, H - 139, card.R - 20, H - 105},
            coasting ? "Rozłącz napęd, gdy bezpiecznie • bez gazu i hamowania"

@@ -4,6 +4,7 @@
 // what was set. Implementations write a control only when its text or state
 // changes, so callers may set the same value on every tick.
 #include <string>
+#include <vector>
 
 namespace vt::view {
 
@@ -22,6 +23,12 @@ public:
     virtual void setSelection(int id, int row) = 0;
     virtual void clearList(int id) = 0;
     virtual void addRow(int id, const std::string& row) = 0;
+    // A row of a list with columns: its cells, and the row's text for a
+    // list without them.
+    virtual void addCells(int id, const std::vector<std::string>& cells, const std::string& row) {
+        (void)cells;
+        addRow(id, row);
+    }
 
     // Trackbars.
     virtual int position(int id) const = 0;

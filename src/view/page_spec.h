@@ -9,7 +9,7 @@
 
 namespace vt::view {
 
-enum class PageKind { Button, Check, Label, Edit, ListBox, MultiLineText, Trackbar };
+enum class PageKind { Button, Check, Label, Edit, ListBox, ReportList, MultiLineText, Trackbar };
 enum class PageFont { Control, Small, Title };
 
 struct PageControl {

@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "reports/image_info.h"
+#include "view/dpi_scale.h"
 
 namespace vt::view {
 
-std::optional<SplashSize> splashSize(int SW, int SH) {
-    int w = std::min(SW * 4 / 5, 600);
+std::optional<SplashSize> splashSize(int SW, int SH, int dpi) {
+    int w = std::min(SW * 4 / 5, toDevice(600, dpi));
     int h = 2 * w / 5;
     if (h > SH * 4 / 5) {
         h = SH * 4 / 5;
         w = h * 5 / 2;
     }
-    if (w < 50 || h < 20) return std::nullopt;
+    if (w < toDevice(50, dpi) || h < toDevice(20, dpi)) return std::nullopt;
     return SplashSize{w, h};
 }
 

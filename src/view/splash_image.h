@@ -15,7 +15,9 @@ struct SplashSize {
     bool operator==(const SplashSize&) const = default;
 };
 // From the primary screen's size; none when the picture would be too small.
-std::optional<SplashSize> splashSize(int screenW, int screenH);
+// The screen in device pixels; the 600-unit width and the smallest splash
+// scale with the DPI.
+std::optional<SplashSize> splashSize(int screenW, int screenH, int dpi = 96);
 
 struct Pixels {
     int width = 0, height = 0;

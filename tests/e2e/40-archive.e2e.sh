@@ -81,8 +81,9 @@ wait-text 160 "Zaznaczono 0 / 2 pomiary" 5
 expect-disabled 82 313 343 344 171 172
 expect-enabled 170
 UI
-e2e_check "archive: lines" arch_rows 81 '^#3  .*  Nieprzypisany pojazd  MOD  [0-9.]+ KM / [0-9.]+ Nm$' \
-  '^#2  .*  Nieprzypisany pojazd  SERIA  [0-9.]+ KM / [0-9.]+ Nm$'
+e2e_check "archive: the list's columns" bash -c "ui columns 81 | grep -qx 'Nr  Data  Pojazd  Rodzaj  Moc  Moment  Jakość'"
+e2e_check "archive: lines" arch_rows 81 '^#3  .*  Nieprzypisany pojazd  MOD  [0-9.]+ KM  [0-9.]+ Nm  zakres [0-9]+% • wybieg [0-9]+%' \
+  '^#2  .*  Nieprzypisany pojazd  SERIA  [0-9.]+ KM  [0-9.]+ Nm  zakres [0-9]+% • wybieg [0-9]+%'
 e2e_check "reference list names a stock run SERIA" arch_rows 30 '^Brak referencji$' '^#3 ' '^#2  .*  SERIA  '
 e2e_shot dark-archive
 
@@ -247,6 +248,10 @@ select 342 2
 UI
 e2e_check "sorted by power: the modified run first" arch_rows 81 '^#3  ' '^#2  '
 e2e_check "sorted by vehicle: Fabia before Škoda" bash -c "ui select 342 1 >/dev/null && sleep 0.5 && ui items 81 | head -1 | grep -q '^#3  '"
+# A click on the "Rodzaj" header sorts by the kind (MOD before SERIA), a
+# second one reverses; the selector's order comes back with the selector.
+e2e_check "header: sorted by kind" bash -c "ui header-click 81 3 >/dev/null && sleep 0.5 && ui items 81 | head -1 | grep -q '^#3  .*  MOD  '"
+e2e_check "header: a second click reverses" bash -c "ui header-click 81 3 >/dev/null && sleep 0.5 && ui items 81 | head -1 | grep -q '^#2  .*  SERIA  '"
 
 e2e_check "vehicle list page" ui_script <<'UI'
 select 342 0

@@ -127,6 +127,8 @@ click 194
 msgbox ok 10 "Potwierdź, co obejmuje masa bazowa. Wpisz 0, jeśli niczego nie dodajesz."
 UI
 e2e_shot pages-dark-catalog
+e2e_check "catalog: the results in columns" bash -c "ui columns 187 | grep -qx 'Marka  Model  Silnik  Moc  Masa' &&
+  ui items 187 | head -1 | grep -q '^Volkswagen  Golf .*  1.9 TDI • .*  105 KM  1281 kg$'"
 e2e_check "catalog: the mass applied to the form" ui_script <<'UI'
 type 192 80
 check 193 1
@@ -169,10 +171,19 @@ e2e_check "run 1: mass and its source from the catalog" bash -c \
 e2e_check "quality: the current run's report" ui_script <<'UI'
 click 6
 click 268
-expect-visible 290 291 292
+expect-visible 290 291 293
+expect-hidden 292
+expect-text 293 "Pełny tekst"
 wait-text 292 "Hz" 10
 UI
 e2e_shot pages-dark-quality
+e2e_check "quality: the full text one click away, and the rows back" ui_script <<'UI'
+click 293
+expect-visible 292
+expect-text 293 "Lista kontroli"
+click 293
+expect-hidden 292
+UI
 e2e_check "quality: back to the archive" ui_script <<'UI'
 click 290
 expect-visible 81
@@ -432,7 +443,7 @@ click 171
 sleep 0.5
 select 81 0
 click 221
-expect-visible 292
+expect-visible 293
 wait-text 292 "kg" 10
 UI
 e2e_check "archive: Powtarzalność serii needs two comparable drives" ui_script <<'UI'

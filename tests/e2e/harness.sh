@@ -26,6 +26,7 @@
 #                             driver met in this run (tools/wordcheck)
 
 E2E_DISPLAY=${E2E_DISPLAY:-:91}
+# E2E_SCREEN (WxH, default 1280x800) sizes the Xvfb screen made here.
 E2E_PIDS=()
 E2E_PASSED=0
 E2E_FAILED=0
@@ -45,7 +46,7 @@ e2e_init() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEPREFIX=$E2E_WIN/wineprefix-ui
   if ! xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
-    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     for _ in $(seq 50); do xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
   fi
@@ -60,6 +61,12 @@ e2e_init() {
   # Xvfb has no window manager: a managed window's unmapping would wait 2 s
   # for a manager that never answers, at every closed window and splash.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  # E2E_DPI: the prefix's DPI (96 unless given), read by Wine at its start.
+  if [ -n "${E2E_DPI:-}" ]; then
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$E2E_DPI" /f >/dev/null 2>&1
+    wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+      /v LogPixels /t REG_DWORD /d "$E2E_DPI" /f >/dev/null 2>&1
+  fi
   wineserver -k >/dev/null 2>&1
   cp "$E2E_WIN/bin/uidriver.exe" "$E2E_WORK/uidriver.exe"
   # The driver writes every message box and status line it meets here;

@@ -7,6 +7,7 @@
 #include "view/contrast.h"
 #include "view/dashboard_panels.h"
 #include "view/live_screen.h"
+#include "view/quality_rows.h"
 #include "view/status_display.h"
 
 namespace vt {
@@ -177,6 +178,12 @@ TEST(Contrast, EveryPaintedTextReadsInBothThemes) {
             pi.colors = p;
             expectLegible(view::buildPanels(pi), p.background, p, theme + " panels");
         }
+        const char* report =
+            "BRISK VEVO / #5 Golf\nGPS: 25.00 Hz | poprawne\nDokładność prędkości: brak danych\nUWAGA: przerwa w danych GPS.\n"
+            "Kontrole z ostrzeżeniem: 1. Nie jest to ocena.\nWPŁYW MASY (x)\n1350 kg: brak możliwości przeliczenia\n"
+            "POWTARZALNOŚĆ\nOstatnie 3 zgodne przejazdy\nTo analiza wrażliwości.";
+        expectLegible(view::buildQualityRows(view::qualityRows(report), {28, 158, 1072, 640}, p), p.background, p,
+                      theme + " quality rows");
         view::StripInput si;
         si.status = &status;
         si.current = &mod;

@@ -65,6 +65,10 @@ TEST(Splash, SizeOnTheScreen) {
     EXPECT_EQ(splashSize(800, 250), (SplashSize{500, 200}));
     EXPECT_FALSE(splashSize(60, 20).has_value());
     EXPECT_EQ(splashSize(1280, 800), (SplashSize{600, 240}));
+    // At 192 DPI the splash is twice as large, and so is the smallest one.
+    EXPECT_EQ(splashSize(2880, 1800, 192), (SplashSize{1200, 480}));
+    EXPECT_EQ(splashSize(1920, 1080, 144), (SplashSize{900, 360}));
+    EXPECT_FALSE(splashSize(120, 60, 192).has_value()) << "96 px wide is below 2 x 50";
 }
 
 TEST(Splash, BilinearResizeWithPixelCentres) {

@@ -11,7 +11,9 @@
 //
 // Commands print what they read; every failure goes to stderr and exits 1.
 #include <windows.h>
+#include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -118,6 +120,100 @@ bool waitFor(double secs, Pred p) {
         if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
+}
+
+// --- list views of another process --------------------------------------
+// A list view answers LVM_GETITEMTEXTW and LVM_SETITEMSTATE only with
+// memory in its own process: the structure and the text buffer are made
+// there, written and read across.
+
+bool isListView(HWND h) { return className(h) == WC_LISTVIEWW; }
+
+class RemoteMemory {
+public:
+    RemoteMemory(HWND owner, std::size_t size) : size_(size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(owner, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (!process_) failWith("OpenProcess failed");
+        at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!at_) failWith("VirtualAllocEx failed");
+    }
+    ~RemoteMemory() {
+        if (at_ && !keep_) VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    RemoteMemory(const RemoteMemory&) = delete;
+    RemoteMemory& operator=(const RemoteMemory&) = delete;
+    char* at() const { return static_cast<char*>(at_); }
+    void write(std::size_t offset, const void* data, std::size_t n) {
+        if (!WriteProcessMemory(process_, at() + offset, data, n, nullptr)) failWith("WriteProcessMemory failed");
+    }
+    void read(std::size_t offset, void* data, std::size_t n) const {
+        if (!ReadProcessMemory(process_, at() + offset, data, n, nullptr)) failWith("ReadProcessMemory failed");
+    }
+    // A posted message may still point here after this object is gone.
+    void keep() { keep_ = true; }
+
+private:
+    HANDLE process_ = nullptr;
+    void* at_ = nullptr;
+    std::size_t size_;
+    bool keep_ = false;
+};
+
+int listColumns(HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+}
+
+// The cells of one row joined by two blanks, as the archive's run lines
+// read; the header titles for row −1.
+std::string listRow(HWND list, int row) {
+    constexpr std::size_t kChars = 512;
+    RemoteMemory mem(list, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+    std::string out;
+    int cols = listColumns(list);
+    for (int c = 0; c < cols; ++c) {
+        std::wstring buf(kChars, L'\0');
+        if (row < 0) {
+            LVCOLUMNW col{};
+            col.mask = LVCF_TEXT;
+            col.pszText = reinterpret_cast<wchar_t*>(mem.at() + sizeof(LVITEMW));
+            col.cchTextMax = static_cast<int>(kChars);
+            mem.write(0, &col, sizeof col);
+            SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(mem.at()));
+        } else {
+            LVITEMW it{};
+            it.iSubItem = c;
+            it.pszText = reinterpret_cast<wchar_t*>(mem.at() + sizeof(LVITEMW));
+            it.cchTextMax = static_cast<int>(kChars);
+            mem.write(0, &it, sizeof it);
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(mem.at()));
+        }
+        mem.read(sizeof(LVITEMW), buf.data(), kChars * sizeof(wchar_t));
+        buf.resize(wcsnlen(buf.data(), kChars));
+        if (c > 0) out += "  ";
+        out += U(buf);
+    }
+    return out;
+}
+
+// Adds the row to the selection (a posted LVM_SETITEMSTATE, after the clicks
+// still queued), then waits until the list shows it selected. The
+// structure stays in the program for its lifetime: a row that was selected
+// already answers at once, before the posted message is read, and memory
+// freed then would be read by the list afterwards.
+void selectListRow(HWND list, int row) {
+    RemoteMemory mem(list, sizeof(LVITEMW));
+    mem.keep();
+    LVITEMW it{};
+    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    it.state = LVIS_SELECTED | LVIS_FOCUSED;
+    mem.write(0, &it, sizeof it);
+    PostMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(mem.at()));
+    bool done = waitFor(5, [&] { return SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0; });
+    if (!done) failWith("row " + std::to_string(row) + " not selected");
 }
 
 // Dialogs and message boxes of the program: top-level "#32770" windows of
@@ -268,6 +364,11 @@ void run(const Args& a) {
         // it. Posted, it comes after them and before its own notification.
         // The row must exist by then; a list that a pending click fills is
         // given the time to fill.
+        if (isListView(h)) {
+            if (!waitFor(5, [&] { return SendMessageW(h, LVM_GETITEMCOUNT, 0, 0) > idx; })) failWith("no row " + a[2]);
+            selectListRow(h, idx);
+            return;
+        }
         bool lb = className(h) == L"ListBox";
         if (!waitFor(5, [&] { return SendMessageW(h, lb ? LB_GETCOUNT : CB_GETCOUNT, 0, 0) > idx; }))
             failWith((lb ? "no row " : "no item ") + a[2]);
@@ -299,9 +400,37 @@ void run(const Args& a) {
             }
         }
         failWith("no item " + a[2]);
+    } else if (c == "columns") {
+        need(a, 1, "columns ID");
+        HWND h = child(number(a[1]));
+        if (!isListView(h)) failWith("not a list view: " + a[1]);
+        std::printf("%s\n", listRow(h, -1).c_str());
+    } else if (c == "header-click") {
+        need(a, 2, "header-click ID COLUMN");
+        int id = number(a[1]);
+        HWND h = child(id);
+        if (!isListView(h)) failWith("not a list view: " + a[1]);
+        // What the list tells its parent on a click on a header, with the
+        // notice in the program's memory; posted after the queued clicks,
+        // so the memory is left to the program's lifetime.
+        RemoteMemory mem(h, sizeof(NMLISTVIEW));
+        NMLISTVIEW nm{};
+        nm.hdr.hwndFrom = h;
+        nm.hdr.idFrom = static_cast<UINT_PTR>(id);
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iItem = -1;
+        nm.iSubItem = number(a[2]);
+        mem.write(0, &nm, sizeof nm);
+        mem.keep();
+        PostMessageW(waitMain(5), WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(mem.at()));
     } else if (c == "items") {
         need(a, 1, "items ID");
         HWND h = child(number(a[1]));
+        if (isListView(h)) {
+            LRESULT n = SendMessageW(h, LVM_GETITEMCOUNT, 0, 0);
+            for (LRESULT i = 0; i < n; ++i) std::printf("%s\n", listRow(h, static_cast<int>(i)).c_str());
+            return;
+        }
         bool lb = className(h) == L"ListBox";
         LRESULT n = SendMessageW(h, lb ? LB_GETCOUNT : CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
@@ -498,6 +627,31 @@ void run(const Args& a) {
             if (d > worst) worst = d;
         }
         std::printf("paint mean %.2f ms, worst %.2f ms (%d)\n", total / n, worst, n);
+    } else if (c == "time-resize") {
+        // time-resize N: N resizes of the window between its size and 90 %
+        // of it; SetWindowPos waits for the window's WM_SIZE, so each time
+        // is the layout pass (the repaint it asks for comes later). Median
+        // and worst.
+        int n = a.size() > 1 ? number(a[1]) : 40;
+        HWND m = waitMain(5);
+        RECT r;
+        GetWindowRect(m, &r);
+        int w = r.right - r.left, h = r.bottom - r.top;
+        LARGE_INTEGER f, t0, t1;
+        QueryPerformanceFrequency(&f);
+        std::vector<double> times;
+        for (int i = 0; i < n; ++i) {
+            int k = i % 2 ? 100 : 90;
+            QueryPerformanceCounter(&t0);
+            SetWindowPos(m, nullptr, 0, 0, w * k / 100, h * k / 100, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+            QueryPerformanceCounter(&t1);
+            times.push_back(1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(f.QuadPart));
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("layout after a resize: median %.2f ms, worst %.2f ms (%d)\n", times[times.size() / 2], times.back(), n);
     } else if (c == "maximize") {
         ShowWindow(waitMain(5), SW_MAXIMIZE);
     } else if (c == "mouse-move" || c == "mouse-click") {
@@ -594,6 +748,9 @@ int script(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The driver reads and writes the program's client pixels: it must not
+    // be handed coordinates scaled for a DPI-unaware process.
+    SetProcessDPIAware();
     Args all = vt::commandLine(argc, argv);
     Args a(all.begin() + (all.empty() ? 0 : 1), all.end());
     if (a.empty()) {

@@ -2,7 +2,8 @@
 // chart and the dashboard into the off-screen bitmap, then one copy), with
 // the program's own painters: a comparison of two 300-point runs, and a
 // recording with its live preview curve and live panels, in both themes,
-// at 1100 x 740 and maximised.
+// at 1100 x 740 and maximised, and maximised on a 2880 x 1800 screen at
+// 192 DPI.
 // Cold: the first paint at a size (the off-screen bitmap and the shell made
 // anew, as after a resize or a theme switch); warm: every later paint.
 // Budget (Wine): one paint <= 16 ms.
@@ -20,6 +21,7 @@
 #include "ui/theme.h"
 #include "ui/window_paint.h"
 #include "ui/window_state.h"
+#include "view/dpi_scale.h"
 #include "view/layout_pro.h"
 
 namespace {
@@ -155,9 +157,16 @@ int main(int argc, char** argv) {
     for (bool light : {false, true}) {
         theme().light = light;
         initTheme();
-        for (auto [W, H] : {std::pair{1092, 713}, std::pair{1920, 1017}})
+        struct Size {
+            int dpi, W, H;  // device pixels
+        };
+        // 1100 x 740 and maximised on 1920 x 1080 at 96 DPI; maximised on
+        // 2880 x 1800 at 192 DPI (a 4K laptop at 200 %).
+        for (Size sz : {Size{96, 1092, 713}, Size{96, 1920, 1017}, Size{192, 2880, 1763}})
             for (Scene scene : {Scene::comparison, Scene::bands, Scene::recording, Scene::liveScreen}) {
-                setScene(scene, W, H);
+                int W = sz.W, H = sz.H;
+                win().dpi = sz.dpi;
+                setScene(scene, vt::view::toLogical(W, sz.dpi), vt::view::toLogical(H, sz.dpi));
                 // The window's own surface, made once as the window has it.
                 HDC screen = GetDC(nullptr);
                 Target t;
@@ -180,8 +189,8 @@ int main(int argc, char** argv) {
                     paintWindow(t.dc, W, H, nullptr, &steps);
                     warm.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 }
-                std::printf("%s, %s, %dx%d: warm median %.2f ms, worst %.2f ms; cold median %.2f ms, worst %.2f ms\n",
-                            sceneName(scene), light ? "light" : "dark", W, H, median(warm),
+                std::printf("%s, %s, %dx%d at %d DPI: warm median %.2f ms, worst %.2f ms; cold median %.2f ms, worst %.2f ms\n",
+                            sceneName(scene), light ? "light" : "dark", W, H, sz.dpi, median(warm),
                             *std::max_element(warm.begin(), warm.end()), median(cold),
                             *std::max_element(cold.begin(), cold.end()));
                 std::printf("    warm means: shell with status strip %.2f ms, chart %.2f ms, panels %.2f ms, live screen %.2f ms, copy %.2f ms\n",

@@ -1,0 +1,142 @@
+#include "view/list_columns.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "catalog/catalog_car.h"
+#include "store/kinds.h"
+#include "view/archive_lists.h"
+#include "view/text_format.h"
+
+namespace vt::view {
+
+std::string polishCount(std::int64_t n, const char* one, const char* few, const char* many) {
+    std::int64_t a = n < 0 ? -n : n;
+    const char* word = many;
+    if (a == 1)
+        word = one;
+    else if (a % 10 >= 2 && a % 10 <= 4 && (a % 100 < 12 || a % 100 > 14))
+        word = few;
+    return std::to_string(n) + " " + word;
+}
+
+const std::vector<Column>& catalogColumns() {
+    static const std::vector<Column> c{
+        {"Marka", 110, 1, false}, {"Model", 200, 4, false}, {"Silnik", 200, 4, false},
+        {"Moc", 76, 0, true},     {"Masa", 84, 0, true},
+    };
+    return c;
+}
+
+std::vector<std::string> catalogCells(const catalogCar& c) {
+    auto join = [](std::initializer_list<const std::string*> parts, const char* sep) {
+        std::string out;
+        for (const std::string* p : parts) {
+            if (p->empty()) continue;
+            if (!out.empty()) out += sep;
+            out += *p;
+        }
+        return out;
+    };
+    std::string years = c.Start.empty() && c.End.empty() ? "" : c.Start + "–" + c.End;
+    return {c.Make,
+            join({&c.Model, &c.Generation, &years}, " "),
+            join({&c.Engine, &c.Transmission, &c.Drive}, " • "),
+            c.HP > 0 ? format("%.0f KM", c.HP) : "—",
+            c.Mass > 0 ? format("%.0f kg", c.Mass) : "brak masy"};
+}
+
+const std::vector<Column>& archiveColumns() {
+    static const std::vector<Column> c{
+        {"Nr", 46, 0, true},   {"Data", 132, 1, false},       {"Pojazd", 150, 6, false}, {"Rodzaj", 80, 0, false},
+        {"Moc", 82, 1, true}, {"Moment", 88, 1, true}, {"Jakość", 150, 3, false},
+    };
+    return c;
+}
+
+std::string qualityCell(const Json& result) {
+    std::string out = "zakres " + format("%.0f%%", num(result, "coverage")) + " • wybieg " +
+                      format("%.0f%%", num(result, "coast_coverage"));
+    const Json& w = get(result, "warnings");
+    std::int64_t n = 0;
+    if (w.is_array())
+        for (const Json& x : w) n += x.is_string() ? 1 : 0;
+    if (n > 0) out += " • " + polishCount(n, "uwaga", "uwagi", "uwag");
+    return out;
+}
+
+ArchiveCells archiveCells(const Run& run) {
+    ArchiveCells c;
+    c.id = num(run.fields, "id") > 0 ? static_cast<std::int64_t>(num(run.fields, "id")) : 0;
+    c.created = plainText(get(run.fields, "created"));
+    std::string vehicle = plainText(get(run.profile(), "name"));
+    if (run.demo()) vehicle += " [historyczne DEMO]";
+    std::string label = plainText(get(run.fields, "label"));
+    c.hp = num(run.result(), "peak_hp");
+    c.nm = num(run.result(), "peak_nm");
+    c.coverage = num(run.result(), "coverage");
+    c.vehicleKey = polishSortKey(vehicle);
+    c.text[0] = "#" + std::to_string(c.id);
+    c.text[1] = c.created;
+    c.text[2] = std::move(vehicle);
+    c.text[3] = label == "BASE" ? "SERIA" : label;
+    c.text[4] = format("%.1f KM", c.hp);
+    c.text[5] = format("%.1f Nm", c.nm);
+    c.text[6] = qualityCell(run.result());
+    return c;
+}
+
+std::vector<std::size_t> sortOrder(const std::vector<ArchiveCells>& rows, ArchiveColumn c, bool reversed) {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // -1, 0, 1 in the column's first direction.
+    auto cmp = [&](const ArchiveCells& a, const ArchiveCells& b) -> int {
+        auto three = [](auto x, auto y) { return x < y ? -1 : y < x ? 1 : 0; };
+        switch (c) {
+            case ArchiveColumn::number: return three(b.id, a.id);  // newest first
+            case ArchiveColumn::date: return three(b.created, a.created);
+            case ArchiveColumn::vehicle: return three(a.vehicleKey, b.vehicleKey);
+            case ArchiveColumn::kind: return three(polishSortKey(a.text[3]), polishSortKey(b.text[3]));
+            case ArchiveColumn::power: return three(b.hp, a.hp);  // strongest first
+            case ArchiveColumn::torque: return three(b.nm, a.nm);
+            case ArchiveColumn::quality: return three(b.coverage, a.coverage);
+        }
+        return 0;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        int r = cmp(rows[x], rows[y]);
+        return reversed ? r > 0 : r < 0;
+    });
+    return order;
+}
+
+HeaderSort clickHeader(HeaderSort s, int column) {
+    if (s.column == column) return {column, !s.reversed};
+    return {column, false};
+}
+
+std::vector<int> columnWidths(const std::vector<Column>& cols, int width) {
+    std::vector<int> out;
+    int minSum = 0, weights = 0;
+    for (const Column& c : cols) {
+        minSum += c.minWidth;
+        weights += c.weight;
+    }
+    if (width <= 0 || cols.empty()) return std::vector<int>(cols.size(), 0);
+    if (width < minSum) {
+        for (const Column& c : cols) out.push_back(c.minWidth * width / minSum);
+        return out;
+    }
+    int rest = width - minSum, given = 0;
+    for (const Column& c : cols) {
+        int extra = weights > 0 ? rest * c.weight / weights : 0;
+        given += extra;
+        out.push_back(c.minWidth + extra);
+    }
+    // What integer division left over goes to the widest-growing column.
+    auto widest = std::max_element(cols.begin(), cols.end(), [](const Column& a, const Column& b) { return a.weight < b.weight; });
+    if (weights > 0) out[static_cast<std::size_t>(widest - cols.begin())] += rest - given;
+    return out;
+}
+
+}  // namespace vt::view

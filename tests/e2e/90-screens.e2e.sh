@@ -1,0 +1,56 @@
+# Screenshots of every main page in both themes, with a stock and a
+# modified run of one car compared, at 1100 x 740 and maximised on the run's
+# screen (E2E_SCREEN, E2E_DPI; scripts/window-screens.sh takes them on
+# 1920 x 1080 at 96 DPI and on 2880 x 1800 at 192 DPI). Each page is checked
+# to fill the client area and to show its own controls. One program start.
+
+e2e_fresh screens
+"$E2E_NAT/bin/veltrack-cli" demo --out "$E2E_CASE_DIR/demo" >/dev/null
+mkdir -p "$E2E_DATA"
+cp "$E2E_CASE_DIR/demo/velTRACK_Rava_EXE/database.json" "$E2E_DATA/database.json"
+: >"$E2E_DATA/exports.noopen"
+e2e_start
+S_TAG="${E2E_SCREEN:-1280x800}-${E2E_DPI:-96}dpi"
+
+e2e_check "screens: the pair compared" ui_script <<'UI'
+click 3
+select 81 0
+select 81 1
+click 343
+expect-visible 25 150
+UI
+
+# tab, a control only that page shows, its name
+S_PAGES=("1 25 run" "2 70 save" "3 343 db" "4 97 gps" "6 261 performance")
+s_round() {  # theme size
+  local p tab id name
+  for p in "${S_PAGES[@]}"; do
+    read -r tab id name <<<"$p"
+    ui click "$tab" >/dev/null
+    ui expect-visible "$id" >/dev/null || { echo "$name: control $id not shown"; return 1; }
+    sleep 0.6
+    e2e_shot "screens-$S_TAG-$1-$2-$name" || return 1
+  done
+  ui click 1 >/dev/null
+  ui click 180 >/dev/null
+  ui expect-visible 182 >/dev/null || return 1
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-catalog" || return 1
+  ui click 195 >/dev/null
+}
+s_sizes() {  # theme
+  if [ "${E2E_DPI:-96}" = 96 ]; then
+    ui size 1100 740 >/dev/null
+    sleep 0.5
+    s_round "$1" 1100x740 || return 1
+  fi
+  ui maximize >/dev/null
+  sleep 0.8
+  s_round "$1" max
+}
+e2e_check "screens: dark theme" s_sizes dark
+ui click 5 >/dev/null
+sleep 0.5
+e2e_check "screens: light theme" s_sizes light
+ui click 5 >/dev/null
+e2e_stop

@@ -1,9 +1,12 @@
 #pragma once
 // "Pomoc" (F1): the workshop's guide in the default browser.
+#include "model/error.h"
+
 namespace vt::ui {
 
 // Writes the guide carried in the program file into the data folder and
-// opens it; a failure is shown to the user.
-void openGuide();
+// opens it. The caller shows a failure; no lock may be held (the message box
+// that shows it runs its own loop).
+Status openGuide();
 
 }  // namespace vt::ui

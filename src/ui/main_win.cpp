@@ -113,7 +113,8 @@ bool keyboard(const MSG& m) {
         w.spaceLatch = false;
     }
     if (m.wParam == VK_F1) {
-        if (down && !repeat && !w.modal) openGuide();
+        if (down && !repeat && !w.modal)
+            if (Status st = openGuide(); !st) showError(st.error());
         return true;
     }
     if (m.wParam == VK_ESCAPE && down && w.page == "run" && w.liveShown) {

@@ -127,6 +127,7 @@ void layout() {
     view::ProHeader hd = view::proHeader(W);
     for (std::size_t i = 0; i < view::kTabIds.size(); ++i) placeRect(view::kTabIds[i], hd.tabs[i]);
     placeRect(5, hd.theme);
+    placeRect(7, hd.help);
     view::Rect g = hd.gnss;
     if (g.right < g.left + 1) g.right = g.left + 1;
     placeRect(8, g);

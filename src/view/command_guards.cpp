@@ -31,7 +31,7 @@ bool routesSelect(int id) {
     }
 }
 
-bool isDialogAction(int id) { return id == 185 || in(id, 172, 176) || id == 158 || id == 135 || id == 420; }
+bool isDialogAction(int id) { return id == 7 || id == 185 || in(id, 172, 176) || id == 158 || id == 135 || id == 420; }
 
 GuardResult clickGuard(int id, const GuardInputs& s) {
     auto refuse = [](const char* text) { return GuardResult{GuardOutcome::Refuse, text}; };

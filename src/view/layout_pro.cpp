@@ -26,8 +26,12 @@ ProHeader proHeader(int W) {
         h.tabs[i] = {x, 18, x + widths[i], 63};
         x += widths[i] + 7;
     }
-    h.theme = {W - 105, 18, W - 15, 63};
-    h.gnss = {h.tabs[4].right + 4, 18, W - 117, 63};
+    // "Pomoc" and "Motyw" share what "Motyw" alone once took, and a little
+    // of the link label's strip: at 1280 the label still shows the port and
+    // its rate.
+    h.theme = {W - 85, 18, W - 15, 63};
+    h.help = {W - 161, 18, W - 91, 63};
+    h.gnss = {h.tabs[4].right + 4, 18, W - 173, 63};
     return h;
 }
 

@@ -15,6 +15,7 @@ struct ProLayout {
 
 struct ProHeader {
     std::array<Rect, 5> tabs;  // "Pomiar", "Pojazd", "Archiwum", "GPS / ustawienia", "Osiągi"
+    Rect help;                 // "Pomoc" (F1)
     Rect theme;                // "Motyw"
     Rect gnss;                 // label 8
 };

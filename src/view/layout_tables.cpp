@@ -45,6 +45,7 @@ std::vector<ControlSpec> headerControls() {
         button(4, "GPS / ustawienia", "all"),
         label(8, "GNSS offline", "all", F::Small),
         button(5, "Motyw", "all"),
+        button(7, "Pomoc", "all"),
         label(9, kStatusReady, "hidden"),
     };
 }

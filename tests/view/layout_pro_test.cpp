@@ -31,9 +31,12 @@ TEST(ProHeader, TabsRunFrom212SevenPixelsApart) {
         EXPECT_EQ(narrow.tabs[i], (Rect{x, 18, x + widths[i], 63}));
         x += widths[i] + 7;
     }
-    EXPECT_EQ(narrow.theme, (Rect{1279 - 105, 18, 1279 - 15, 63}));
+    EXPECT_EQ(narrow.theme, (Rect{1279 - 85, 18, 1279 - 15, 63}));
+    EXPECT_EQ(narrow.help, (Rect{1279 - 161, 18, 1279 - 91, 63}));
     EXPECT_EQ(narrow.gnss.left, narrow.tabs[4].right + 4);
-    EXPECT_EQ(narrow.gnss.right, 1279 - 117);
+    EXPECT_EQ(narrow.gnss.right, 1279 - 173);
+    // The link label keeps room for "GNSS COM5 | 25.0 Hz | UBX" from 1280 on.
+    for (int W : {1280, 1366, 1920}) EXPECT_GE(proHeader(W).gnss.width(), 145) << W;
     ProHeader wide = proHeader(1280);
     EXPECT_EQ(wide.tabs[0], (Rect{212, 18, 336, 63}));
     EXPECT_EQ(wide.tabs[4].width(), 132);

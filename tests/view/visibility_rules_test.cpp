@@ -139,7 +139,7 @@ TEST(CommandRoutes, ClickSelectAndDialogIds) {
     for (int id : {7, 24, 29, 86, 90, 99, 166, 181, 258, 295, 322, 420, 426, 430}) EXPECT_FALSE(routesClick(id)) << id;
     for (int id : {11, 30, 42, 81, 187, 249, 252, 254}) EXPECT_TRUE(routesSelect(id)) << id;
     EXPECT_FALSE(routesSelect(18));
-    for (int id : {135, 158, 172, 176, 185, 420}) EXPECT_TRUE(isDialogAction(id)) << id;
+    for (int id : {7, 135, 158, 172, 176, 185, 420}) EXPECT_TRUE(isDialogAction(id)) << id;
     EXPECT_FALSE(isDialogAction(177));
 }
 

@@ -14,8 +14,6 @@ namespace vt {
 
 namespace {
 
-bool inProgress(const std::string& c) { return c == "armed" || c == "recording" || c == "coasting"; }
-
 Json curveOfRun(const Run& r) {
     const Json& c = get(r.result(), "curve");
     return c.is_array() ? c : Json::array();
@@ -253,9 +251,10 @@ void CaptureDriver::tickLocked(MonoTime now) {
 
     StatusSnapshot snap = g_.snapshot();
     const Json& st = snap.fields;
-    std::string capture = str(st, "capture");
+    // As the snapshot saw it: the hooks below may move the capture on.
+    CaptureState capture = captureStateFrom(str(st, "capture")).value_or(CaptureState::idle);
 
-    std::string phase = countdown.running() ? "countdown" : capture;
+    std::string phase = countdown.running() ? "countdown" : captureStateName(capture);
     if (phase != lastPhase) {
         lastPhase = phase;
         startupStage(app_, "phase=" + phase + " samples=" + std::to_string(static_cast<long long>(num(st, "raw_count"))));
@@ -268,7 +267,7 @@ void CaptureDriver::tickLocked(MonoTime now) {
     takeOver(st);
 
     if (!countdown.running()) {
-        if (inProgress(capture)) {
+        if (captureInProgress(capture)) {
             displayedCurve = snap.curve;
             chartDemo = false;
         } else if (currentRun) {
@@ -281,7 +280,7 @@ void CaptureDriver::tickLocked(MonoTime now) {
         }
     }
 
-    if (capture == "failed" && !countdown.running()) say("Pomiar odrzucony: " + str(st, "error"));
+    if (capture == CaptureState::failed && !countdown.running()) say("Pomiar odrzucony: " + str(st, "error"));
 
     if (hooks.displayAfter) hooks.displayAfter(st);
     lastResult = snap.result;

@@ -85,7 +85,7 @@ void installDriverHooks() {
 }
 
 bool anyFormListOpen() {
-    for (int id : {11, 18, 23, 30})
+    for (Ctl id : {Ctl::Vehicle, Ctl::Drive, Ctl::RunKind, Ctl::Comparison})
         if (HWND h = control(id); h && SendMessageW(h, CB_GETDROPPEDSTATE, 0, 0)) return true;
     return false;
 }
@@ -104,18 +104,18 @@ bool keyboard(const MSG& m) {
         if (repeat) return true;
         w.spaceLatch = false;
     }
-    if (m.wParam == VK_ESCAPE && down && w.page == "run" && w.liveShown) {
+    if (m.wParam == VK_ESCAPE && down && w.page == Page::Run && w.liveShown) {
         std::lock_guard<std::mutex> lock(globalLock());
         w.liveDismissed = true;
         syncRunState();
         updateLiveVisibility();
         return true;
     }
-    if (m.wParam == VK_SPACE && down && w.page == "run" && !anyFormListOpen()) {
+    if (m.wParam == VK_SPACE && down && w.page == Page::Run && !anyFormListOpen()) {
         w.spaceLatch = true;
         if (repeat || w.modal || w.tickRunning) return true;
         if (!armIdle()) return true;
-        if (Status st = command(25, 0); !st) showError(st.error());
+        if (Status st = command(Ctl::Arm, 0); !st) showError(st.error());
         return true;
     }
     return false;

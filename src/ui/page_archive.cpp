@@ -47,7 +47,7 @@ void repaintChart() {
     InvalidateRect(win().hwnd, &r, FALSE);
 }
 
-void fillWithIds(int id, std::vector<std::string>& shown, std::vector<std::string>&& items,
+void fillWithIds(Ctl id, std::vector<std::string>& shown, std::vector<std::string>&& items,
                  const std::vector<std::int64_t>& ids, std::int64_t keep) {
     int sel = static_cast<int>(view::indexOfId(ids, keep));
     HWND h = control(id);
@@ -64,7 +64,7 @@ void fillWithIds(int id, std::vector<std::string>& shown, std::vector<std::strin
 
 // fillArchive: rows in, and every row whose id was selected selected again.
 void fillArchive(std::vector<std::string>&& rows, const std::vector<std::int64_t>& keep) {
-    HWND list = control(81);
+    HWND list = control(Ctl::ArchiveList);
     if (!list) return;
     ArchivePage& s = archivePage();
     IdSet kept(keep.begin(), keep.end());
@@ -89,9 +89,9 @@ void fillArchive(std::vector<std::string>&& rows, const std::vector<std::int64_t
 
 view::ListFilters filters() {
     view::ListFilters f;
-    f.search = get(340);
-    f.labelFilter = get(341);
-    f.sortKey = get(342);
+    f.search = get(Ctl::ArchiveSearch);
+    f.labelFilter = get(Ctl::ArchiveVehicleFilter);
+    f.sortKey = get(Ctl::ArchiveKindFilter);
     f.vehicleFilter = archivePage().vehicleFilter;
     f.favouritesOnly = archivePage().favouritesOnly;
     return f;
@@ -108,44 +108,44 @@ const Run* shownCurrent() {
 }
 
 void selectAll(bool on) {
-    if (HWND list = control(81)) SendMessageW(list, LB_SETSEL, on ? TRUE : FALSE, -1);
+    if (HWND list = control(Ctl::ArchiveList)) SendMessageW(list, LB_SETSEL, on ? TRUE : FALSE, -1);
     archiveSummaryUpdate();
 }
 
 // --- actions of the dispatcher (lock held) ------------------------------
 
-Status openSelected(int) {
+Status openSelected(Ctl) {
     Program& p = program();
-    std::int64_t id = itemID(archivePage().rowIds, 81);
+    std::int64_t id = itemID(archivePage().rowIds, Ctl::ArchiveList);
     if (id == 0) return fail("Wybierz pomiar");
     resetChartView();
     view::openRun(p.driver, p.db.db, id);
-    switchPage("run");
+    switchPage(Page::Run);
     return {};
 }
 
-Status referenceSelected(int) {
+Status referenceSelected(Ctl) {
     Program& p = program();
     resetChartView();
-    view::setRef(p.driver, p.db.db, itemID(archivePage().rowIds, 81));
+    view::setRef(p.driver, p.db.db, itemID(archivePage().rowIds, Ctl::ArchiveList));
     refreshArchive();
-    switchPage("run");
+    switchPage(Page::Run);
     repaintChart();
     return {};
 }
 
-Status referenceChosen(int) {
+Status referenceChosen(Ctl) {
     Program& p = program();
     resetChartView();
-    view::setRef(p.driver, p.db.db, itemID(archivePage().refIds, 30));
+    view::setRef(p.driver, p.db.db, itemID(archivePage().refIds, Ctl::Comparison));
     refreshArchive();
     repaintChart();
     return {};
 }
 
-Status favouritesOnly(int) {
+Status favouritesOnly(Ctl) {
     archivePage().favouritesOnly = !archivePage().favouritesOnly;
-    set(161, archivePage().favouritesOnly ? "★ Ulubione" : "Wszystkie auta");
+    set(Ctl::AllCars, archivePage().favouritesOnly ? "★ Ulubione" : "Wszystkie auta");
     refreshArchive();
     return {};
 }
@@ -165,7 +165,7 @@ Status compareTwo() {
     view::setRef(p.driver, p.db.db, recordId(vt::get(*e, "report_reference")));
     refreshArchive();
     view::openRun(p.driver, p.db.db, recordId(*e));
-    switchPage("run");
+    switchPage(Page::Run);
     repaintChart();
     return {};
 }
@@ -184,25 +184,25 @@ Status stockToMod() {
     formState().pendingCatalog.reset();
     formState().nextRunName.clear();
     archivePage().favouritesOnly = false;
-    set(161, "Wszystkie auta");
-    set(312, "Nazwa pomiaru");
+    set(Ctl::AllCars, "Wszystkie auta");
+    set(Ctl::RunName, "Nazwa pomiaru");
     refreshArchive();
     view::FormAccess& form = formControls();
-    form.select(11, 0);
+    form.select(Ctl::Vehicle, 0);
     if (vehicle != 0) {
         std::size_t at = view::indexOfId(archivePage().vehicleIds, vehicle);
-        if (at != 0) form.select(11, static_cast<int>(at));
+        if (at != 0) form.select(Ctl::Vehicle, static_cast<int>(at));
     }
-    setChecked(131, true);
-    setChecked(24, isTrue(profile, "coast"));
+    setChecked(Ctl::Advanced, true);
+    setChecked(Ctl::Coast, isTrue(profile, "coast"));
     view::loadParameters(form, &profile);
-    form.select(23, 0);
-    for (int b : {164, 165})
+    form.select(Ctl::RunKind, 0);
+    for (Ctl b : {Ctl::Stock, Ctl::Modified})
         if (HWND h = control(b)) InvalidateRect(h, nullptr, FALSE);
     resetChartView();
     view::setRef(p.driver, p.db.db, id);
     refreshArchive();
-    switchPage("run");
+    switchPage(Page::Run);
     repaintChart();
     setStatus("Wczytano parametry SERII. Sprawdź pogodę i rozpocznij MOD.");
     return {};
@@ -210,26 +210,26 @@ Status stockToMod() {
 
 // --- the archive page's own events, before the dispatcher ----------------
 
-bool archiveEvent(int id, int code, HWND) {
+bool archiveEvent(Ctl id, int code, HWND) {
     if (!archivePage().ready) return false;
-    if ((id == 340 && code == EN_CHANGE) || ((id == 341 || id == 342) && code == CBN_SELCHANGE)) {
+    if ((id == Ctl::ArchiveSearch && code == EN_CHANGE) || ((id == Ctl::ArchiveVehicleFilter || id == Ctl::ArchiveKindFilter) && code == CBN_SELCHANGE)) {
         if (archivePage().quiet) return true;
         std::lock_guard<std::mutex> lock(globalLock());
         refreshArchive();
         return true;
     }
-    if (id == 345 || id == 346 || (id >= 390 && id <= 415)) return carEvent(id, code);
+    if (id == Ctl::Vehicles || id == Ctl::MoreOptions || within(id, Ctl::CarsSearchLabel, Ctl::AllVehicles)) return carEvent(id, code);
     if (code != BN_CLICKED) return false;
     Status result;
-    if (id == 334) {
+    if (id == Ctl::DiagnosticsExport) {
         std::lock_guard<std::mutex> lock(globalLock());
         result = program().driver.exportDiagnosticLog();
-    } else if (id == 343 || id == 344) {
+    } else if (id == Ctl::CompareTwo || id == Ctl::StockToModified) {
         std::lock_guard<std::mutex> lock(globalLock());
         if (program().busy() || program().receiver.performance.running) {
             setStatus("Zakończ pomiar");
         } else {
-            result = id == 343 ? compareTwo() : stockToMod();
+            result = id == Ctl::CompareTwo ? compareTwo() : stockToMod();
         }
     } else {
         return false;
@@ -306,52 +306,53 @@ DailyCopy& dailyCopy() {
 }
 
 void createArchiveControls() {
-    makeControl(340, L"EDIT", "", "db", kEdit);
-    if (HWND h = control(340))
+    makeControl(Ctl::ArchiveSearch, L"EDIT", "", Page::Db, kEdit);
+    if (HWND h = control(Ctl::ArchiveSearch))
         SendMessageW(h, kCueBanner, TRUE, reinterpret_cast<LPARAM>(L"Szukaj auta lub pomiaru"));
-    makeControl(341, L"COMBOBOX", "", "db", kDropDown);
-    fillCombo(341, {"Wszystkie", "SERIA", "MOD"}, 0);
-    makeControl(342, L"COMBOBOX", "", "db", kDropDown);
-    fillCombo(342, {"Data", "Pojazd", "Moc", "Moment"}, 0);
-    makeControl(343, L"BUTTON", "Porównaj dwa", "db", kPushButton);
-    makeControl(344, L"BUTTON", "SERIA → nowy MOD", "db", kPushButton);
-    makeControl(330, L"BUTTON", "Pogoda ręczna", "gps", kCheckBox);
-    makeControl(334, L"BUTTON", "Eksport diagnostyki", "gps", kPushButton);
+    makeControl(Ctl::ArchiveVehicleFilter, L"COMBOBOX", "", Page::Db, kDropDown);
+    fillCombo(Ctl::ArchiveVehicleFilter, {"Wszystkie", "SERIA", "MOD"}, 0);
+    makeControl(Ctl::ArchiveKindFilter, L"COMBOBOX", "", Page::Db, kDropDown);
+    fillCombo(Ctl::ArchiveKindFilter, {"Data", "Pojazd", "Moc", "Moment"}, 0);
+    makeControl(Ctl::CompareTwo, L"BUTTON", "Porównaj dwa", Page::Db, kPushButton);
+    makeControl(Ctl::StockToModified, L"BUTTON", "SERIA → nowy MOD", Page::Db, kPushButton);
+    makeControl(Ctl::ManualWeather, L"BUTTON", "Pogoda ręczna", Page::Gps, kCheckBox);
+    makeControl(Ctl::DiagnosticsExport, L"BUTTON", "Eksport diagnostyki", Page::Gps, kPushButton);
 }
 
 // After the card pages exist: the archive buttons offered by the menu leave
 // the page, and the page's events are handled from now on.
 void finishArchiveControls() {
-    for (int id : view::kArchiveMenu) setTag(id, "hidden");
+    for (Ctl id : view::kArchiveMenu) setTag(id, Tag::hidden());
     archivePage().ready = true;
 }
 
-Status dialogAction(int id) { return handleArchiveAction(id); }
+Status dialogAction(Ctl id) { return handleArchiveAction(id); }
 
 PageModule archiveModule([] {
     onCreate(CreateSlot::ArchiveExtras, createArchiveControls);
     onCreate(CreateSlot::Performance, finishArchiveControls);
     onRefreshLists([] { refreshArchive(); });
-    onPageShown("db", [] { refreshArchive(); });
-    onLayout("db", [](int, int) { showControl(413, archivePage().vehicleFilter != 0); });
+    onPageShown(Page::Db, [] { refreshArchive(); });
+    onLayout(Page::Db, [](int, int) { showControl(Ctl::AllVehicles, archivePage().vehicleFilter != 0); });
     onPreCommand(archiveEvent);
-    onSelect(81, [](int) {
+    onSelect(Ctl::ArchiveList, [](Ctl) {
         archiveSummaryUpdate();
         return Status{};
     });
-    onSelect(30, referenceChosen);
-    onClick(82, openSelected);
-    onClick(83, referenceSelected);
-    onClick(161, favouritesOnly);
-    onClick(170, [](int) {
+    onSelect(Ctl::Comparison, referenceChosen);
+    onClick(Ctl::OpenRun, openSelected);
+    onClick(Ctl::SetReference, referenceSelected);
+    onClick(Ctl::AllCars, favouritesOnly);
+    onClick(Ctl::SelectAll, [](Ctl) {
         selectAll(true);
         return Status{};
     });
-    onClick(171, [](int) {
+    onClick(Ctl::SelectNone, [](Ctl) {
         selectAll(false);
         return Status{};
     });
-    for (int id = 172; id <= 176; ++id) onDialogAction(id, [id] { return dialogAction(id); });
+    for (Ctl id : {Ctl::DeleteSelected, Ctl::DeleteVisible, Ctl::MakeCopy, Ctl::RestoreCopy, Ctl::CopiesFolder})
+        onDialogAction(id, [id] { return dialogAction(id); });
     onDriverHooks([](DriverHooks& h) {
         DailyCopy& d = dailyCopy();
         d.folder = [] { return archiveDirFor(program().programFile); };
@@ -377,7 +378,7 @@ ArchivePage& archivePage() {
 
 std::vector<std::int64_t> archiveSelectionIds() {
     std::vector<std::int64_t> out;
-    HWND list = control(81);
+    HWND list = control(Ctl::ArchiveList);
     if (!list) return out;
     const auto& ids = archivePage().rowIds;
     for (std::size_t i = 0; i < ids.size(); ++i)
@@ -401,10 +402,10 @@ void retakeShownRuns() {
 }
 
 void refreshArchive() {
-    if (!archivePage().ready && !control(81)) return;
+    if (!archivePage().ready && !control(Ctl::ArchiveList)) return;
     Program& p = program();
     ArchivePage& s = archivePage();
-    std::int64_t vehicle = itemID(s.vehicleIds, 11);
+    std::int64_t vehicle = itemID(s.vehicleIds, Ctl::Vehicle);
     std::vector<std::int64_t> keep = archiveSelectionIds();
     view::RunLists l = view::buildLists(p.db.db, filters());
     // Two cards may read alike; the selector's item data must follow the ids.
@@ -412,8 +413,8 @@ void refreshArchive() {
     s.vehicleIds = std::move(l.vehicleIds);
     s.refIds = std::move(l.refIds);
     s.rowIds = std::move(l.archiveIds);
-    fillWithIds(11, s.vehicleItems, std::move(l.vehicleItems), s.vehicleIds, vehicle);
-    fillWithIds(30, s.refItems, std::move(l.refItems), s.refIds, p.driver.refId);
+    fillWithIds(Ctl::Vehicle, s.vehicleItems, std::move(l.vehicleItems), s.vehicleIds, vehicle);
+    fillWithIds(Ctl::Comparison, s.refItems, std::move(l.refItems), s.refIds, p.driver.refId);
     fillArchive(std::move(l.archiveRows), keep);
     archiveSummaryUpdate();
 }
@@ -423,24 +424,24 @@ void archiveSummaryUpdate() {
     auto sel = archiveSelectionIds();
     view::ArchiveSummary s = view::archiveSummary(p.db.db, sel, archivePage().rowIds.size(), shownCurrent(), shownRef(),
                                                   win().exportRunning);
-    set(160, s.selection);
-    set(86, s.details);
+    set(Ctl::RecentLabel, s.selection);
+    set(Ctl::Repeatability, s.details);
     for (const auto& [id, on] : s.enabled) enable(id, on);
 }
 
-Status handleArchiveAction(int id) {
+Status handleArchiveAction(Ctl id) {
     if (win().modal) return {};
     ModalScope modal;
     view::ArchiveEnv env = archiveEnv();
     switch (id) {
-        case 174: return view::archiveCopyNow(env);
-        case 175: return view::restoreArchive(env);
-        case 176: return view::openArchiveFolder(env);
-        case 172: case 173: {
+        case Ctl::MakeCopy: return view::archiveCopyNow(env);
+        case Ctl::RestoreCopy: return view::restoreArchive(env);
+        case Ctl::CopiesFolder: return view::openArchiveFolder(env);
+        case Ctl::DeleteSelected: case Ctl::DeleteVisible: {
             IdSet ids;
             {
                 std::lock_guard<std::mutex> lock(globalLock());
-                if (id == 172) {
+                if (id == Ctl::DeleteSelected) {
                     for (std::int64_t i : archiveSelectionIds()) ids.insert(i);
                 } else {
                     ids.insert(archivePage().rowIds.begin(), archivePage().rowIds.end());
@@ -455,11 +456,11 @@ Status handleArchiveAction(int id) {
 Status moreArchive() {
     HMENU menu = CreatePopupMenu();
     if (!menu) return fail("Nie można otworzyć menu");
-    for (int id : view::kArchiveMenu) {
+    for (Ctl id : view::kArchiveMenu) {
         HWND h = control(id);
         UINT flags = MF_STRING;
         if (!h || !IsWindowEnabled(h)) flags |= MF_GRAYED | MF_DISABLED;
-        AppendMenuW(menu, flags, static_cast<UINT_PTR>(id), wide(get(id)).c_str());
+        AppendMenuW(menu, flags, static_cast<UINT_PTR>(number(id)), wide(get(id)).c_str());
     }
     POINT pt{};
     GetCursorPos(&pt);
@@ -468,8 +469,9 @@ Status moreArchive() {
     win().modal = false;
     DestroyMenu(menu);
     if (chosen == 0) return {};
-    if (chosen >= 173 && chosen <= 176) return handleArchiveAction(chosen);
-    return command(chosen, 0);
+    Ctl picked = ctlOf(chosen);
+    if (within(picked, Ctl::DeleteVisible, Ctl::CopiesFolder)) return handleArchiveAction(picked);
+    return command(picked, 0);
 }
 
 }  // namespace vt::ui

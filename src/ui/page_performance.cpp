@@ -28,18 +28,18 @@ void createPerformance() {
 }
 
 Status qualityOf(const Run* run) {
-    return view::showQuality(pageControls(), run, program().db.db, [](const std::string& p) { switchPage(p); });
+    return view::showQuality(pageControls(), run, program().db.db, [](Page p) { switchPage(p); });
 }
 
 // Rows 6, 261–269, 290 and 294; with the global lock held.
-Status performanceRow(int id) {
+Status performanceRow(Ctl id) {
     Program& p = program();
     view::PerformanceEnv env;
     env.g = &p.receiver;
     env.countdownRunning = p.driver.countdownRunning();
     env.dataDir = p.app.dataDir;
     env.exports = exportContext();
-    env.showPage = [](const std::string& page) { switchPage(page); };
+    env.showPage = [](Page page) { switchPage(page); };
     env.status = [](const std::string& s) { setStatus(s); };
     env.archiveRun = []() -> Result<const Run*> {
         return view::oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
@@ -50,7 +50,7 @@ Status performanceRow(int id) {
     };
     // The recovery file may be in the middle of a background rewrite; on
     // Windows a read then fails, and the copy would miss the newest samples.
-    if (id == 294) p.driver.finishRecoveryWrites();
+    if (id == Ctl::RecoverGps) p.driver.finishRecoveryWrites();
     Status s = view::performanceCommand(id, env, std::chrono::steady_clock::now());
     syncRunState();
     return s;
@@ -58,7 +58,7 @@ Status performanceRow(int id) {
 
 // 221 "Jakość pomiaru" of the archive's one run (the guard has checked the
 // selection count).
-Status archiveQuality(int) {
+Status archiveQuality(Ctl) {
     auto run = view::oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
     if (!run) return std::unexpected(run.error());
     return qualityOf(*run);
@@ -73,7 +73,7 @@ void paintTiles(HDC dc, int W, int H) {
 void hookTick(DriverHooks& h) {
     h.performanceTick = [](MonoTime now) {
         Program& p = program();
-        bool shown = win().page == view::kPerformancePage;
+        bool shown = win().page == Page::Performance;
         double hz = shown ? num(p.receiver.status(), "hz") : 0;
         view::performanceTick(pageControls(), p.receiver, p.driver.countdownRunning(), shown, hz, now);
     };
@@ -81,9 +81,9 @@ void hookTick(DriverHooks& h) {
 
 PageModule performanceModule([] {
     onCreate(CreateSlot::Performance, createPerformance);
-    onLayout(view::kPerformancePage, [](int W, int H) { placePage(view::layoutPerformance(W, H)); });
-    for (int id : {6, 261, 262, 264, 268, 269, 290, 294}) onClick(id, performanceRow);
-    onClick(221, archiveQuality);
+    onLayout(Page::Performance, [](int W, int H) { placePage(view::layoutPerformance(W, H)); });
+    for (Ctl id : {Ctl::TabPerformance, Ctl::PerfArm, Ctl::PerfFinish, Ctl::PerfFromArchive, Ctl::PerfQuality, Ctl::PerfCsv, Ctl::QualityBack, Ctl::RecoverGps}) onClick(id, performanceRow);
+    onClick(Ctl::ArchiveQuality, archiveQuality);
     onPaint(PaintSlot::Performance, paintTiles);
     onDriverHooks(hookTick);
 });

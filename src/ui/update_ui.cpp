@@ -52,7 +52,7 @@ Status installUpdate() {
     return handleLocalUpdate(modal, busy, env);
 }
 
-PageModule updateModule([] { onDialogAction(135, installUpdate); });
+PageModule updateModule([] { onDialogAction(Ctl::InstallUpdate, installUpdate); });
 
 }  // namespace
 

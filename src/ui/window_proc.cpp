@@ -33,7 +33,8 @@ void paint(HWND h) {
 void onCommand(WPARAM wp, LPARAM lp) {
     WindowState& w = win();
     if (w.modal || w.tickRunning) return;
-    int id = LOWORD(wp), code = HIWORD(wp);
+    Ctl id = view::ctlOf(LOWORD(wp));
+    int code = HIWORD(wp);
     for (auto& pre : hooks::table().pre)
         if (pre(id, code, reinterpret_cast<HWND>(lp))) return;
     if (code == 0 && view::isDialogAction(id)) {
@@ -153,7 +154,7 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HSCROLL: {
             auto& hs = hooks::table().hscroll;
             auto it = hs.find(w.page);
-            if (w.page == "studio" && it != hs.end() && !it->second.empty()) {
+            if (w.page == Page::Studio && it != hs.end() && !it->second.empty()) {
                 for (auto& f : it->second) f(wp, lp);
                 return 0;
             }
@@ -167,7 +168,7 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
             auto& cm = hooks::table().chart;
             if (w.chartDragging && cm.drag) cm.drag(x);
-            if (w.page == "run") {
+            if (w.page == Page::Run) {
                 w.cursorX = x;
                 const view::Rect& c = w.chart;
                 w.cursorOverChart = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;

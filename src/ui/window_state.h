@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/capture_state.h"
 #include "view/layout_geometry.h"
+#include "ui/ids.h"
 
 namespace vt::ui {
 
@@ -21,7 +23,7 @@ struct WindowState {
     HWND hwnd = nullptr;
     HINSTANCE instance = nullptr;
     int width = 0, height = 0;  // client size, refreshed by every layout
-    std::string page = "run";
+    Page page = Page::Run;
     view::Rect chart;
 
     bool uiReady = false;
@@ -39,7 +41,7 @@ struct WindowState {
 
     // The capture state as of the last tick or command (see syncRunState).
     bool countdown = false;
-    std::string capture = "idle";
+    CaptureState capture = CaptureState::idle;
     bool performanceActive = false;
 
     bool safeUi = false;

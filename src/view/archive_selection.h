@@ -12,11 +12,12 @@
 #include "model/error.h"
 #include "model/json.h"
 #include "model/run.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
 // The archive buttons the "Więcej opcji…" menu offers, in its order.
-inline constexpr std::array<int, 11> kArchiveMenu = {83, 84, 85, 87, 89, 102, 221, 174, 175, 176, 173};
+inline constexpr std::array<Ctl, 11> kArchiveMenu = {Ctl::SetReference, Ctl::ExportCsv, Ctl::OpenReports, Ctl::ReportSvg, Ctl::Recompute, Ctl::SeriesRepeatability, Ctl::ArchiveQuality, Ctl::MakeCopy, Ctl::RestoreCopy, Ctl::CopiesFolder, Ctl::DeleteVisible};
 
 // The selected runs in database order; with nothing selected the current
 // run alone, when there is one.
@@ -33,8 +34,8 @@ Result<Json> selectedArchiveExport(const Database& db, const std::vector<std::in
 struct ArchiveSummary {
     std::string selection;  // label 160
     std::string details;    // label 86
-    std::vector<std::pair<int, bool>> enabled;  // control id, enabled
-    bool isEnabled(int id) const;
+    std::vector<std::pair<Ctl, bool>> enabled;
+    bool isEnabled(Ctl id) const;
 };
 // selected: the ids of the selected rows; rows: how many rows the list shows.
 ArchiveSummary archiveSummary(const Database& db, const std::vector<std::int64_t>& selected, std::size_t rows,

@@ -9,8 +9,6 @@
 
 namespace vt::view {
 
-inline constexpr const char* kPerformancePage = "performance";
-inline constexpr const char* kQualityPage = "quality";
 inline constexpr const char* kPerfNoRun = "Brak pomiaru";
 
 // Button 6 "Osiągi" (on every page), then the page's own controls.

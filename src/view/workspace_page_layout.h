@@ -14,7 +14,6 @@ struct AppState;
 
 namespace vt::view {
 
-inline constexpr const char* kWorkspacePage = "extra";
 inline constexpr const char* kWorkspaceBusy = "Zakończ pomiar";
 inline constexpr const char* kWorkspaceSaved = "Zapisano preferencje";
 

@@ -1,27 +1,19 @@
 #include "capture/log_import.h"
 
-#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
-#include <mutex>
 
-#include "capture/global_lock.h"
 #include "gnss/gga.h"
 #include "gnss/parser.h"
-#include "platform/clock.h"
+#include "model/profile.h"
 
 namespace vt {
 
 namespace {
 
-constexpr auto kPoll = std::chrono::milliseconds(250);
-constexpr auto kSilent = std::chrono::seconds(2);  // the capture's "link alive" limit
 constexpr const char* kRefused = "Pomiar odrzucony: ";
-
-MonoTime atSeconds(double s) {
-    return MonoTime{} + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
-}
-double seconds(MonoTime t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 long long epochKey(double secondsOfDay) { return std::llround(secondsOfDay * 100); }
 
@@ -90,70 +82,93 @@ std::string onlyTalker(std::string_view log, const std::string& keep) {
     return out;
 }
 
-class Player {
-public:
-    Player(gps& g, ManualClock& clk) : g_(g), clk_(clk) {}
+constexpr double kTransitionSeconds = 1.5;
+constexpr double kCoastSeconds = 15;
 
-    void deliver(const Sample& s) {
-        double now = seconds(clk_.now());
-        if (!anchored_) {
-            anchored_ = true;
-            offset_ = now - s.t;
-            nextPoll_ = clk_.now() + kPoll;
-        } else if (s.t + offset_ < now) {
-            offset_ = now - s.t;
-        }
-        advanceTo(atSeconds(s.t + offset_));
-        g_.deliver({Record(s)});
-    }
-    void runOn(std::chrono::milliseconds d) {
-        if (nextPoll_ == MonoTime{}) nextPoll_ = clk_.now() + kPoll;
-        advanceTo(clk_.now() + d);
-    }
+// A run's profile as arming makes it: what the form (or a card made from a
+// run) carried over from another run does not belong to a new one.
+Result<Json> runProfile(const Json& params) {
+    auto p = vt::profile(params);
+    if (!p) return std::unexpected(p.error());
+    for (const char* k : {"original_run_id", "previous_mass", "previous_grade", "grade_source", "grade_uncertainty",
+                          "weather_heading_ok", "weather_alt_ok", "detected_end_rpm", "end_detection"})
+        p->erase(k);
+    return p;
+}
 
-private:
-    void advanceTo(MonoTime when) {
-        while (nextPoll_ <= when) {
-            clk_.set(nextPoll_);
-            // The periodic driver's poll, for its loss-of-signal rules. They
-            // act only once the link has been silent for over 2 s; on a live
-            // link a poll changes nothing, and a log's ten minutes of polls
-            // would cost more than its pulls.
-            if (!g_.lastArrival || nextPoll_ - *g_.lastArrival > kSilent) (void)g_.snapshot();
-            // A long hole: every further poll sees the same dead link.
-            if (g_.lastArrival && nextPoll_ - *g_.lastArrival > std::chrono::seconds(3) && when - nextPoll_ > kPoll) {
-                nextPoll_ += ((when - nextPoll_) / kPoll) * kPoll;
-                continue;
-            }
-            nextPoll_ += kPoll;
-        }
-        if (when > clk_.now()) clk_.set(when);
+const char* endName(PullEnd e) {
+    switch (e) {
+        case PullEnd::shift: return "shift";
+        case PullEnd::gap: return "gap";
+        case PullEnd::logEnd: return "log_end";
+        default: return "lift";
     }
+}
 
-    gps& g_;
-    ManualClock& clk_;
-    bool anchored_ = false;
-    double offset_ = 0;
-    MonoTime nextPoll_{};
+ImportedPull stored(const Json& full, std::int64_t id) {
+    ImportedPull p;
+    p.capture = CaptureState::done;
+    p.runId = id;
+    // The summary without the thousands of curve points: those are in
+    // the stored run.
+    p.result = Json::object();
+    for (auto it = full.begin(); it != full.end(); ++it)
+        if (it.key() != "curve" && it.key() != "curve_before_rpm_filter") p.result[it.key()] = it.value();
+    p.final = !(get(full, "final").is_boolean() && !get(full, "final").get<bool>());
+    p.refusal = str(full, "refusal");
+    return p;
+}
+
+// The run of one found pull: its samples, the 1.5 s after it as the
+// transition, and the coast-down when one was plausibly driven. The
+// skipped pull's reason when it cannot be one.
+struct PullRun {
+    Json profile;
+    Samples raw;
+    std::string coastNote;
+    std::string reason;
 };
 
-ImportedPull outcome(const gps& g) {
-    ImportedPull p;
-    p.capture = g.capture;
-    if (g.capture == CaptureState::done) {
-        p.runId = g.runId;
-        // The summary without the thousands of curve points: those are in
-        // the stored run.
-        const Json& full = *g.result;
-        p.result = Json::object();
-        for (auto it = full.begin(); it != full.end(); ++it)
-            if (it.key() != "curve" && it.key() != "curve_before_rpm_filter") p.result[it.key()] = it.value();
-        p.final = !(get(full, "final").is_boolean() && !get(full, "final").get<bool>());
-        p.refusal = str(full, "refusal");
-    } else {
-        p.message = g.message;
+PullRun pullRun(const Samples& log, const PullStretch& p, const Json& base) {
+    PullRun r;
+    r.profile = base;
+    Json& prof = r.profile;
+    if (isTrue(prof, "auto_end")) {
+        // As the capture's automatic end: the range ends where the last
+        // full fit window before the end of the rise is centred.
+        double limit = p.t1 - 0.5 * num(prof, "smooth") - 0.12, endRpm = 0;
+        for (std::size_t i = p.last + 1; i-- > p.first;)
+            if (log[i].t <= limit && quality(log[i])) {
+                endRpm = 50 * std::floor(rpm(prof, log[i].v) / 50);
+                break;
+            }
+        if (endRpm - num(prof, "start_rpm") < 500) {
+            r.reason = "Za mały użyteczny zakres RPM";
+            return r;
+        }
+        prof["end_rpm"] = endRpm;
+        prof["detected_end_rpm"] = vt::round(0, rpm(prof, p.v1));
+        prof["end_detection"] = std::string("log_") + endName(p.end);
     }
-    return p;
+    std::size_t i = p.first;
+    for (; i <= p.last; ++i) r.raw.push_back(log[i]);
+    for (; i < log.size() && log[i].t <= p.t1 + kTransitionSeconds; ++i) {
+        r.raw.push_back(log[i]);
+        r.raw.back().setPhase("transition");
+    }
+    // After a shift the car pulls on in the next gear: there was no
+    // coast-down to look for.
+    if (!isTrue(prof, "coast") || p.end == PullEnd::shift) return r;
+    CoastStretch c = coastAfter(log, p.last, p.t1 + kTransitionSeconds, kCoastSeconds, prof);
+    if (!c.found) {
+        r.coastNote = c.why;
+        return r;
+    }
+    for (std::size_t k = c.first; k <= c.last; ++k) {
+        r.raw.push_back(log[k]);
+        r.raw.back().setPhase("coast");
+    }
+    return r;
 }
 
 }  // namespace
@@ -227,30 +242,59 @@ Result<ImportReport> importLog(std::string_view log, const Json& params, const s
     }
     rep.samples = samples.size();
 
-    ManualClock clk;
-    gps g(hooks, clk.fn());
-    g.link = "online";
-    {
-        std::lock_guard<std::mutex> lock(globalLock());
-        if (auto st = g.arm(params, label); !st) return std::unexpected(st.error());
-    }
-    Player player(g, clk);
-    bool armed = true;
-    for (const Sample& s : samples) {
-        std::lock_guard<std::mutex> lock(globalLock());
-        if (!armed) break;
-        player.deliver(s);
-        if (g.capture == CaptureState::done || g.capture == CaptureState::failed) {
-            rep.pulls.push_back(outcome(g));
-            armed = all && g.arm(params, label).has_value();
+    auto base = runProfile(params);
+    if (!base) return std::unexpected(base.error());
+    PullSearch how;
+    how.calibrated = has(params, "gear_speed");
+    const double origin = samples.front().t;
+    bool storedAny = false;
+    for (const PullStretch& p : findPulls(samples, *base, how)) {
+        ImportedPull out;
+        PullRun run;
+        if (p.reason.empty()) {
+            run = pullRun(samples, p, *base);
+            if (run.reason.empty()) {
+                if (hooks.applyRunWeather) hooks.applyRunWeather(run.profile, run.raw);
+                auto res = hooks.analyze ? hooks.analyze(run.raw, run.profile, true) : fail("Brak bazy pomiarów");
+                if (res && hooks.save) {
+                    auto id = hooks.save(run.profile, run.raw, *res, label, false);
+                    if (id) out = stored(*res, *id);
+                    else run.reason = id.error().message;
+                } else {
+                    run.reason = res ? "Brak bazy pomiarów" : res.error().message;
+                }
+            }
+        } else {
+            run.reason = p.reason;
         }
+        if (out.capture != CaptureState::done) out.message = run.reason;
+        out.coast = run.coastNote;
+        out.t0 = p.t0 - origin;
+        out.t1 = p.t1 - origin;
+        out.v0Kmh = 3.6 * p.v0;
+        out.v1Kmh = 3.6 * p.v1;
+        out.end = p.end;
+        bool analysed = p.reason.empty();
+        storedAny = storedAny || out.capture == CaptureState::done;
+        rep.pulls.push_back(std::move(out));
+        if (!all && analysed) break;
     }
-    {
-        std::lock_guard<std::mutex> lock(globalLock());
-        if (armed && g.busy()) {
-            bool wasArmed = g.capture == CaptureState::armed;
-            player.runOn(std::chrono::seconds(3));
-            if (!wasArmed && (g.capture == CaptureState::done || g.capture == CaptureState::failed)) rep.pulls.push_back(outcome(g));
+    if (!storedAny) {
+        double lowest = std::numeric_limits<double>::infinity();
+        for (const Sample& s : samples)
+            if (quality(s)) lowest = std::min(lowest, s.v);
+        const double arm = armingSpeed(*base);
+        char buf[256];
+        if (lowest >= arm) {
+            std::snprintf(buf, sizeof buf,
+                          "Prędkość nie spadła poniżej %.0f km/h — żaden przejazd nie mógł się zacząć; obniż start_rpm "
+                          "lub użyj --start-speed",
+                          3.6 * arm);
+            rep.reason = buf;
+        } else if (rep.pulls.empty()) {
+            rep.reason = "W dzienniku nie ma przyspieszania w jednym biegu";
+        } else {
+            rep.reason = "Żaden ze znalezionych przejazdów nie nadaje się do analizy";
         }
     }
     return rep;

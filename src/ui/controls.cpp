@@ -10,6 +10,7 @@
 #include "ui/draw.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
+#include "view/contrast.h"
 #include "ui/window_state.h"
 
 namespace vt::ui {
@@ -244,8 +245,8 @@ void drawButton(const DRAWITEMSTRUCT& di) {
         bool active = win().page == tabPage(id);
         bool hot = !active && (st.hovered || h > 0);
         if (active) {
-            view::Colour c = blendColor(p.accentFill, base, 0.48);
-            gradientCard(dc, r, 10, blendColor(c, p.text, 0.12), blendColor(c, p.card, 0.35), blendColor(c, p.text, 0.13));
+            view::ButtonFill f = view::activeTabFill(p);
+            gradientCard(dc, r, 10, f.top, f.bottom, f.border);
             int len = static_cast<int>((r.width() - 26) * win().tabProgress);
             fill(dc, {r.left + 13, r.bottom - 4, r.left + 13 + len, r.bottom - 1}, p.accent);
         } else if (hot) {
@@ -262,18 +263,16 @@ void drawButton(const DRAWITEMSTRUCT& di) {
     bool primary = id == Ctl::Arm || id == Ctl::SaveVehicleRun;
     double pressLevel = std::max(st.press, selected ? 0.3 : 0.0);
     if (primary) {
-        view::Colour c = blendColor(p.accentFill, view::rgb(0xeb, 0x2d, 0x40), h);
-        if (selected || st.press > 0) c = blendColor(c, view::rgb(0x90, 0x1a, 0x26), pressLevel);
-        if (disabled) c = blendColor(c, p.background, 0.5);
-        gradientCard(dc, r, 12, blendColor(c, white, 0.11), blendColor(c, view::rgb(0, 0, 0), 0.22), blendColor(c, white, 0.24));
+        view::ButtonFill f = view::primaryFill(p, h, selected || st.press > 0 ? pressLevel : 0.0, disabled);
+        gradientCard(dc, r, 12, f.top, f.bottom, f.border);
         int y = (r.top + r.bottom) / 2;
         {
-            GlyphPainter g(dc, white);
+            GlyphPainter g(dc, f.text);
             g.line(r.left + 16, y - 6, r.left + 25, y);
             g.line(r.left + 25, y, r.left + 16, y + 6);
             g.line(r.left + 16, y + 6, r.left + 16, y - 6);
         }
-        center(dc, {r.left + 18, inner.top, inner.right, inner.bottom}, caption, theme().buttonFont, white);
+        center(dc, {r.left + 18, inner.top, inner.right, inner.bottom}, caption, theme().buttonFont, f.text);
         if (focus && !disabled) fill(dc, {r.left + 4, r.top + 4, r.right - 4, r.top + 5}, white);
         return;
     }
@@ -285,9 +284,9 @@ void drawButton(const DRAWITEMSTRUCT& di) {
     bool on = (id == Ctl::Stock || id == Ctl::Modified) && kindButtonOn(id);
     view::Colour tc = p.text;
     if (on) {
-        view::Colour k = blendColor(p.accentFill, base, 0.28);
-        gradientCard(dc, r, 10, blendColor(k, white, 0.08), k, p.accent);
-        tc = white;
+        view::ButtonFill f = view::kindOnFill(p, base);
+        gradientCard(dc, r, 10, f.top, f.bottom, f.border);
+        tc = f.text;
     } else if (!disabled) {
         gradientCard(dc, r, 10, blendColor(c, p.text, 0.065), blendColor(c, p.background, 0.12), blendColor(p.border, p.text, 0.08));
     } else {

@@ -3,7 +3,11 @@
 #include "ui/gdiplus_include.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
+#include "view/shape_glyphs.h"
 #include "view/stroke_pieces.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace vt::ui {
 
@@ -16,7 +20,59 @@ Gdiplus::Color gp(Colour c) {
 
 RECT winRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
+void solidPolygon(HDC dc, const std::vector<view::FPoint>& pts, Colour c);
+
+// A caption with glyphs drawn as shapes: the runs are measured in the
+// selected font, laid out as DrawTextW would align them, the text runs
+// written and the glyphs drawn at the font's size in the text colour.
+void drawRuns(HDC dc, const Rect& r, const std::vector<view::TextRun>& runs, Colour c, UINT align) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    int em = tm.tmHeight - tm.tmInternalLeading;
+    std::vector<int> widths;
+    int total = 0;
+    for (const auto& run : runs) {
+        int wdt = run.glyph == view::Glyph::none ? extent(dc, run.text) : view::glyphAdvance(run.glyph, em);
+        widths.push_back(wdt);
+        total += wdt;
+    }
+    int x = r.left;
+    if (align == DT_CENTER) x = r.left + (r.width() - total) / 2;
+    if (align == DT_RIGHT) x = r.right - total;
+    x = std::max(x, r.left);
+    int top = (r.top + r.bottom - tm.tmHeight) / 2;
+    // The x-height's middle, where a dash or an arrow sits in running text.
+    double mid = top + tm.tmAscent - em * 0.36;
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    SetTextColor(dc, c);
+    SetBkMode(dc, TRANSPARENT);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const auto& run = runs[i];
+        if (run.glyph == view::Glyph::none) {
+            std::wstring w = wide(run.text);
+            TextOutW(dc, x, top, w.c_str(), static_cast<int>(w.size()));
+        } else if (run.glyph == view::Glyph::star) {
+            solidPolygon(dc, view::starPoints(x + widths[i] / 2.0, mid - em * 0.04, em * 0.42), c);
+        } else {
+            auto strokes = view::glyphStrokes(run.glyph, x, mid, em);
+            GlyphPainter g(dc, c);
+            for (std::size_t k = 0; k + 1 < strokes.size(); k += 2)
+                g.line(static_cast<int>(std::lround(strokes[k].x)), static_cast<int>(std::lround(strokes[k].y)),
+                       static_cast<int>(std::lround(strokes[k + 1].x)), static_cast<int>(std::lround(strokes[k + 1].y)));
+        }
+        x += widths[i];
+    }
+    RestoreDC(dc, saved);
+}
+
 void drawText(HDC dc, const Rect& r, const std::string& s, HFONT font, Colour c, UINT align) {
+    if (view::hasShapeGlyph(s)) {
+        HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+        drawRuns(dc, r, view::glyphRuns(s), c, align);
+        if (old) SelectObject(dc, old);
+        return;
+    }
     std::wstring w = wide(s);
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     SetTextColor(dc, c);
@@ -41,6 +97,19 @@ Gdiplus::Graphics* surfaceFor(HDC dc) {
         shared.dc = shared.g ? dc : nullptr;
     }
     return shared.g.get();
+}
+
+void solidPolygon(HDC dc, const std::vector<view::FPoint>& pts, Colour c) {
+    if (pts.size() < 3) return;
+    if (Gdiplus::Graphics* g = surfaceFor(dc)) {
+        std::vector<Gdiplus::PointF> gpts;
+        for (const auto& p : pts) gpts.emplace_back(static_cast<Gdiplus::REAL>(p.x), static_cast<Gdiplus::REAL>(p.y));
+        Gdiplus::SolidBrush b(gp(c));
+        if (g->FillPolygon(&b, gpts.data(), static_cast<INT>(gpts.size())) == Gdiplus::Ok) return;
+    }
+    std::vector<POINT> ipts;
+    for (const auto& p : pts) ipts.push_back({static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))});
+    solidPoly(dc, ipts, c);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "rava/report_curve.h"
 #include "store/kinds.h"
 #include "view/chart_view.h"
+#include "view/contrast.h"
 #include "view/text_format.h"
 
 namespace vt::view {
@@ -37,6 +38,12 @@ struct Scene {
     bool hasRef = false;
     Style cur = kSolid, ref = kDashed;
     std::vector<IRect> placed;
+    LabelObstacles obstacles;
+
+    void axisText(IRect r, std::string t, Color color, Align a) {
+        obstacles.axisLabels.push_back(r);
+        d.text(r, std::move(t), FontRole::small, color, a);
+    }
 
     double xOf(double rpm) const { return P.L + P.width() * (rpm - lo) / (hi - lo); }
     double yOf(double value, double top) const { return P.B - P.height() * value / top; }
@@ -49,15 +56,15 @@ struct Scene {
         for (int i = 0; i <= 6; ++i) {
             int y = c.B - (c.B - c.T - 124) * i / 6 - 66;
             d.line(P.L, y, P.R, y, col.grid);
-            d.text({c.L + 7, y - 16, P.L - 6, y}, format("%4.0f", i * nmTop / 6), FontRole::small, col.blue, Align::right);
-            d.text({c.R - 47, y - 16, c.R - 4, y}, format("%4.0f", i * hpTop / 6), FontRole::small, col.accent);
+            axisText({c.L + 7, y - 16, P.L - 6, y}, format("%4.0f", i * nmTop / 6), col.blue, Align::right);
+            axisText({c.R - 47, y - 16, c.R - 4, y}, format("%4.0f", i * hpTop / 6), col.accent, Align::left);
         }
         double step = std::max(500.0, 500 * std::ceil((hi - lo) / 7 / 500));
         for (double rpm = std::ceil(lo / step) * step; rpm <= hi + 0.01; rpm += step) {
             double x = c.L + 55 + (c.R - c.L - 110) * (rpm - lo) / (hi - lo);
             d.line(x, P.T, x, P.B, col.grid);
             int xi = static_cast<int>(x);
-            d.text({xi - 30, P.B + 3, xi + 30, P.B + 21}, format("%.0f", rpm), FontRole::small, col.muted, Align::center);
+            axisText({xi - 30, P.B + 3, xi + 30, P.B + 21}, format("%.0f", rpm), col.muted, Align::center);
         }
         d.text({P.L, c.B - 44, P.R, c.B - 28}, "RPM", FontRole::small, col.muted, Align::center);
         d.line(P.L, P.T, P.R, P.T, col.border);
@@ -67,8 +74,10 @@ struct Scene {
     }
 
     void series(const Curve& curve, bool power, Style s) {
-        for (auto& piece : seriesPieces(curve, power ? &CurvePoint::hp : &CurvePoint::nm, P, lo, hi, power ? hpTop : nmTop))
+        for (auto& piece : seriesPieces(curve, power ? &CurvePoint::hp : &CurvePoint::nm, P, lo, hi, power ? hpTop : nmTop)) {
+            obstacles.curves.push_back(piece);
             d.polyline(std::move(piece), seriesColor(power), s.width, s.stroke, !in.live);
+        }
     }
 
     void marker(double x, double y, Color color) {
@@ -76,22 +85,43 @@ struct Scene {
         d.roundRect({xi - 4, yi - 4, xi + 5, yi + 5}, 4, color, color);
     }
 
-    void peak(const Curve& curve, bool power) {
+    struct Peak {
+        double x, y, value, rpm;
+        bool power;
+    };
+
+    // The peak of a series inside the visible range, with its marker.
+    std::optional<Peak> peakOf(const Curve& curve, bool power) {
         CurveField key = power ? &CurvePoint::hp : &CurvePoint::nm;
         const CurvePoint* p = peakPoint(curve, key);
-        if (!p) return;
-        double rpm = p->rpm;
-        if (rpm < lo || rpm > hi) return;
-        double x = xOf(rpm), y = yOf(p->*key, power ? hpTop : nmTop);
-        Color color = seriesColor(power);
-        marker(x, y, color);
-        auto box = peakLabelBox(P, x, y, !power, placed);
-        if (!box) return;
-        placed.push_back(*box);
-        d.line(x, y, std::clamp(x, double(box->L), double(box->R)), std::clamp(y, double(box->T), double(box->B)), color);
-        d.gradientCard(*box, 8, blendColor(color, kWhite, 0.12), color, blendColor(color, kBlack, 0.18));
-        d.text(*box, format("%.1f %s @ %.0f", p->*key, power ? "KM" : "Nm", rpm), FontRole::small, kWhite,
-               Align::center);
+        if (!p || p->rpm < lo || p->rpm > hi) return std::nullopt;
+        Peak k{xOf(p->rpm), yOf(p->*key, power ? hpTop : nmTop), p->*key, p->rpm, power};
+        int xi = static_cast<int>(std::lround(k.x)), yi = static_cast<int>(std::lround(k.y));
+        obstacles.markers.push_back({xi - 4, yi - 4, xi + 5, yi + 5});
+        return k;
+    }
+
+    // Every marker goes down before any label, so that no label can be
+    // placed over a peak drawn after it.
+    void peaks(const std::vector<std::optional<Peak>>& list) {
+        for (const auto& k : list)
+            if (k) marker(k->x, k->y, seriesColor(k->power));
+        for (const auto& k : list) {
+            if (!k) continue;
+            auto box = peakLabelBox(P, k->x, k->y, !k->power, placed, &obstacles);
+            if (!box) continue;
+            placed.push_back(*box);
+            Color color = seriesColor(k->power);
+            // White on the series colour as it is would fall below 4.5 : 1
+            // for the dark theme's bright red and blue.
+            Color ground = legibleOn(color, kWhite, kBodyContrast + 0.1);
+            d.line(k->x, k->y, std::clamp(k->x, double(box->L), double(box->R)),
+                   std::clamp(k->y, double(box->T), double(box->B)), color);
+            d.gradientCard(*box, 8, legibleOn(blendColor(ground, kWhite, 0.12), kWhite, kBodyContrast), ground,
+                           blendColor(ground, kBlack, 0.18));
+            d.text(*box, format("%.1f %s @ %.0f", k->value, k->power ? "KM" : "Nm", k->rpm), FontRole::small, kWhite,
+                   Align::center);
+        }
     }
 
     void headerLegend() {
@@ -180,9 +210,10 @@ struct Scene {
         d.roundRect(box, 18, col.card, col.border);
         d.fill({box.L + 12, box.T, box.R - 12, box.T + 3}, o.color);
         if (o.sub.empty()) {
-            d.text(box, o.text, FontRole::live64, o.color, Align::center);
+            d.text(box, o.text, FontRole::live64, legibleOn(o.color, col.card, kLargeContrast), Align::center);
         } else {
-            d.text({box.L, box.T + 8, box.R, mid + 6}, o.text, FontRole::live46, o.color, Align::center);
+            d.text({box.L, box.T + 8, box.R, mid + 6}, o.text, FontRole::live46, legibleOn(o.color, col.card, kLargeContrast),
+                   Align::center);
             d.text({box.L, mid + 6, box.R, box.B - 10}, o.sub, FontRole::title, col.text, Align::center);
         }
     }
@@ -198,7 +229,7 @@ DrawList buildChart(const ChartInput& in, ChartView& v) {
         v.plot = {};
         return {};
     }
-    Scene s{in, v, {}, in.rect, *plot, 0, 0, 0, 0, false, kSolid, kDashed, {}};
+    Scene s{in, v, {}, in.rect, *plot, 0, 0, 0, 0, false, kSolid, kDashed, {}, {}};
     const Palette& col = in.colors;
     ChartRange rg = chartBounds(s.displayed(), s.reference(), v, in.live);
     v.plot = s.P;
@@ -235,12 +266,14 @@ DrawList buildChart(const ChartInput& in, ChartView& v) {
     s.d.unclip();
 
     if (!in.live) {
-        if (!v.hidden[curPower]) s.peak(s.displayed(), true);
-        if (!v.hidden[curTorque]) s.peak(s.displayed(), false);
+        std::vector<std::optional<Scene::Peak>> list;
+        if (!v.hidden[curPower]) list.push_back(s.peakOf(s.displayed(), true));
+        if (!v.hidden[curTorque]) list.push_back(s.peakOf(s.displayed(), false));
         if (s.hasRef) {
-            if (!v.hidden[refPower]) s.peak(s.reference(), true);
-            if (!v.hidden[refTorque]) s.peak(s.reference(), false);
+            if (!v.hidden[refPower]) list.push_back(s.peakOf(s.reference(), true));
+            if (!v.hidden[refTorque]) list.push_back(s.peakOf(s.reference(), false));
         }
+        s.peaks(list);
     }
     s.headerLegend();
     s.pairCaption(mixed, comparison);

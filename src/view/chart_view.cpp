@@ -76,7 +76,39 @@ const CurvePoint* peakPoint(const Curve& curve, CurveField key) {
     return best;
 }
 
-std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, const std::vector<IRect>& placed) {
+namespace {
+
+bool near(const IRect& c, const IRect& p, int gap) {
+    return c.L < p.R + gap && p.L - gap < c.R && c.T < p.B + gap && p.T - gap < c.B;
+}
+
+// Whether a segment passes through the box grown by 2 px: the report's own
+// test widened from a bounding-box check to a true clip, so a steep curve
+// beside a label does not count as crossing it.
+bool crosses(const IRect& c, FPoint a, FPoint b) {
+    double L = c.L - 2, T = c.T - 2, R = c.R + 2, B = c.B + 2;
+    double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - L, R - a.x, a.y - T, B - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, const std::vector<IRect>& placed,
+                                  const LabelObstacles* obstacles) {
     constexpr int w = 145, h = 24;
     if (plot.width() < w || plot.height() < h) return std::nullopt;
     static constexpr int powerDy[] = {-34, 10, -62, 38, -90, 66};
@@ -84,18 +116,28 @@ std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, c
     static constexpr int dxs[] = {-72, 10, -155, 52, -197};
     const int* dys = torque ? torqueDy : powerDy;
     int px = static_cast<int>(x), py = static_cast<int>(y);
+    std::optional<IRect> remembered;
     for (int i = 0; i < 6; ++i) {
         for (int dx : dxs) {
             int L = std::clamp(px + dx, plot.L, plot.R - w);
             int T = std::clamp(py + dys[i], plot.T, plot.B - h);
             IRect c{L, T, L + w, T + h};
-            bool clash = std::any_of(placed.begin(), placed.end(), [&](const IRect& p) {
-                return c.L < p.R + 3 && p.L - 3 < c.R && c.T < p.B + 3 && p.T - 3 < c.B;
-            });
-            if (!clash) return c;
+            auto clashes = [&](const std::vector<IRect>& boxes, int gap) {
+                return std::any_of(boxes.begin(), boxes.end(), [&](const IRect& p) { return near(c, p, gap); });
+            };
+            if (clashes(placed, 3)) continue;
+            if (!obstacles) return c;
+            if (clashes(obstacles->markers, 3) || clashes(obstacles->axisLabels, 1)) continue;
+            if (!remembered) remembered = c;
+            bool touched = false;
+            for (const auto& curve : obstacles->curves) {
+                for (std::size_t k = 1; k < curve.size() && !touched; ++k) touched = crosses(c, curve[k - 1], curve[k]);
+                if (touched) break;
+            }
+            if (!touched) return c;
         }
     }
-    return std::nullopt;
+    return remembered;
 }
 
 std::vector<std::vector<FPoint>> seriesPieces(const Curve& curve, CurveField key, IRect plot, double lo, double hi,

@@ -70,8 +70,18 @@ using CurveField = double CurvePoint::*;
 // The point with the largest value of key; the first of equal maxima.
 const CurvePoint* peakPoint(const Curve& curve, CurveField key);
 
-// A 145 x 24 label near (x, y) inside the plot and clear of the placed ones.
-std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, const std::vector<IRect>& placed);
+// What a peak label must keep clear of besides the labels placed before it:
+// every peak marker and axis label (never touched), and the curves (avoided
+// where a free place exists, as the report does).
+struct LabelObstacles {
+    std::vector<IRect> markers;
+    std::vector<IRect> axisLabels;
+    std::vector<std::vector<FPoint>> curves;
+};
+// A 145 x 24 label near (x, y) inside the plot, 3 px clear of the placed
+// labels and of the markers; none when no candidate place is free.
+std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, const std::vector<IRect>& placed,
+                                  const LabelObstacles* obstacles = nullptr);
 
 // The curve's screen polylines: broken where neighbours are more than
 // 50.01 RPM and more than 0.4 s apart; pieces of one point are dropped.

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "model/sample.h"
+#include "view/contrast.h"
 #include "view/text_format.h"
 
 namespace vt::view {
@@ -110,7 +111,9 @@ DrawList buildLive(const LiveInput& in) {
     IRect state{card.L + 20, 350, card.R - 20, H - 141};
     if (!in.overlay.text.empty()) {
         std::string t = coasting ? in.overlay.text + "  " + in.overlay.sub : in.overlay.text;
-        d.text(state, t, FontRole::live46, in.overlay.color, Align::center);
+        // The state colours are fixed (the coast blink, the GO green); a
+        // margin over 3 : 1 covers both ends of the card's gradient.
+        d.text(state, t, FontRole::live46, legibleOn(in.overlay.color, col.card, kLargeContrast + 0.4), Align::center);
     } else {
         const char* t = capture == CaptureState::armed ? "OCZEKIWANIE"
                         : capture == CaptureState::recording ? "POMIAR W TOKU"

@@ -51,7 +51,9 @@ Palette palette(bool light) {
         p.border = hexColour("#3a4149");
         p.preview = hexColour("#0e1215");
         p.grid = hexColour("#2b3239");
-        p.accent = hexColour("#ff3541");
+        // #ff3541 read at 4.2 : 1 on the raised cards of the chart footer
+        // and the live screen; this one keeps the hue above 4.5 : 1 there.
+        p.accent = hexColour("#ff505a");
         p.blue = hexColour("#2a99ff");
         p.green = rgb(100, 224, 97);
     }

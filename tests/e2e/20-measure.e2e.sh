@@ -158,7 +158,7 @@ m_plot chart-base
 ui mouse-click $((M_L + 20)) $((M_T + 40)) >/dev/null
 m_plot chart-power-hidden
 e2e_check "chart: clicking Moc [KM] hides the power curve" bash -c '
-  a=$(m_red chart-base "#ff3541"); b=$(m_red chart-power-hidden "#ff3541")
+  a=$(m_red chart-base "#ff505a"); b=$(m_red chart-power-hidden "#ff505a")
   python3 -c "import sys; sys.exit(0 if float(\"$a\") > 0.004 and float(\"$b\") < float(\"$a\") / 4 else 1)"'
 ui mouse-click $((M_L + 20)) $((M_T + 40)) >/dev/null
 m_plot chart-power-back

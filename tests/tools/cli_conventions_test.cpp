@@ -148,6 +148,32 @@ TEST(CliUsage, AGroupWordListsItsSubcommands) {
     EXPECT_TRUE(err.starts_with("nieznane polecenie: catalog find\npolecenia catalog:\n  catalog read")) << err;
 }
 
+TEST(CliUsage, EveryCommandAnswersHelpWithItsUsage) {
+    for (const auto& c : cli::commands()) {
+        const std::string name = c.name;
+        for (const char* ask : {"--help", "-h"}) {
+            // The command words, then the question anywhere on the line.
+            std::vector<std::string> line = {"veltrack-cli"};
+            for (std::size_t b = 0, e; b < name.size(); b = e + 1) {
+                e = name.find(' ', b);
+                if (e == std::string::npos) e = name.size();
+                line.push_back(name.substr(b, e - b));
+            }
+            line.push_back("plik.json");
+            line.push_back(ask);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            int status = cli::run(line);
+            std::string out = testing::internal::GetCapturedStdout();
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(status, 0) << name << " " << ask << ": " << err;
+            EXPECT_TRUE(err.empty()) << name << ": " << err;
+            if (!c.ownHelp) EXPECT_EQ(out, "użycie: veltrack-cli " + name + " " + c.help + "\n") << name;
+            else EXPECT_NE(out.find("użycie"), std::string::npos) << name << ": " << out;
+        }
+    }
+}
+
 struct SimulatedRun {
     test::TempDir dir;
     std::string file = dir.str() + "/run.json";

@@ -14,6 +14,7 @@
 #include "store/db_format.h"
 #include "model/run.h"
 #include "support/testutil.h"
+#include "vehsim/gear_log.h"
 #include "vehsim/session_log.h"
 #include "vehsim/vehicle_sim.h"
 
@@ -212,6 +213,43 @@ TEST_F(GradeCliTest, ImportAMultiPullLogEndToEnd) {
     Cli missing = runCommand("import", {dir.str() + "/none.ubx", "--profile", prof, "--data", data});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.out.contains("error"));
+}
+
+TEST_F(GradeCliTest, ImportListsEveryPullWithItsSpanAndReason) {
+    vt::sim::GearCar car;
+    auto log = vt::sim::gearLog(vt::sim::LogFormat::Ubx, 25, vt::sim::roadScript(), car);
+    vt::test::writeFile(dir.path() / "road.ubx", log.bytes);
+    Json prof = vt::sim::gearProfile(car);
+    prof.erase("gear_speed");
+    std::string p = write("p.json", prof), data = dir.str() + "/data";
+    // The calibration given per import: the pulls of other gears are listed as such.
+    Cli r = runCommand("import", {dir.str() + "/road.ubx", "--profile", p, "--data", data, "--all", "--gear-speed", "90"});
+    ASSERT_EQ(r.status, 0) << r.text;
+    const Json& pulls = r.out["pulls"];
+    ASSERT_EQ(pulls.size(), log.pulls.size()) << r.text;
+    for (std::size_t i = 0; i < pulls.size(); ++i) {
+        const Json& j = pulls[i];
+        EXPECT_NEAR(vt::num(j, "t0"), log.pulls[i].t0, 0.35);
+        EXPECT_NEAR(vt::num(j, "t1"), log.pulls[i].t1, 0.35);
+        EXPECT_NEAR(vt::num(j, "duration_s"), vt::num(j, "t1") - vt::num(j, "t0"), 0.011);
+        EXPECT_NEAR(vt::num(j, "v0_kmh"), 3.6 * log.pulls[i].v0, 3);
+        EXPECT_NEAR(vt::num(j, "v1_kmh"), 3.6 * log.pulls[i].v1, 3);
+        // A run id and no reason, or a reason and no run.
+        EXPECT_NE(j["run"].is_null(), j["reason"].is_null()) << j.dump();
+    }
+    EXPECT_EQ(vt::str(pulls[0], "reason").rfind("Inny bieg niż skalibrowany", 0), 0u) << pulls[0].dump();
+    EXPECT_EQ(pulls[0]["end"], "zmiana biegu");
+    EXPECT_EQ(pulls[3]["run"], 1);
+    EXPECT_EQ(pulls[5]["end"], "koniec dziennika");
+    EXPECT_FALSE(r.out.contains("reason"));
+
+    // A start speed above everything the log drove: nothing stored, and why.
+    Cli none = runCommand("import", {dir.str() + "/road.ubx", "--profile", p, "--data", data, "--all", "--start-speed", "20"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(vt::str(none.out, "reason"),
+              "Prędkość nie spadła poniżej 17 km/h — żaden przejazd nie mógł się zacząć; obniż start_rpm lub użyj "
+              "--start-speed") << none.text;
+    EXPECT_EQ(runCommand("import", {dir.str() + "/road.ubx", "--profile", p, "--data", data, "--gear-speed", "x"}).status, 2);
 }
 
 }  // namespace

@@ -468,9 +468,85 @@ TEST(ChartColors, SeriesTakeTheThemeColours) {
         auto d = view::buildChart(in, v);
         auto lines = ofKind(d, DrawOp::Kind::polyline);
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0]->color, view::hexColour(light ? "#c21e34" : "#ff3541"));
+        EXPECT_EQ(lines[0]->color, view::hexColour(light ? "#c21e34" : "#ff505a"));
         EXPECT_EQ(lines[1]->color, view::hexColour(light ? "#245db9" : "#2a99ff"));
     }
+}
+
+
+bool touches(const IRect& a, const IRect& b, int gap) {
+    return a.L < b.R + gap && b.L - gap < a.R && a.T < b.B + gap && b.T - gap < a.B;
+}
+
+// Peak labels keep clear of each other, of every peak marker and of the
+// axis labels, for close and far peaks and for charts from the smallest
+// window to a maximised one; a label with no free place is left out.
+TEST(ChartPicture, PeakLabelsNeverOverlapMarkersLabelsOrAxes) {
+    struct Case {
+        IRect rect;
+        double stockPeak, modPeak;
+    } cases[] = {
+        {{260, 156, 857, 646}, 3900, 4000},   // 1100 x 740, peaks 100 RPM apart
+        {{260, 156, 857, 646}, 2600, 4300},   // far apart
+        {{250, 156, 805, 541}, 4000, 4000},   // the minimum window, the same RPM
+        {{300, 156, 1612, 986}, 3950, 4050},  // maximised on 1920 x 1080
+        {{0, 0, 380, 260}, 3000, 3100},       // a cramped chart: some labels must go
+    };
+    for (const Case& c : cases) {
+        vt::Run stock = runOf(9, "BASE", gridCurve(1800, 4600, 120, c.stockPeak));
+        vt::Run mod = runOf(12, "MOD", gridCurve(1800, 4600, 124, c.modPeak, 1.02));
+        ChartView v;
+        ChartInput in;
+        in.rect = c.rect;
+        in.displayed = curveOf(mod);
+        in.reference = curveOf(stock);
+        in.current = &mod;
+        in.referenceRun = &stock;
+        auto d = view::buildChart(in, v);
+        std::vector<IRect> labels, markers, axes;
+        for (const DrawOp& op : d.ops) {
+            if (op.kind == DrawOp::Kind::text && op.text.find(" @ ") != std::string::npos) labels.push_back(op.r);
+            if (op.kind == DrawOp::Kind::roundRect && op.r.width() == 9 && op.r.height() == 9) markers.push_back(op.r);
+            if (op.kind == DrawOp::Kind::text && op.font == view::FontRole::small && op.text.find(" @ ") == std::string::npos &&
+                (op.r.R <= v.plot.L || op.r.L >= v.plot.R || op.r.T >= v.plot.B))
+                axes.push_back(op.r);
+        }
+        SCOPED_TRACE(testing::Message() << "chart " << c.rect.width() << " x " << c.rect.height());
+        EXPECT_EQ(markers.size(), 4u) << "every peak keeps its marker";
+        EXPECT_FALSE(axes.empty());
+        if (c.rect.width() > 500) {
+            EXPECT_GE(labels.size(), 3u) << "a roomy chart places most labels";
+        }
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const IRect& a = labels[i];
+            EXPECT_TRUE(a.L >= v.plot.L && a.R <= v.plot.R && a.T >= v.plot.T && a.B <= v.plot.B);
+            for (std::size_t j = i + 1; j < labels.size(); ++j) EXPECT_FALSE(touches(a, labels[j], 3)) << i << "/" << j;
+            for (const IRect& m : markers) EXPECT_FALSE(touches(a, m, 3)) << "label " << i << " on a marker";
+            for (const IRect& x : axes) EXPECT_FALSE(touches(a, x, 0)) << "label " << i << " on an axis label";
+        }
+    }
+}
+
+TEST(ChartGeometry, PeakLabelsPreferAPlaceOffTheCurves) {
+    IRect plot{100, 100, 700, 400};
+    view::LabelObstacles obs;
+    // A flat curve through the first candidate (34 above the point).
+    obs.curves = {{{100, 228}, {700, 228}}};
+    auto box = view::peakLabelBox(plot, 400, 250, false, {}, &obs);
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->T - 2 <= 228 && 228 <= box->B + 2) << "the label does not sit on the curve";
+    // With every place on a curve the first free one is still taken.
+    obs.curves.clear();
+    for (int y = 100; y <= 400; y += 10) obs.curves.push_back({{100.0, double(y)}, {700.0, double(y)}});
+    auto crowded = view::peakLabelBox(plot, 400, 250, false, {}, &obs);
+    ASSERT_TRUE(crowded);
+    EXPECT_EQ(*crowded, (IRect{328, 216, 473, 240}));
+    // A marker in the way is never covered.
+    obs.curves.clear();
+    obs.markers = {IRect{330, 220, 339, 229}};
+    auto off = view::peakLabelBox(plot, 400, 250, false, {}, &obs);
+    ASSERT_TRUE(off);
+    EXPECT_FALSE(touches(*off, obs.markers[0], 3));
 }
 
 }  // namespace

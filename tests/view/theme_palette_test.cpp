@@ -16,7 +16,7 @@ TEST(ThemeColours, BlendTruncatesAndPalettesHoldTheirRoles) {
     Palette l = palette(true), d = palette(false);
     EXPECT_EQ(l.background, rgb(0xef, 0xf2, 0xf6));
     EXPECT_EQ(d.background, rgb(0x0d, 0x10, 0x13));
-    EXPECT_EQ(d.accent, rgb(0xff, 0x35, 0x41));
+    EXPECT_EQ(d.accent, rgb(0xff, 0x50, 0x5a));
     EXPECT_EQ(l.accentFill, d.accentFill);
     EXPECT_EQ(l.green, rgb(16, 123, 54));
     EXPECT_EQ(d.green, rgb(100, 224, 97));

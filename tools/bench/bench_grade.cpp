@@ -21,6 +21,7 @@
 #include "rava/directions.h"
 #include "rava/road_grade.h"
 #include "store/database.h"
+#include "vehsim/gear_log.h"
 #include "vehsim/session_log.h"
 #include "vehsim/vehicle_sim.h"
 
@@ -177,13 +178,16 @@ void database() {
     std::printf("oppositeRun of one run: %.2f ms (%s)\n", ms(t1 - t0), one ? "paired" : one.error().message.c_str());
 }
 
-void importOne(const char* what, const vt::sim::Session& session) {
-    double seconds = session.drives.back().timeline().at.end - session.drives.front().timeline().at.pullStart +
-                     session.drives.front().drive().idleSeconds;
-    std::printf("log %s: %.0f s at 25 Hz, %zu bytes, %zu drives\n", what, seconds, session.bytes.size(),
-                session.drives.size());
+void importOne(const char* what, const vt::sim::Session& session, Json profile = nullptr) {
+    if (!session.drives.empty()) {
+        double seconds = session.drives.back().timeline().at.end - session.drives.front().timeline().at.pullStart +
+                         session.drives.front().drive().idleSeconds;
+        std::printf("log %s: %.0f s at 25 Hz, %zu bytes, %zu drives\n", what, seconds, session.bytes.size(),
+                    session.drives.size());
+        profile = session.drives.front().profile();
+    }
     std::vector<double> withStore, inMemory, cpu;
-    std::size_t pulls = 0;
+    std::size_t pulls = 0, stored = 0;
     std::random_device rd;
     auto dir = std::filesystem::temp_directory_path() / ("veltrack-bench-import-" + std::to_string(rd()));
     for (int rep = 0; rep < 5; ++rep) {
@@ -193,13 +197,15 @@ void importOne(const char* what, const vt::sim::Session& session) {
         (void)vt::loadDatabase(st, (dir / "database.json").string());
         auto hooks = vt::keepRefusedPreview(vt::captureHooks(st));
         auto t0 = Clock::now();
-        auto rep1 = vt::importLog(session.bytes, session.drives.front().profile(), "MOD", hooks, true);
+        auto rep1 = vt::importLog(session.bytes, profile, "MOD", hooks, true);
         auto t1 = Clock::now();
         if (!rep1) {
             std::printf("import: %s\n", rep1.error().message.c_str());
             return;
         }
         pulls = rep1->pulls.size();
+        stored = 0;
+        for (const auto& p : rep1->pulls) stored += p.runId > 0;
         withStore.push_back(ms(t1 - t0));
         // The same with a database that is not written: the capture and the
         // computation alone.
@@ -209,15 +215,16 @@ void importOne(const char* what, const vt::sim::Session& session) {
                                 bool) -> vt::Result<std::int64_t> { return next++; };
         std::clock_t k0 = std::clock();
         auto t2 = Clock::now();
-        (void)vt::importLog(session.bytes, session.drives.front().profile(), "MOD", memHooks, true);
+        (void)vt::importLog(session.bytes, profile, "MOD", memHooks, true);
         auto t3 = Clock::now();
         inMemory.push_back(ms(t3 - t2));
         cpu.push_back(1000.0 * static_cast<double>(std::clock() - k0) / CLOCKS_PER_SEC);
     }
     std::filesystem::remove_all(dir);
+    std::printf("  %zu pulls found\n", pulls);
     std::printf("  import --all: median %.1f ms with %zu runs stored (database written after each); without writing "
                 "%.1f ms, processor time %.1f ms  (budget 100 ms)\n",
-                medianOf(withStore), pulls, medianOf(inMemory), medianOf(cpu));
+                medianOf(withStore), stored, medianOf(inMemory), medianOf(cpu));
 }
 
 void import() {
@@ -225,6 +232,17 @@ void import() {
     // 38 s each), and six pulls with a minute of cruising before each.
     importOne("dense", vt::sim::sessionLog(vt::sim::LogFormat::Ubx, 16, 25));
     importOne("sparse", vt::sim::sessionLog(vt::sim::LogFormat::Ubx, 6, 25, {}, {}, 60));
+    // Half an hour of a road drive at 25 Hz: shifts through three gears,
+    // coast-downs, slowing in gear and braking, forty pulls in all.
+    vt::sim::GearCar car;
+    vt::sim::Gnss gnss;
+    gnss.noiseSigma = 0.02;
+    auto road = vt::sim::gearLog(vt::sim::LogFormat::Ubx, 25, vt::sim::roadScript(34), car, gnss);
+    std::printf("road log: %.1f min, %zu samples, %zu pulls driven\n",
+                (road.samples.back().t - road.samples.front().t) / 60, road.samples.size(), road.pulls.size());
+    vt::sim::Session s;
+    s.bytes = std::move(road.bytes);
+    importOne("road", s, vt::sim::gearProfile(car));
 }
 
 }  // namespace

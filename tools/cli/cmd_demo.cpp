@@ -15,6 +15,7 @@
 // One invocation measures the stock car ("BASE") and then the same car with
 // a stronger engine ("MOD") on the same vehicle card, so the pair makes a
 // comparison report; running it again adds another such pair.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -242,18 +243,19 @@ void printFiles(const std::vector<Written>& files) {
 
 int demo(const Args& args) {
     std::string folder = kDefaultFolder;
+    // The question is answered wherever it stands on the line.
+    if (std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })) {
+        out(kUsage);
+        out("Pełny pomiar bez odbiornika: symulowany przejazd (UBX NAV-PVT 25 Hz) przez parser, pomiar z "
+            "automatycznym końcem i wybiegiem, zapis w bazie i raporty PDF, PNG, SVG i CSV.");
+        out("Jedno wywołanie mierzy dwa przejazdy tego samego auta: SERIA (BASE), potem MOD z mocniejszym "
+            "silnikiem (moment ×1.08), i zapisuje też raport porównania SERIA–MOD.");
+        out("Folder danych: FOLDER/" + std::string(kDataFolderName) + " (baza database.json), raporty: "
+            "FOLDER/Raporty. Domyślny FOLDER: ./" + kDefaultFolder + ". Kolejne wywołanie dopisuje następną parę.");
+        out("Dane warsztatu i logo w raportach: " + std::string(kOptionsFile) + " w folderze danych, jeśli istnieje.");
+        return 0;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            out(kUsage);
-            out("Pełny pomiar bez odbiornika: symulowany przejazd (UBX NAV-PVT 25 Hz) przez parser, pomiar z "
-                "automatycznym końcem i wybiegiem, zapis w bazie i raporty PDF, PNG, SVG i CSV.");
-            out("Jedno wywołanie mierzy dwa przejazdy tego samego auta: SERIA (BASE), potem MOD z mocniejszym "
-                "silnikiem (moment ×1.08), i zapisuje też raport porównania SERIA–MOD.");
-            out("Folder danych: FOLDER/" + std::string(kDataFolderName) + " (baza database.json), raporty: "
-                "FOLDER/Raporty. Domyślny FOLDER: ./" + kDefaultFolder + ". Kolejne wywołanie dopisuje następną parę.");
-            out("Dane warsztatu i logo w raportach: " + std::string(kOptionsFile) + " w folderze danych, jeśli istnieje.");
-            return 0;
-        }
         if (args[i] == "--out") {
             if (i + 1 >= args.size() || args[i + 1].empty()) return failure("brak wartości opcji --out (" + std::string(kUsage) + ")");
             folder = args[++i];
@@ -335,7 +337,7 @@ Register reg("demo",
              "[--out FOLDER]: pełny pomiar bez odbiornika (symulator → parser → pomiar → baza → raporty PDF, PNG, "
              "SVG, CSV); jedno wywołanie zapisuje SERIĘ i MOD tego samego auta oraz raport porównania; domyślnie "
              "./velTRACK-demo",
-             demo);
+             demo, true);
 
 }  // namespace
 

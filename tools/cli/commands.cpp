@@ -1,7 +1,9 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -49,11 +51,26 @@ int run(const std::vector<std::string>& argl) {
     }
     std::string name = argl[1];
     Args args(argl.begin() + 2, argl.end());
+    // Every command answers --help (or -h) with its usage, whatever else
+    // is on the line: asking how a command is used never runs it.
+    auto answer = [](const Entry& c, const Args& rest) -> std::optional<int> {
+        if (c.ownHelp || std::none_of(rest.begin(), rest.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }))
+            return std::nullopt;
+        out("użycie: veltrack-cli " + std::string(c.name) + " " + c.help);
+        return 0;
+    };
     // Two-word commands ("db check") are registered under both words.
     for (const auto& c : commands()) {
         std::string cname = c.name;
-        if (cname == name) return c.fn(args);
-        if (!args.empty() && cname == name + " " + args[0]) return c.fn(Args(args.begin() + 1, args.end()));
+        if (cname == name) {
+            if (auto h = answer(c, args)) return *h;
+            return c.fn(args);
+        }
+        if (!args.empty() && cname == name + " " + args[0]) {
+            Args rest(args.begin() + 1, args.end());
+            if (auto h = answer(c, rest)) return *h;
+            return c.fn(rest);
+        }
     }
     // The first word of two-word commands alone ("db", "catalog"), or with
     // a second word that is none of them: the list of what it takes.

@@ -30,7 +30,7 @@ double smoothstep(double a, double b, double x) {
 // The presets are smooth in RPM (no kinks): the analysis fits quadratics to
 // speed, and a kink in the truth would be an error of the simulator, not of
 // the fit.
-double presetTorque(Torque kind, double r) {
+double presetTorqueOf(Torque kind, double r) {
     r = std::clamp(r, 0.0, 9000.0);
     switch (kind) {
         case Torque::Turbo:
@@ -56,6 +56,8 @@ double e5(double deg) { return static_cast<double>(std::llround(deg * 1e5)) * 1e
 double finiteOr(double x, double fallback) { return std::isfinite(x) ? x : fallback; }
 
 }  // namespace
+
+double presetTorque(Torque kind, double rpm) { return presetTorqueOf(kind, rpm); }
 
 std::optional<Torque> torqueFromName(std::string_view name) {
     if (name == "smooth") return Torque::Smooth;
@@ -137,7 +139,7 @@ double VehicleSim::trueRoadForceN(double v) const {
 double VehicleSim::rpmAt(double v) const { return 3.6 * v * car_.gearRpm / car_.gearSpeed; }
 double VehicleSim::speedAtRpm(double r) const { return r * car_.gearSpeed / (3.6 * car_.gearRpm); }
 
-double VehicleSim::trueTorqueNm(double r) const { return car_.torqueScale * presetTorque(car_.torque, r); }
+double VehicleSim::trueTorqueNm(double r) const { return car_.torqueScale * presetTorqueOf(car_.torque, r); }
 
 double VehicleSim::truePowerKM(double r) const {
     return trueTorqueNm(r) * 2 * std::numbers::pi * r / 60 / kWattsPerKM;

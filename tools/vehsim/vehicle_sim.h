@@ -31,6 +31,8 @@ enum class Torque { Smooth, Turbo, Peaky };
 // "smooth", "turbo", "peaky"; nullopt for anything else.
 std::optional<Torque> torqueFromName(std::string_view name);
 const char* torqueName(Torque t);
+// The preset's engine torque at an RPM, Nm (before Car::torqueScale).
+double presetTorque(Torque kind, double rpm);
 
 // One point of a road's gradient profile: the grade at a distance along it.
 struct GradePoint {

@@ -32,7 +32,7 @@ bool blankPreset(const Json& profile) {
 
 }  // namespace
 
-Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final) {
+Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bool withUncertainty) {
     std::vector<const Sample*> pull;
     Samples coast;
     pull.reserve(raw.size());
@@ -107,6 +107,8 @@ Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final) {
     out.samples = static_cast<std::int64_t>(raw.size());
     out.coast_coverage = coastCoverage;
     out.coast_samples = static_cast<std::int64_t>(coast.size());
+    if (withUncertainty)
+        out.uncertainty = runUncertainty({profile, out.before, out.final.grid, table, out.hz, pull});
     return out;
 }
 
@@ -120,6 +122,10 @@ Json resultToJson(const Analysis& a) {
     r["samples"] = a.samples;
     r["coast_coverage"] = a.coast_coverage;
     r["coast_samples"] = a.coast_samples;
+    if (a.uncertainty.present) {
+        r["uncertainty"] = uncertaintyToJson(a.uncertainty);
+        putBands(r["curve"], a.uncertainty);
+    }
     return r;
 }
 

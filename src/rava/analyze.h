@@ -10,6 +10,7 @@
 #include "rava/calculate.h"
 #include "rava/curve_point.h"
 #include "rava/finalize_curve.h"
+#include "rava/uncertainty.h"
 
 namespace vt {
 
@@ -25,9 +26,12 @@ struct Analysis {
     std::int64_t samples = 0;
     double coast_coverage = 0;
     std::int64_t coast_samples = 0;
+    Uncertainty uncertainty;  // "uncertainty", and the bands on the grid's points
 };
 
-Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final);
+// `withUncertainty` off leaves the interval out (the preview of a pull, and
+// the benchmark that weighs what the interval costs).
+Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bool withUncertainty = true);
 Json resultToJson(const Analysis& a);
 
 // The record of a calculation or an analysis, or its error.

@@ -1,5 +1,7 @@
 #include "rava/directions.h"
 
+#include "rava/uncertainty.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -81,6 +83,8 @@ DirectionPair makePair(const Run* a, double ha, const Run* b, double hb) {
     p.meanNm = (nmA + nmB) / 2;
     p.diffHp = hpA - hpB;
     p.diffNm = nmA - nmB;
+    p.meanHpHalfWidth = pairHalfWidth(*a, *b, "hp");
+    p.meanNmHalfWidth = pairHalfWidth(*a, *b, "nm");
     return p;
 }
 

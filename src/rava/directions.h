@@ -25,6 +25,9 @@ struct DirectionPair {
     double headingFirst = 0, headingSecond = 0;
     double meanHp = 0, meanNm = 0;  // the pair's mean peaks
     double diffHp = 0, diffNm = 0;  // first minus second
+    // 95 % half-widths of the means, negative when either run has no
+    // interval (runs stored before intervals were kept).
+    double meanHpHalfWidth = -1, meanNmHalfWidth = -1;
 };
 
 // The run driven the other way to pair with `run`: comparable by the

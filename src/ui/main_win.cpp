@@ -14,6 +14,7 @@
 #include "reports/export_folder.h"
 #include "ui/command.h"
 #include "ui/frame.h"
+#include "ui/help.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/pages.h"
 #include "ui/program.h"
@@ -103,6 +104,10 @@ bool keyboard(const MSG& m) {
     if (m.wParam == VK_SPACE && down && w.spaceLatch) {
         if (repeat) return true;
         w.spaceLatch = false;
+    }
+    if (m.wParam == VK_F1) {
+        if (down && !repeat && !w.modal) openGuide();
+        return true;
     }
     if (m.wParam == VK_ESCAPE && down && w.page == Page::Run && w.liveShown) {
         std::lock_guard<std::mutex> lock(globalLock());

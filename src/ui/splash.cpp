@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "platform/files.h"
+#include "ui/resource_bytes.h"
 #include "ui/resources.h"
 #include "ui/window_state.h"
 #include "view/splash_image.h"
@@ -26,14 +27,7 @@ bool paintedOnce = false;
 
 std::string lastError() { return systemErrorText(static_cast<int>(GetLastError())); }
 
-std::string storedPicture() {
-    HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(kSplashResource), MAKEINTRESOURCEW(10));  // RT_RCDATA
-    if (!r) return {};
-    HGLOBAL g = LoadResource(nullptr, r);
-    DWORD n = SizeofResource(nullptr, r);
-    const void* p = g ? LockResource(g) : nullptr;
-    return p ? std::string(static_cast<const char*>(p), n) : std::string();
-}
+std::string storedPicture() { return std::string(rcdata(kSplashResource)); }
 
 std::string prepareStartupBitmap(int w, int h) {
     auto px = view::startupPixels(storedPicture());

@@ -107,5 +107,14 @@ e2e_check "theme switch: the window's colours changed" bash -c "
   python3 -c \"import sys; sys.exit(0 if float('\$l') > float('\$d') + 0.3 else 1)\""
 ui click 5 >/dev/null
 
+# F1: the guide the program carries is the page made from docs/instrukcja.md,
+# written into the data folder. Whether a browser opens depends on the
+# machine; a box saying it could not is answered.
+python3 "$ROOT/tools/guide/md2html.py" "$ROOT/docs/instrukcja.md" "$E2E_WORK/guide-expected.html"
+ui key 112 >/dev/null
+e2e_check "help: F1 writes the guide made from docs/instrukcja.md into the data folder" \
+  e2e_until 15 cmp -s "$E2E_WORK/guide-expected.html" "$E2E_DATA/instrukcja.html"
+ui msgbox ok 2 >/dev/null 2>&1
+
 e2e_check "close: the window goes and the process ends" e2e_stop
 e2e_check "close: clean exit logged" grep -q " exit" "$E2E_DATA/crash-1.0.0.log"

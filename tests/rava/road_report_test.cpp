@@ -10,6 +10,7 @@
 #include "rava/quality_report.h"
 #include "rava/road_grade.h"
 #include "rava/standard_air.h"
+#include "rava/uncertainty.h"
 #include "vehsim/vehicle_sim.h"
 
 namespace {
@@ -227,6 +228,21 @@ TEST(Directions, ThereAndBackCancelTheSlope) {
     // The mean lands far closer to the engine than either direction alone.
     double truth = truePeak(up, a.result());
     EXPECT_LT(std::fabs(p->meanHp - truth), 0.2 * std::fabs(hpA - truth));
+    // Each run's own interval is honest about a grade typed as 0; the pair's
+    // mean carries a narrower one, as the slope cancels, and it holds the
+    // engine's truth.
+    double loA = 0, hiA = 0, loB = 0, hiB = 0;
+    ASSERT_TRUE(vt::storedInterval(a.result(), "peak_hp", loA, hiA));
+    ASSERT_TRUE(vt::storedInterval(b.result(), "peak_hp", loB, hiB));
+    ASSERT_GT(p->meanHpHalfWidth, 0);
+    EXPECT_LT(p->meanHpHalfWidth, std::min(hiA - loA, hiB - loB) / 2);
+    EXPECT_LT(p->meanNmHalfWidth, vt::num(a.result(), "peak_nm"));
+    EXPECT_LE(p->meanHp - p->meanHpHalfWidth, truth);
+    EXPECT_GE(p->meanHp + p->meanHpHalfWidth, truth);
+    // A run stored before intervals were kept pairs without one.
+    RunRec oldA = a;
+    oldA.fields["result"].erase("uncertainty");
+    EXPECT_LT(vt::pairHalfWidth(oldA, b, "hp"), 0);
 
     // From the other side the same pair; the crossing run has none.
     auto back = vt::oppositeRun(&db.runs[3], db);

@@ -9,6 +9,7 @@
 #include "model/json_io.h"
 #include "model/profile.h"
 #include "rava/analyze.h"
+#include "rava/grade_revision.h"
 #include "rava/standard_air.h"
 #include "store/database.h"
 #include "store/db_format.h"
@@ -72,9 +73,11 @@ TEST_F(GradeCliTest, AnalyzeWithTheMeasuredGrade) {
     EXPECT_EQ(g["profile"], 0);
     EXPECT_EQ(g["method"], "prędkość pionowa");
     EXPECT_FALSE(g.contains("note"));
-    // The result is the analysis with the measured grade in the profile.
+    // The result is the analysis with the measured grade in the profile,
+    // its uncertainty beside it (the interval uses it).
     Json prof = *vt::profile(run.profile());
-    prof["grade"] = g["measured"];
+    ASSERT_TRUE(vt::applyMeasuredGrade(prof, run.raw));
+    EXPECT_EQ(prof["grade"], g["measured"]);
     auto withGrade = vt::asRecord(vt::analyze(run.raw, prof, true));
     ASSERT_TRUE(withGrade);
     Json bare = measured.out;

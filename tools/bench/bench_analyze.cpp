@@ -1,6 +1,7 @@
 // The analysis of one 25 Hz run (2,250 pull and 375 coast-down samples) and
 // the preview calculation of its pull, as medians over repeated runs.
-// Budgets: analyze <= 2 ms, preview calculate <= 1 ms.
+// Budgets: analyze <= 2 ms, preview calculate <= 1 ms, the uncertainty of
+// the analysis <= 2 ms more than the analysis without it.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -85,7 +86,7 @@ int main() {
     // finished run stores is made once per run, after the analysis; it is
     // timed apart, with the freeing of the record it replaces.
     const int reps = 301;
-    std::vector<double> a, c, rec;
+    std::vector<double> a, plain, c, rec;
     std::clock_t cpuA = 0, cpuC = 0;
     vt::Json kept;
     for (int r = 0; r < reps; ++r) {
@@ -100,6 +101,12 @@ int main() {
         if (!res || !pre) return 1;
         kept = vt::resultToJson(*res);
         auto t3 = Clock::now();
+        // The same analysis without its interval, side by side: what the
+        // uncertainty costs is the difference.
+        auto bare = vt::analyze(raw, *prof, true, false);
+        auto t4 = Clock::now();
+        if (!bare) return 1;
+        plain.push_back(std::chrono::duration<double, std::milli>(t4 - t3).count());
         a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         c.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         rec.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
@@ -109,6 +116,8 @@ int main() {
     auto cpuMs = [&](std::clock_t k) { return 1000.0 * static_cast<double>(k) / CLOCKS_PER_SEC / reps; };
     std::printf("analyze (final):     median %.3f ms, mean processor time %.3f ms  (budget 2 ms)\n", medianMs(a),
                 cpuMs(cpuA));
+    std::printf("analyze without its uncertainty: median %.3f ms  (the uncertainty: budget 2 ms more)\n",
+                medianMs(plain));
     std::printf("calculate (preview): median %.3f ms, mean processor time %.3f ms  (budget 1 ms)\n", medianMs(c),
                 cpuMs(cpuC));
     std::printf("run record of the analysis (%zu points): median %.3f ms\n", kept["curve_before_rpm_filter"].size(),

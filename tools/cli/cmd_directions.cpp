@@ -16,13 +16,19 @@ namespace vt::cli {
 namespace {
 
 Json pairRecord(const DirectionPair& p) {
-    return Json{{"runs", Json::array({p.first->id(), p.second->id()})},
+    Json j{{"runs", Json::array({p.first->id(), p.second->id()})},
                 {"headings", Json::array({round(1, p.headingFirst), round(1, p.headingSecond)})},
                 {"mean_hp", round(2, p.meanHp)},
                 {"mean_nm", round(2, p.meanNm)},
                 {"diff_hp", round(2, p.diffHp)},
                 {"diff_nm", round(2, p.diffNm)},
                 {"diff_percent", p.meanHp > 0 ? round(1, 100 * std::fabs(p.diffHp) / p.meanHp) : 0.0}};
+    // The mean's 95 % interval, when both runs carry theirs.
+    if (p.meanHpHalfWidth > 0 && p.meanNmHalfWidth > 0) {
+        j["mean_hp_interval"] = Json::array({round(2, p.meanHp - p.meanHpHalfWidth), round(2, p.meanHp + p.meanHpHalfWidth)});
+        j["mean_nm_interval"] = Json::array({round(2, p.meanNm - p.meanNmHalfWidth), round(2, p.meanNm + p.meanNmHalfWidth)});
+    }
+    return j;
 }
 
 int directions(const Args& args) {

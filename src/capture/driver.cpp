@@ -118,7 +118,7 @@ void CaptureDriver::say(const std::string& text) {
     if (hooks.status) hooks.status(text);
 }
 
-Status CaptureDriver::startCountdown(const Result<Json>& params, const std::string& label, MonoTime now) {
+Status CaptureDriver::startCountdown(const Result<CheckedProfile>& params, const std::string& label, MonoTime now) {
     if (countdown.running() || g_.busy()) return fail("Pomiar trwa");
     if (!params) return std::unexpected(params.error());
     if (g_.link != "online") return fail("Podłącz prawdziwy GPS w zakładce GPS");
@@ -133,7 +133,7 @@ Status CaptureDriver::startCountdown(const Result<Json>& params, const std::stri
 void CaptureDriver::stopOrCancel() {
     if (countdown.running()) {
         countdown.clear();
-        pendingParams = Json();
+        pendingParams.reset();
         goDeadline = MonoTime{};
         say("Anulowano odliczanie");
         return;
@@ -165,8 +165,8 @@ Status CaptureDriver::exportDiagnosticLog() {
 void CaptureDriver::launchTick(MonoTime now) {
     if (!countdown.running() || !display(countdown.deadline, now).reached) return;
     countdown.clear();
-    Status st = g_.arm(pendingParams, pendingLabel);
-    pendingParams = Json();
+    Status st = pendingParams ? g_.arm(*pendingParams, pendingLabel) : fail("Brak parametrów pomiaru");
+    pendingParams.reset();
     if (!st) {
         goDeadline = MonoTime{};
         say("Nie rozpoczęto pomiaru: " + st.error().message);

@@ -58,7 +58,7 @@ public:
 
     // --- driver state (UI thread, under the global lock) ---------------
     launchCountdown countdown;
-    Json pendingParams;
+    std::optional<CheckedProfile> pendingParams;
     std::string pendingLabel;
     MonoTime goDeadline{};
     std::optional<Run> currentRun;
@@ -87,7 +87,7 @@ public:
     // The arm command: `params` is what the measurement form produced.
     // Refused while a countdown or a capture runs, with the form's error,
     // or unless the link is online.
-    Status startCountdown(const Result<Json>& params, const std::string& label, MonoTime now);
+    Status startCountdown(const Result<CheckedProfile>& params, const std::string& label, MonoTime now);
 
     // One period; takes the global lock for its whole duration.
     void tick();

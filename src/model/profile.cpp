@@ -10,7 +10,7 @@ const std::array<Param, 17>& params() {
         {"gear_speed", 90, 5, 300},
         {"gear_rpm", 3000, 500, 10000},
         {"start_rpm", 1800, 500, 10000},
-        {"end_rpm", 4200, 600, 12000},
+        {"end_rpm", 4200, 600, kAutoEndRpm},
         {"cda", 0.75, 0.2, 3.0},
         {"crr", 0.012, 0.002, 0.05},
         {"rot", 3, 0, 15},
@@ -52,6 +52,37 @@ Result<Json> profile(const Json& input) {
     }
     if (num(p, "end_rpm") - num(p, "start_rpm") < 300) return fail("Za mały zakres RPM");
     return p;
+}
+
+double effectiveMass(const Json& profile) { return effectiveMass(num(profile, "mass"), num(profile, "rot")); }
+
+ProfileValues ProfileValues::of(const Json& p) {
+    ProfileValues v;
+    v.massKg = num(p, "mass");
+    v.gearSpeedKmh = num(p, "gear_speed");
+    v.gearRpm = num(p, "gear_rpm");
+    v.startRpm = num(p, "start_rpm");
+    v.endRpm = num(p, "end_rpm");
+    v.cdaM2 = num(p, "cda");
+    v.crr = num(p, "crr");
+    v.rotatingPercent = num(p, "rot");
+    v.efficiencyPercent = num(p, "eff");
+    v.temperatureC = num(p, "temp");
+    v.pressureHpa = num(p, "pressure");
+    v.headWindMs = num(p, "wind");
+    v.gradePercent = num(p, "grade");
+    v.smoothingS = num(p, "smooth");
+    v.gear = num(p, "gear");
+    v.autoEnd = isTrue(p, "auto_end");
+    v.coast = isTrue(p, "coast");
+    return v;
+}
+
+Result<CheckedProfile> checkProfile(const Json& input) {
+    auto p = profile(input);
+    if (!p) return std::unexpected(p.error());
+    ProfileValues v = ProfileValues::of(*p);
+    return CheckedProfile(std::move(*p), v);
 }
 
 double rpm(const Json& profile, double v) {

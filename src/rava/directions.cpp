@@ -10,7 +10,7 @@
 #include <numbers>
 #include <set>
 
-#include "rava/quality_report.h"
+#include "rava/comparable_runs.h"
 
 namespace vt {
 

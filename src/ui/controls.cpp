@@ -361,4 +361,10 @@ void animateControls(double elapsed) {
     if (w.pageFade < 1) w.pageFade = easeToward(w.pageFade, 1, elapsed, 0.09);
 }
 
+namespace {
+// Every control the registry makes from here on is themed; registered before
+// WinMain, so before the first control exists.
+const bool themingRegistered = (setThemingStep(modernize), true);
+}  // namespace
+
 }  // namespace vt::ui

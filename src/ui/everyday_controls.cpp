@@ -89,10 +89,6 @@ void createPage(const view::PageTable& table) {
     }
 }
 
-void placePage(const view::PageLayout& layout) {
-    for (const view::PagePlace& p : layout) place(p.id, p.x, p.y, p.w, p.h);
-}
-
 view::PageAccess& pageControls() {
     static RegistryAccess a;
     return a;
@@ -103,17 +99,23 @@ Result<std::optional<std::string>> openFileDialog(const OpenDialog& d, const cha
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = win().hwnd;
-    ofn.lpstrFilter = d.filter.c_str();
+    // The system reads pairs of NUL-terminated strings up to an empty one.
+    std::wstring filter = d.description + L'\0' + d.pattern + L'\0' + L'\0';
+    ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buf.data();
     ofn.nMaxFile = static_cast<DWORD>(buf.size());
     ofn.lpstrTitle = d.title.empty() ? nullptr : d.title.c_str();
     ofn.lpstrDefExt = d.defaultExt.empty() ? nullptr : d.defaultExt.c_str();
+    ofn.lpstrInitialDir = d.initialDir.empty() ? nullptr : d.initialDir.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    bool was = win().modal;
-    win().modal = true;
-    BOOL ok = GetOpenFileNameW(&ofn);
-    win().modal = was;
+    BOOL ok;
+    {
+        ModalScope modal;
+        ok = GetOpenFileNameW(&ofn);
+    }
+    // Where the dialog was, the window draws itself again at once.
+    RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     if (!ok) {
         DWORD code = CommDlgExtendedError();
         if (code == 0) return std::optional<std::string>();

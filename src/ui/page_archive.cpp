@@ -26,20 +26,13 @@
 #include "view/archive_runs.h"
 #include "view/archive_selection.h"
 #include "view/form_profile.h"
+#include "view/stock_to_modified.h"
 
 namespace vt::ui {
 
 namespace {
 
 constexpr UINT kCueBanner = 0x1501;  // EM_SETCUEBANNER
-
-// The modal-dialog flag for the life of one action: every way out clears it.
-struct ModalScope {
-    ModalScope() { win().modal = true; }
-    ~ModalScope() { win().modal = false; }
-    ModalScope(const ModalScope&) = delete;
-    ModalScope& operator=(const ModalScope&) = delete;
-};
 
 void repaintChart() {
     const view::Rect& c = win().chart;
@@ -172,39 +165,26 @@ Status compareTwo() {
 
 Status stockToMod() {
     Program& p = program();
-    auto sel = archiveSelectionIds();
-    if (sel.size() != 1) {
-        setStatus("Wybierz jeden pomiar SERIA");
+    auto step = view::stockToModified(p.db.db, archiveSelectionIds());
+    if (!step) return std::unexpected(step.error());
+    if (step->nothing) {
+        setStatus(step->status);
         return {};
     }
-    const Run* r = find(p.db.db.runs, sel.front());
-    if (!r || r->demo() || r->label() != "BASE") return fail("Wybierz rzeczywistą SERIĘ");
-    std::int64_t id = recordId(*r), vehicle = vehicleIdOf(*r);
-    Json profile = r->profile();
-    formState().pendingCatalog.reset();
-    formState().nextRunName.clear();
+    // Every card back in the vehicle list before the form picks the run's.
     archivePage().favouritesOnly = false;
     set(Ctl::AllCars, "Wszystkie auta");
     set(Ctl::RunName, "Nazwa pomiaru");
     refreshArchive();
-    view::FormAccess& form = formControls();
-    form.select(Ctl::Vehicle, 0);
-    if (vehicle != 0) {
-        std::size_t at = view::indexOfId(archivePage().vehicleIds, vehicle);
-        if (at != 0) form.select(Ctl::Vehicle, static_cast<int>(at));
-    }
-    setChecked(Ctl::Advanced, true);
-    setChecked(Ctl::Coast, isTrue(profile, "coast"));
-    view::loadParameters(form, &profile);
-    form.select(Ctl::RunKind, 0);
+    view::loadStockIntoForm(formControls(), formState(), *step, archivePage().vehicleIds);
     for (Ctl b : {Ctl::Stock, Ctl::Modified})
         if (HWND h = control(b)) InvalidateRect(h, nullptr, FALSE);
     resetChartView();
-    view::setRef(p.driver, p.db.db, id);
+    view::setRef(p.driver, p.db.db, step->referenceId);
     refreshArchive();
     switchPage(Page::Run);
     repaintChart();
-    setStatus("Wczytano parametry SERII. Sprawdź pogodę i rozpocznij MOD.");
+    setStatus(step->status);
     return {};
 }
 
@@ -241,29 +221,14 @@ bool archiveEvent(Ctl id, int code, HWND) {
 // --- dialogs: restore picker and the questions ---------------------------
 
 Result<std::string> pickCopy(const std::string& folder) {
-    std::wstring buf(32768, L'\0');
-    std::wstring dir = wide(folder);
-    static const wchar_t filter[] = L"Kopia pomiarów (*.json)\0*.json\0\0";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = win().hwnd;
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = buf.data();
-    ofn.nMaxFile = static_cast<DWORD>(buf.size());
-    ofn.lpstrInitialDir = dir.c_str();
-    ofn.lpstrTitle = L"Wybierz lokalną kopię pomiarów";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    BOOL picked = GetOpenFileNameW(&ofn);
-    // Where the dialog was, the window draws itself again at once.
-    RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    if (!picked) {
-        DWORD code = CommDlgExtendedError();
-        if (code == 0) return std::string();
-        char text[64];
-        std::snprintf(text, sizeof text, "Okno kopii: 0x%lX", static_cast<unsigned long>(code));
-        return fail(text);
-    }
-    return narrow(buf.c_str());
+    OpenDialog d;
+    d.description = L"Kopia pomiarów (*.json)";
+    d.pattern = L"*.json";
+    d.title = L"Wybierz lokalną kopię pomiarów";
+    d.initialDir = wide(folder);
+    auto path = openFileDialog(d, "Okno kopii: 0x");
+    if (!path) return std::unexpected(path.error());
+    return path->value_or(std::string());
 }
 
 view::Answer ask(const view::Question& q) {
@@ -464,9 +429,11 @@ Status moreArchive() {
     }
     POINT pt{};
     GetCursorPos(&pt);
-    win().modal = true;
-    int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, win().hwnd, nullptr);
-    win().modal = false;
+    int chosen;
+    {
+        ModalScope modal;
+        chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, win().hwnd, nullptr);
+    }
     DestroyMenu(menu);
     if (chosen == 0) return {};
     Ctl picked = ctlOf(chosen);

@@ -85,7 +85,7 @@ void showArchiveOf(std::int64_t vehicle) {
 
 void createCars() {
     Program& p = program();
-    addPageTitle(p.app, pageKey(Page::Cars), "ZAPISANE POJAZDY");
+    p.app.pageTitles.add(pageKey(Page::Cars), kCarsPageTitle);
     makeControl(Ctl::Vehicles, L"BUTTON", "Pojazdy", Page::Db, kPushButton);
     makeControl(Ctl::MoreOptions, L"BUTTON", "Więcej opcji…", Page::Db, kPushButton);
     makeControl(Ctl::CarsSearchLabel, L"STATIC", "Szukaj auta", Page::Cars, kLabel);
@@ -102,22 +102,8 @@ void createCars() {
     makeControl(Ctl::AllVehicles, L"BUTTON", "Wszystkie pojazdy", Page::Db, kPushButton);
 }
 
-void layoutCars(int W, int) {
-    place(Ctl::CarsSearchLabel, 28, 143, 125, 24);
-    place(Ctl::CarsSearch, 156, 135, 210, 35);
-    place(Ctl::CarsList, 382, 135, W - 410, 290);
-    for (int k = 0; k < 8; ++k) {
-        int x = k % 2 == 0 ? 28 : 28 + (W - 56) / 2;
-        int y = 75 * (k / 2);
-        place(Ctl::CarsLabelFirst + k, x, 190 + y, 220, 24);
-        place(Ctl::CarsEditFirst + k, x, 215 + y, (W - 85) / 2, 36);
-    }
-    for (int k = 0; k < 4; ++k) place(Ctl::CarsSave + k, (W - 56) * k / 4 + 28, 510, (W - 95) / 4, 40);
-}
-
 PageModule carsModule([] {
     onCreate(CreateSlot::ArchiveExtras, createCars);
-    onLayout(Page::Cars, layoutCars);
 });
 
 }  // namespace

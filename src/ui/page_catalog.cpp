@@ -89,7 +89,7 @@ Status selected(Ctl) {
 // Button 185, outside the dispatcher: the file dialog runs without the lock.
 Status importDialog() {
     if (win().modal || page().job.running()) return {};
-    OpenDialog d{std::wstring(L"Katalog CSV (*.csv)\0*.csv\0\0", 27), L"Wybierz engines.csv", L""};
+    OpenDialog d{L"Katalog CSV (*.csv)", L"*.csv", L"Wybierz engines.csv"};
     auto path = openFileDialog(d, "Błąd okna 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};
@@ -100,7 +100,6 @@ void collectJob() { page().finishJob(pageControls(), [](const std::string& s) { 
 
 PageModule catalogModule([] {
     onCreate(CreateSlot::Catalog, createCatalog);
-    onLayout(Page::Catalog, [](int W, int H) { placePage(view::layoutCatalog(W, H)); });
     onClick(Ctl::Catalog, openCatalog);
     onClick(Ctl::CatalogSearch, search);
     onClick(Ctl::CatalogDownload, download);

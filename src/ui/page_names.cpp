@@ -128,7 +128,7 @@ Status namesCommand(Ctl c) {
 }
 
 void createNames() {
-    addPageTitle(program().app, pageKey(Page::Names), "NAZWA POJAZDU / POMIARU");
+    program().app.pageTitles.add(pageKey(Page::Names), "NAZWA POJAZDU / POMIARU");
     makeControl(Ctl::RunName, L"BUTTON", "Nazwa pomiaru", Page::Run, kPushButton);
     makeControl(Ctl::EditName, L"BUTTON", "Edytuj nazwę", Page::Db, kPushButton);
     makeControl(Ctl::NameLabel, L"STATIC", "Nazwa auta / przejazdu", Page::Names, kLabel);
@@ -144,17 +144,7 @@ void createNames() {
     makeControl(Ctl::NameStatus, L"STATIC", "", Page::Names, kLabel);
 }
 
-void layoutNames(int W, int) {
-    int w = std::min(W - 56, 700), x = (W - w) / 2;
-    place(Ctl::NameLabel, x, 140, w, 34);
-    place(Ctl::NameInfo, x, 181, w, 26);
-    place(Ctl::Name, x, 218, w, 42);
-    place(Ctl::SaveName, x, 280, w, 46);
-    place(Ctl::RenameVehicle, x, 338, w, 42);
-    place(Ctl::RenameLast, x, 338, w, 42);
-    place(Ctl::NamesAssign, x, 390, w, 42);
-    place(Ctl::NameStatus, x, 448, w, 30);
-    place(Ctl::NamesBack, x, 500, 180, 40);
+void showTargetButtons(int, int) {
     // The switch showed every control of the page; these three belong to
     // the target the page was opened for.
     const NamesState& s = names();
@@ -165,7 +155,7 @@ void layoutNames(int W, int) {
 
 PageModule namesModule([] {
     onCreate(CreateSlot::Names, createNames);
-    onLayout(Page::Names, layoutNames);
+    onLayout(Page::Names, showTargetButtons);
     for (Ctl id : {Ctl::RunName, Ctl::EditName, Ctl::SaveName, Ctl::RenameVehicle, Ctl::NamesBack, Ctl::NamesAssign, Ctl::RenameLast}) onClick(id, namesCommand);
 });
 

@@ -81,7 +81,6 @@ void hookTick(DriverHooks& h) {
 
 PageModule performanceModule([] {
     onCreate(CreateSlot::Performance, createPerformance);
-    onLayout(Page::Performance, [](int W, int H) { placePage(view::layoutPerformance(W, H)); });
     for (Ctl id : {Ctl::TabPerformance, Ctl::PerfArm, Ctl::PerfFinish, Ctl::PerfFromArchive, Ctl::PerfQuality, Ctl::PerfCsv, Ctl::QualityBack, Ctl::RecoverGps}) onClick(id, performanceRow);
     onClick(Ctl::ArchiveQuality, archiveQuality);
     onPaint(PaintSlot::Performance, paintTiles);

@@ -61,7 +61,6 @@ Status preview(Ctl) {
 
 PageModule revisionModule([] {
     onCreate(CreateSlot::MassRevision, createRevision);
-    onLayout(Page::MassRevision, [](int W, int) { placePage(view::layoutRevision(W)); });
     onClick(Ctl::Recompute, openRevision);
     onClick(Ctl::RevisionSave, saveRevision);
     onClick(Ctl::RevisionBack, back);

@@ -98,29 +98,14 @@ Status chooseVehiclePhoto() {
         if (!find(program().db.db.vehicles, card)) return fail("Najpierw zapisz pojazd");
         dataDir = program().app.dataDir;
     }
-    win().modal = true;
-    std::wstring buf(32768, L'\0');
-    static const wchar_t filter[] = L"Zdjęcia JPG / PNG\0*.jpg;*.jpeg;*.png\0\0";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = win().hwnd;
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = buf.data();
-    ofn.nMaxFile = static_cast<DWORD>(buf.size());
-    ofn.lpstrTitle = L"Zdjęcie samochodu";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    BOOL picked = GetOpenFileNameW(&ofn);
-    // Where the dialog was, the window draws itself again at once.
-    RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    win().modal = false;
-    if (!picked) {
-        DWORD code = CommDlgExtendedError();
-        if (code == 0) return {};
-        char text[64];
-        std::snprintf(text, sizeof text, "Okno zdjęcia: 0x%lX", static_cast<unsigned long>(code));
-        return fail(text);
-    }
-    auto img = view::savePhoto(dataDir, card, narrow(buf.c_str()));
+    OpenDialog d;
+    d.description = L"Zdjęcia JPG / PNG";
+    d.pattern = L"*.jpg;*.jpeg;*.png";
+    d.title = L"Zdjęcie samochodu";
+    auto path = openFileDialog(d, "Okno zdjęcia: 0x");
+    if (!path) return std::unexpected(path.error());
+    if (!*path) return {};
+    auto img = view::savePhoto(dataDir, card, **path);
     if (!img) return std::unexpected(img.error());
     photoCache().card = card;
     photoCache().picture = std::move(*img);

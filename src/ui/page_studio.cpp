@@ -65,13 +65,13 @@ namespace {
 const std::string& dataDir() { return program().app.dataDir; }
 
 void createStudio() {
-    addPageTitle(program().app, pageKey(Page::Studio), view::kStudioTitle);
+    program().app.pageTitles.add(pageKey(Page::Studio), view::kStudioTitle);
     createPage(view::studioControls());
     studio().applyOptions(pageControls(), studioHooks());
 }
 
 Status pickAndLoad(int k) {
-    OpenDialog d{std::wstring(L"*.png;*.jpg;*.jpeg\0*.png;*.jpg;*.jpeg\0\0", 38), L"", L""};
+    OpenDialog d{L"*.png;*.jpg;*.jpeg", L"*.png;*.jpg;*.jpeg"};
     auto path = openFileDialog(d, "Błąd okna 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};
@@ -79,7 +79,7 @@ Status pickAndLoad(int k) {
 }
 
 Status importSettings() {
-    OpenDialog d{std::wstring(L"*.json\0*.json\0\0", 15), L"", L""};
+    OpenDialog d{L"*.json", L"*.json"};
     auto path = openFileDialog(d, "Błąd okna 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};
@@ -95,12 +95,9 @@ Status exportSettings() {
 }
 
 bool askReset() {
-    bool was = win().modal;
-    win().modal = true;
-    int answer = MessageBoxW(win().hwnd, wide(view::kStudioResetQuestion).c_str(), wide(view::kStudioResetCaption).c_str(),
-                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-    win().modal = was;
-    return answer == IDYES;
+    ModalScope modal;
+    return MessageBoxW(win().hwnd, wide(view::kStudioResetQuestion).c_str(), wide(view::kStudioResetCaption).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 bool studioEvent(Ctl id, int code, HWND) {
@@ -173,7 +170,6 @@ void paintPreview(HDC dc, int W, int H) {
 
 PageModule studioModule([] {
     onCreate(CreateSlot::ArchiveExtras, createStudio);
-    onLayout(Page::Studio, [](int W, int H) { placePage(view::layoutStudio(W, H)); });
     onPreCommand(studioEvent);
     onHScroll(Page::Studio, sliderMoved);
     onPaint(PaintSlot::StudioPreview, paintPreview);

@@ -36,7 +36,6 @@ Status workspaceCommand(Ctl id) {
 
 PageModule workspaceModule([] {
     onCreate(CreateSlot::Workspace, createWorkspace);
-    onLayout(Page::Extra, [](int W, int H) { placePage(view::layoutWorkspace(W, H)); });
     for (Ctl id : {Ctl::Preferences, Ctl::PreferencesBack, Ctl::SavePreferences}) onClick(id, workspaceCommand);
 });
 

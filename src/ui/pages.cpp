@@ -11,6 +11,7 @@
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/layout_pages.h"
+#include "view/page_layout.h"
 #include "view/layout_pro.h"
 #include "view/layout_tables.h"
 #include "view/visibility_rules.h"
@@ -45,12 +46,6 @@ void create(const std::vector<view::ControlSpec>& table) {
         if (c.kind == view::ControlKind::DropDown && !c.items.empty()) fillCombo(c.id, c.items, c.selected);
     }
 }
-
-void placeAll(const view::Placement& p) {
-    for (const auto& [id, s] : p) place(id, s.x, s.y, s.w, s.h);
-}
-
-void placeRect(Ctl id, const view::Rect& r) { place(id, r.left, r.top, r.width(), r.height()); }
 
 }  // namespace
 
@@ -116,34 +111,15 @@ void layout() {
     w.width = W;
     w.height = H;
 
-    view::ProHeader hd = view::proHeader(W);
-    for (std::size_t i = 0; i < view::kTabIds.size(); ++i) placeRect(view::kTabIds[i], hd.tabs[i]);
-    placeRect(Ctl::ThemeSwitch, hd.theme);
-    view::Rect g = hd.gnss;
-    if (g.right < g.left + 1) g.right = g.left + 1;
-    placeRect(Ctl::GnssBadge, g);
-    showControl(Ctl::GnssBadge, view::gnssLabelShown(w.page, g.width()));
-    view::Slot st = view::statusLineSlot(W, H);
-    place(Ctl::StatusLine, st.x, st.y, st.w, st.h);
+    view::PageLayout header = view::headerLayout(W, H);
+    placePage(header);
+    showControl(Ctl::GnssBadge, view::gnssLabelShown(w.page, view::placeOf(header, Ctl::GnssBadge).w));
     w.chart = view::proLayout(W, H).chart;
 
     Page page = w.page;
-    if (page == Page::Run) {
-        placeAll(view::runPlacement(W, H));
-        hooks::runLayout(page, W, H);
-        updateLiveVisibility();
-        return;
-    }
-    if (page == Page::Save) placeAll(view::savePlacement(W, H));
-    if (page == Page::Db) placeAll(view::dbPlacement(W, H));
-    if (page == Page::Gps) placeAll(view::gpsPlacement(W, H, checked(Ctl::Advanced)));
-    if (page == Page::Quality) {
-        place(Ctl::QualityHeading, 28, 125, W - 56, 24);
-        place(Ctl::QualityText, 28, 158, W - 56, H - 240);
-        place(Ctl::QualityBack, 28, H - 75, 240, 34);
-    }
+    placePage(view::pageLayout(page, W, H, {.advanced = checked(Ctl::Advanced)}));
     hooks::runLayout(page, W, H);
-    if (page == Page::MassRevision) place(Ctl::RevisionPreviewButton, 575, 480, 215, 42);
+    if (page == Page::Run) updateLiveVisibility();
 }
 
 void showAdvanced() {

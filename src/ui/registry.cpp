@@ -4,7 +4,6 @@
 
 #include <map>
 
-#include "ui/controls.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/layout_pages.h"
@@ -27,6 +26,11 @@ std::map<Ctl, Entry>& entries() {
 std::vector<Ctl>& order() {
     static std::vector<Ctl> v;
     return v;
+}
+
+ThemingStep& themingStep() {
+    static ThemingStep step = nullptr;
+    return step;
 }
 
 Entry* entry(Ctl id) {
@@ -74,9 +78,11 @@ HWND makeControl(Ctl id, const wchar_t* cls, const std::string& caption, Tag tag
     entries()[id] = Entry{h, tag, Theming::none, {}};
     // Not painted yet, so nothing to redraw for the font.
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(theme().controlFont), FALSE);
-    modernize(id, h, cls, style);
+    if (themingStep()) themingStep()(id, h, cls, style);
     return h;
 }
+
+void setThemingStep(ThemingStep step) { themingStep() = step; }
 
 HWND control(Ctl id) {
     Entry* e = entry(id);
@@ -130,6 +136,10 @@ void place(Ctl id, int x, int y, int w, int h) {
         SendMessageW(e->hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), view::comboFieldHeight(win().height));
         SendMessageW(e->hwnd, CB_SETITEMHEIGHT, 0, view::kComboItemHeight);
     }
+}
+
+void placePage(const view::PageLayout& layout) {
+    for (const view::PagePlace& p : layout) place(p.id, p.x, p.y, p.w, p.h);
 }
 
 void enable(Ctl id, bool on) {

@@ -11,6 +11,7 @@
 
 #include "model/error.h"
 #include "view/layout_geometry.h"
+#include "view/page_spec.h"
 #include "ui/ids.h"
 
 namespace vt::ui {
@@ -28,6 +29,12 @@ inline constexpr DWORD kArchiveList = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSC
 // CreateWindowExW at (0, 0, 100, 24) with the id as child id; registers the
 // handle and tag, sets the control font and themes the control.
 HWND makeControl(Ctl id, const wchar_t* cls, const std::string& caption, Tag tag, DWORD style);
+
+// The theming step makeControl runs on every new control. The owner-drawn
+// controls register theirs at start (controls.cpp): the registry knows the
+// controls, not how they are painted.
+using ThemingStep = void (*)(Ctl id, HWND h, const wchar_t* cls, DWORD style);
+void setThemingStep(ThemingStep step);
 
 HWND control(Ctl id);  // nullptr when there is no such control
 // Every id in creation order.
@@ -49,6 +56,8 @@ std::string get(Ctl id);
 // Records the slot; edits sit inside it (the slot is their painted card);
 // drop-downs get their field and item heights.
 void place(Ctl id, int x, int y, int w, int h);
+// `place` for every entry of a layout of src/view, in its order.
+void placePage(const view::PageLayout& layout);
 // EnableWindow only on a change.
 void enable(Ctl id, bool on);
 void fillCombo(Ctl id, const std::vector<std::string>& texts, int selected);

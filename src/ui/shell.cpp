@@ -65,7 +65,7 @@ void paintShell(HDC dc, int W, int H) {
         hooks::runPaint(PaintSlot::StatusStrip, dc, W, H);
     } else {
         HGDIOBJ o = SelectObject(dc, t.titleFont);
-        text(dc, 28, 97, pageTitle(app(), pageKey(w.page)), p.text);
+        text(dc, 28, 97, app().pageTitles.title(pageKey(w.page)), p.text);
         SelectObject(dc, o);
     }
     if (w.page == Page::Performance) hooks::runPaint(PaintSlot::Performance, dc, W, H);

@@ -56,6 +56,20 @@ struct WindowState {
 
 WindowState& win();
 
+// The modal-dialog flag for the life of one dialog, message box or menu:
+// every way out puts back what it was (a dialog opened from a modal action
+// leaves the action modal).
+class ModalScope {
+public:
+    ModalScope() : was_(win().modal) { win().modal = true; }
+    ~ModalScope() { win().modal = was_; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    bool was_;
+};
+
 // UTF-8 to a NUL-terminated UTF-16 string, with NUL characters removed.
 std::wstring wide(std::string_view s);
 std::string narrow(std::wstring_view s);

@@ -26,7 +26,7 @@ Status readField(const FormAccess& form, Ctl id, Json& rec, const char* key) {
 
 }  // namespace
 
-Result<Json> getProfile(const FormAccess& form, const FormState& state, const ProfileSources& src) {
+Result<CheckedProfile> getProfile(const FormAccess& form, const FormState& state, const ProfileSources& src) {
     Json p = Json::object();
     p["name"] = kUnassignedVehicle;
 
@@ -104,12 +104,12 @@ Result<Json> getProfile(const FormAccess& form, const FormState& state, const Pr
         weatherForProfile(p, *src.weather, src.weatherIn, src.now);
     }
 
-    if (isTrue(p, "auto_end")) p["end_rpm"] = 12000;
+    if (isTrue(p, "auto_end")) p["end_rpm"] = kAutoEndRpm;
     if (!state.nextRunName.empty()) {
         p["name"] = state.nextRunName;
         p["custom_run_name"] = true;
     }
-    return profile(p);
+    return checkProfile(p);
 }
 
 std::string plainNumber(double x) {

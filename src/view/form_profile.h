@@ -12,6 +12,7 @@
 
 #include "model/error.h"
 #include "model/json.h"
+#include "model/profile.h"
 #include "platform/local_time.h"
 #include "weather/weather_acquire.h"
 #include "view/control_ids.h"
@@ -60,9 +61,10 @@ struct ProfileSources {
     WallTime now{};
 };
 
-// The form as a validated profile, or the first error (nothing is changed
-// either way: the form keeps what the user typed).
-Result<Json> getProfile(const FormAccess& form, const FormState& state, const ProfileSources& src);
+// The form as a checked profile, or the first error (nothing is changed
+// either way: the form keeps what the user typed). The one place a form
+// becomes a measurement: the capture takes the result without checking again.
+Result<CheckedProfile> getProfile(const FormAccess& form, const FormState& state, const ProfileSources& src);
 
 // Fills the form from a vehicle record; nothing for none.
 void loadParameters(FormAccess& form, const Json* vehicle);

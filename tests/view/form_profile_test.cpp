@@ -21,7 +21,11 @@ struct Rig {
         s.vehicles = &vehicles;
         return s;
     }
-    Result<Json> get() const { return view::getProfile(form, state, src()); }
+    Result<Json> get() const {
+        auto p = view::getProfile(form, state, src());
+        if (!p) return std::unexpected(p.error());
+        return p->record();
+    }
 };
 
 TEST(FormProfile, SimpleModeUsesDefaultsWhateverTheHiddenFieldsHold) {
@@ -250,15 +254,16 @@ TEST(FormProfile, AutomaticWeatherFromAUsableSnapshot) {
     s.weatherIn.latest = at;
     auto p = view::getProfile(r.form, r.state, s);
     ASSERT_TRUE(p) << p.error().message;
-    EXPECT_EQ(str(*p, "weather_source"), "Bright Sky / DWD");
-    EXPECT_EQ(num(*p, "temp"), 7.5);
-    EXPECT_EQ(num(*p, "weather_pressure_sl"), 1021);
+    EXPECT_EQ(str(p->record(), "weather_source"), "Bright Sky / DWD");
+    EXPECT_EQ(num(p->record(), "temp"), 7.5);
+    EXPECT_EQ(p->values().temperatureC, 7.5);
+    EXPECT_EQ(num(p->record(), "weather_pressure_sl"), 1021);
 
     s.now = w.last.At + std::chrono::hours(2);
     p = view::getProfile(r.form, r.state, s);
     ASSERT_TRUE(p);
-    EXPECT_EQ(str(*p, "weather_source"), "Model offline");
-    EXPECT_EQ(num(*p, "temp"), 15);
+    EXPECT_EQ(str(p->record(), "weather_source"), "Model offline");
+    EXPECT_EQ(num(p->record(), "temp"), 15);
 }
 
 TEST(FormLoad, PlainNumbers) {

@@ -109,7 +109,7 @@ TEST(StatusTick, AManualEndCaptureFromCountdownToTheStoredRun) {
     EXPECT_FALSE(w.enabled[Ctl::StopCancel]);
 
     Json p = test::baseParams();
-    ASSERT_TRUE(w.drv.startCountdown(p, "MOD", w.rig.clk.now()));
+    ASSERT_TRUE(w.drv.startCountdown(checkProfile(p), "MOD", w.rig.clk.now()));
     w.idle(250ms);
     EXPECT_EQ(w.overlay.text, "3");
     EXPECT_FALSE(w.enabled[Ctl::Arm]) << "no second arm while counting down";
@@ -149,7 +149,7 @@ TEST(StatusTick, AManualEndCaptureFromCountdownToTheStoredRun) {
 
 TEST(StatusTick, UnpluggedMidPull) {
     Window w;
-    ASSERT_TRUE(w.drv.startCountdown(test::baseParams(), "MOD", w.rig.clk.now()));
+    ASSERT_TRUE(w.drv.startCountdown(checkProfile(test::baseParams()), "MOD", w.rig.clk.now()));
     w.idle(3000ms);
     w.drive(0, 6, pull);
     ASSERT_EQ(w.rig.g.capture, vt::CaptureState::recording);

@@ -1,5 +1,3 @@
-#include "ui/page_hooks.h"
-
 #include "ui/page_hooks_internal.h"
 
 namespace vt::ui {

@@ -29,6 +29,9 @@ struct AppState {
     PageTitles pageTitles;
     WallClock clock;     // the wall clock of log lines; system clock when empty
     ErrorBox errorBox;   // the fatal box; the platform's when empty
+    // What the start found and mended on its way (a one-time copy made
+    // again): logged, then shown in the status line once the window is up.
+    std::string startupNotice;
 
     AppState();
     WallTime now() const;

@@ -69,11 +69,15 @@ int startCore(StartupContext& ctx) {
     std::string_view bytes;
     auto loaded = ctx.services.loadDatabase ? ctx.services.loadDatabase(path, &bytes) : Result<bool>(false);
     if (!loaded) return fatalExit(st, loaded.error());
-    if (!check && *loaded && ctx.services.releaseBackup) {
-        if (auto b = ctx.services.releaseBackup(path, bytes); !b) {
-            startupStage(st, "database backup failed: " + b.error().message);
+    auto backup = check ? ctx.services.checkReleaseBackup : ctx.services.releaseBackup;
+    if (*loaded && backup) {
+        if (auto b = backup(path, bytes); !b) {
+            if (!check) startupStage(st, "database backup failed: " + b.error().message);
             return fatalExit(st, Error{kBackupFailedText + b.error().message});
         }
+        // What the copy's check found and did, for the log and, once the
+        // window is up, the status line.
+        if (!check && !st.startupNotice.empty()) startupStage(st, st.startupNotice);
     }
     return 0;
 }

@@ -57,6 +57,8 @@ struct StartupServices {
     // keeps the bytes it points to alive until releaseBackup has run.
     std::function<Result<bool>(const std::string& path, std::string_view* bytes)> loadDatabase;
     std::function<Status(const std::string& path, std::string_view bytes)> releaseBackup;
+    // Every check releaseBackup makes, writing nothing (the check mode).
+    std::function<Status(const std::string& path, std::string_view bytes)> checkReleaseBackup;
 };
 
 struct StartupContext {
@@ -65,7 +67,8 @@ struct StartupContext {
     std::vector<std::string> args;  // program name first
     // Check mode (db check): this folder instead of the one under
     // LOCALAPPDATA, and nothing written into it (no log line, no one-time
-    // copy), because the folder checked may be someone's only copy.
+    // copy), because the folder checked may be someone's only copy. Every
+    // check of the start still runs, with the start's messages.
     std::string checkFolder;
     StartupFlags flags;  // filled by startProgram
     std::string programFile;

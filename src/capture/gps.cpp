@@ -115,8 +115,9 @@ Status gps::arm(const CheckedProfile& checked, const std::string& runLabel) {
     // mass or grade it replaced and no grade of its own measuring, and it has
     // not been corrected for weather yet. The grade value itself stays: it is
     // the road's, as typed or as last measured.
+    // Nor is it the log an imported run came from.
     for (const char* k : {"original_run_id", "previous_mass", "previous_grade", "grade_source", "grade_uncertainty",
-                          "weather_heading_ok", "weather_alt_ok"})
+                          "weather_heading_ok", "weather_alt_ok", "log_sha256"})
         prof.erase(k);
     profile = std::move(prof);
     label = runLabel;

@@ -3,6 +3,7 @@
 #include <future>
 #include <memory>
 
+#include "app/app_state.h"
 #include "app/crash_log.h"
 #include "platform/files.h"
 #include "platform/mapped_file.h"
@@ -58,15 +59,32 @@ StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weathe
         *bytes = check->loaded.text();
         return loaded;
     };
-    s.releaseBackup = [&db, check](const std::string& path, std::string_view bytes) -> Status {
+    s.releaseBackup = [&app, &db, check](const std::string& path, std::string_view bytes) -> Status {
         CopyCheck::Outcome found = check->result.valid() ? check->result.get() : CopyCheck::Other;
         Status s;
         if (found != CopyCheck::Valid) {
-            s = releaseBackup(path, bytes);
+            std::string notice;
+            s = releaseBackup(path, bytes, &notice);
+            if (s && !notice.empty()) app.startupNotice = notice;
         } else if (db.fileNext <= 0) {
             // The copy is known good; what remains of releaseBackup is the
             // check of the bytes just loaded. They parsed a moment ago, so
             // only their counter can fail it.
+            s = fail("invalid database sequence");
+        }
+        check->loaded.reset();
+        return s;
+    };
+    s.checkReleaseBackup = [&app, &db, check](const std::string& path, std::string_view bytes) -> Status {
+        CopyCheck::Outcome found = check->result.valid() ? check->result.get() : CopyCheck::Other;
+        Status s;
+        if (found == CopyCheck::Other) {
+            auto r = checkReleaseBackup(path, bytes);
+            if (!r) s = std::unexpected(r.error());
+            else app.startupNotice = releaseCopyNotice(*r, path, false);
+        } else if (db.fileNext <= 0) {
+            // A good copy or none (the start would make it): either way what
+            // remains is the counter of the bytes just loaded.
             s = fail("invalid database sequence");
         }
         check->loaded.reset();

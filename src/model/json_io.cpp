@@ -110,7 +110,17 @@ Status appendJsonNumber(std::string& out, double x) {
     return {};
 }
 
-Status appendJson(std::string& out, const Json& v) {
+namespace {
+
+// A sample always sits in a list of samples (a run's "raw"), one level down.
+constexpr int kSampleLevel = 2;
+
+std::unexpected<Error> tooDeep() {
+    return fail("zbyt głębokie zagnieżdżenie (ponad " + std::to_string(kMaxJsonDepth) + " poziomów)");
+}
+
+// level: the nesting v itself opens, when it is an array or an object.
+Status appendValue(std::string& out, const Json& v, int level) {
     switch (v.type()) {
         case Json::value_t::null: out += "null"; return {};
         case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return {};
@@ -129,17 +139,19 @@ Status appendJson(std::string& out, const Json& v) {
         case Json::value_t::number_float: return appendJsonNumber(out, v.get<double>());
         case Json::value_t::string: appendJsonString(out, v.get_ref<const std::string&>()); return {};
         case Json::value_t::array: {
+            if (level > kMaxJsonDepth) return tooDeep();
             out += '[';
             bool first = true;
             for (const Json& e : v) {
                 if (!first) out += ',';
                 first = false;
-                if (auto s = appendJson(out, e); !s) return s;
+                if (auto s = appendValue(out, e, level + 1); !s) return s;
             }
             out += ']';
             return {};
         }
         case Json::value_t::object: {
+            if (level > kMaxJsonDepth) return tooDeep();
             out += '{';
             bool first = true;
             for (auto it = v.begin(); it != v.end(); ++it) {
@@ -147,15 +159,56 @@ Status appendJson(std::string& out, const Json& v) {
                 first = false;
                 appendJsonString(out, it.key());
                 out += ':';
-                if (auto s = appendJson(out, it.value()); !s) return s;
+                if (auto s = appendValue(out, it.value(), level + 1); !s) return s;
             }
             out += '}';
             return {};
         }
         case Json::value_t::binary:
+            if (isKeptJson(v)) {
+                // Read from a database as valid JSON and kept as it was.
+                const auto& b = v.get_binary();
+                out.append(reinterpret_cast<const char*>(b.data()), b.size());
+                return {};
+            }
+            return fail("json: unsupported value");
         case Json::value_t::discarded: return fail("json: unsupported value");
     }
     return {};
+}
+
+Status checkValue(const Json& v, int level) {
+    switch (v.type()) {
+        case Json::value_t::number_float: {
+            double x = v.get<double>();
+            if (!std::isfinite(x)) return unsupported(x);
+            return {};
+        }
+        case Json::value_t::array:
+        case Json::value_t::object:
+            if (level > kMaxJsonDepth) return tooDeep();
+            for (const Json& e : v)
+                if (auto s = checkValue(e, level + 1); !s) return s;
+            return {};
+        case Json::value_t::binary:
+            if (isKeptJson(v)) return {};
+            return fail("json: unsupported value");
+        case Json::value_t::discarded: return fail("json: unsupported value");
+        default: return {};
+    }
+}
+
+}  // namespace
+
+Status appendJson(std::string& out, const Json& v, int frames) { return appendValue(out, v, 1 - frames); }
+
+Status checkWritable(const Json& v, int frames) { return checkValue(v, 1 - frames); }
+
+Status checkWritable(const Sample& s) {
+    for (double x : {s.t, s.v, s.fix, s.sv, s.sacc, s.lat, s.lon, s.heading, s.headacc, s.alt, s.vacc, s.vd})
+        if (!std::isfinite(x)) return unsupported(x);
+    // The kept-aside keys are members of the sample itself.
+    return checkValue(s.extra, kSampleLevel);
 }
 
 namespace {
@@ -176,7 +229,7 @@ Status appendSample(std::string& out, const Sample& s) {
     // strings that need escaping) goes through the generic writer.
     if ((s.extra.is_object() && !s.extra.empty()) || (s.has(Sample::kPhase) && !plainShort(s.phase)) ||
         (s.has(Sample::kSource) && !plainShort(s.source)))
-        return appendJson(out, sampleToJson(s));
+        return appendValue(out, sampleToJson(s), kSampleLevel);
     char buf[768];
     char* p = buf;
     *p++ = '{';
@@ -239,17 +292,33 @@ Status appendSample(std::string& out, const Sample& s) {
     return {};
 }
 
-Result<std::string> toJson(const Json& v) {
+Result<std::string> toJson(const Json& v, int frames) {
     std::string out;
-    if (auto s = appendJson(out, v); !s) return std::unexpected(s.error());
+    if (auto s = appendJson(out, v, frames); !s) return std::unexpected(s.error());
     return out;
 }
 
-Result<Json> parseJson(std::string_view text) {
+Status checkJsonDepth(std::string_view text, int frames) {
+    int limit = kMaxJsonDepth + frames;
+    // Measured to the end: the message names the depth the text has.
+    int depth = jsonDepth(text);
+    if (depth <= limit) return {};
+    return fail("zbyt głębokie zagnieżdżenie (" + std::to_string(depth - frames) + " poziomów, najwyżej " +
+                std::to_string(kMaxJsonDepth) + ")");
+}
+
+Result<Json> parseJson(std::string_view text, int frames) {
+    if (auto s = checkJsonDepth(text, frames); !s) return std::unexpected(s.error());
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        return fail(e.what());
+    } catch (const Json::parse_error& e) {
+        // The library's byte is one past the character it stopped at; past
+        // the end when the text was cut short.
+        if (e.byte > text.size()) return fail("nieprawidłowy JSON: tekst urywa się przed końcem");
+        return fail("nieprawidłowy JSON (bajt " + std::to_string(e.byte > 0 ? e.byte - 1 : 0) +
+                    "): nieoczekiwany znak");
+    } catch (const Json::exception&) {
+        return fail("nieprawidłowy JSON");
     }
 }
 

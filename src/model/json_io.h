@@ -18,12 +18,25 @@ namespace vt {
 
 void appendJsonString(std::string& out, std::string_view s);
 Status appendJsonNumber(std::string& out, double x);
-Status appendJson(std::string& out, const Json& v);
+// frames: outer levels of v that are a frame and not a record (1 for a whole
+// run, see kMaxJsonDepth); nesting past the limit is refused.
+Status appendJson(std::string& out, const Json& v, int frames = 0);
 Status appendSample(std::string& out, const Sample& s);
 
-Result<std::string> toJson(const Json& v);
+Result<std::string> toJson(const Json& v, int frames = 0);
 
-// Parses one JSON text (trailing white space allowed, nothing else).
-Result<Json> parseJson(std::string_view text);
+// The refusal a writer would give (a NaN, an infinity, nesting past the
+// limit), found without writing anything.
+Status checkWritable(const Json& v, int frames = 0);
+Status checkWritable(const Sample& s);
+
+// The refusal of a text nested past the limit, "zbyt głębokie zagnieżdżenie
+// (N poziomów, najwyżej 500)", or none; frames as for appendJson.
+Status checkJsonDepth(std::string_view text, int frames = 0);
+
+// Parses one JSON text (trailing white space allowed, nothing else). The
+// depth is checked first, so no text can exhaust the stack of whatever
+// walks the value afterwards. Faults are Polish and name the byte.
+Result<Json> parseJson(std::string_view text, int frames = 0);
 
 }  // namespace vt

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <set>
 
+#include "model/profile.h"
 #include "rava/comparable_runs.h"
 
 namespace vt {
@@ -93,12 +94,23 @@ DirectionPair makePair(const Run* a, double ha, const Run* b, double hb) {
 Result<double> runHeading(const Run& run) {
     std::vector<double> headings;
     headings.reserve(run.raw.size());
+    // The course of the pull itself: a capture keeps up to 100 samples from
+    // before the trigger, often the turn onto the road, which would make a
+    // straight pull look like a bend. The pull is where the speed lies in
+    // the evaluated RPM range.
+    const Json& prof = run.profile();
+    const double lo = num(prof, "start_rpm"), hi = num(prof, "end_rpm");
+    const bool ranged = rpm(prof, 1.0) > 0 && hi > lo;
     for (const Sample& s : run.raw) {
         // The capture appends the transition and the coast-down after the
         // pull, so the pull ends at the first sample with a phase; the
         // coast-down, most of a run's samples, is never read.
         if (s.has(Sample::kPhase) && !s.phase.empty()) break;
         if (!quality(s) || !(s.v >= kMinSpeed)) continue;
+        if (ranged) {
+            double r = rpm(prof, s.v);
+            if (r < lo || r > hi) continue;
+        }
         if (!s.has(Sample::kHeading) || !std::isfinite(s.heading)) continue;
         if (s.has(Sample::kHeadacc) && !(s.headacc <= kMaxHeadacc)) continue;
         headings.push_back(s.heading);

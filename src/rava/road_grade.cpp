@@ -35,10 +35,13 @@ constexpr double kVdBias = 0.02;
 constexpr double kHeightWanderTau = 60;
 constexpr double kUnknownVacc = 3.0;  // m, for logs without a vertical accuracy (NMEA GGA)
 
-struct Need {
-    double seconds, metres;
-};
-constexpr Need kNeedVd{3, 50}, kNeedHeight{5, 100};
+// Real pulls on public roads are often two or three seconds between shifts;
+// the length alone decides nothing beyond this floor: the uncertainty the
+// noise and the length give does, and refuses what it cannot support.
+constexpr double kNeedSeconds = 2, kNeedMetres = 30;
+// About eight blocks over the stretch, a second at most: a two-second pull
+// still has enough of them for a line and its residual.
+constexpr double kMaxBlock = 1.0, kMinBlock = 0.2, kBlocksWanted = 8;
 
 std::string fmt(const char* f, double a, double b = 0, double c = 0, double d = 0) {
     char buf[256];
@@ -123,14 +126,14 @@ struct Point {
     double w = 0;  // its share of the stretch's time, s (trapezoid)
 };
 
-// Consecutive points grouped into blocks of about a second.
-std::vector<std::pair<std::size_t, std::size_t>> blocks(const std::vector<Point>& pts) {
+// Consecutive points grouped into blocks of about `span` seconds.
+std::vector<std::pair<std::size_t, std::size_t>> blocks(const std::vector<Point>& pts, double span) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
     std::size_t start = 0;
     double acc = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         acc += pts[i].w;
-        if (acc >= 1.0) {
+        if (acc >= span) {
             out.push_back({start, i + 1});
             start = i + 1;
             acc = 0;
@@ -139,11 +142,13 @@ std::vector<std::pair<std::size_t, std::size_t>> blocks(const std::vector<Point>
     if (start < pts.size()) {
         // A short remainder joins the last block rather than standing as a
         // noisy block of its own.
-        if (acc < 0.5 && !out.empty()) out.back().second = pts.size();
+        if (acc < 0.5 * span && !out.empty()) out.back().second = pts.size();
         else out.push_back({start, pts.size()});
     }
     return out;
 }
+
+double blockSpan(double seconds) { return std::clamp(seconds / kBlocksWanted, kMinBlock, kMaxBlock); }
 
 int degreeFor(std::size_t blocksCount) { return blocksCount >= 8 ? 2 : blocksCount >= 5 ? 1 : 0; }
 
@@ -172,7 +177,7 @@ Result<GradeEstimate> fromVerticalVelocity(const std::vector<Point>& pts, GradeE
     // gradient, and their median ignores the one large step a crest or a
     // junction makes; a real road changing its grade is no uncertainty of
     // the mean.
-    auto bl = blocks(pts);
+    auto bl = blocks(pts, blockSpan(e.seconds));
     std::vector<double> grades, share;
     for (auto [b, end] : bl) {
         double r = 0, v = 0;
@@ -204,7 +209,7 @@ Result<GradeEstimate> fromHeight(const std::vector<Point>& pts, GradeEstimate e)
     std::vector<double> dist(pts.size(), 0.0);
     for (std::size_t i = 1; i < pts.size(); ++i)
         dist[i] = dist[i - 1] + 0.5 * (pts[i - 1].s->v + pts[i].s->v) * (pts[i].s->t - pts[i - 1].s->t);
-    auto bl = blocks(pts);
+    auto bl = blocks(pts, blockSpan(e.seconds));
     std::vector<double> x, y;
     const double length = dist.back();
     for (auto [b, end] : bl) {
@@ -336,11 +341,10 @@ Result<GradeEstimate> measuredGrade(const Samples& raw, const Json& profileIn) {
     e.seconds = e.to - e.from;
     for (std::size_t i = 1; i < pts.size(); ++i)
         e.metres += 0.5 * (pts[i - 1].s->v + pts[i].s->v) * (pts[i].s->t - pts[i - 1].s->t);
-    const Need need = method == GradeMethod::VerticalVelocity ? kNeedVd : kNeedHeight;
-    if (pts.size() < 12 || e.seconds < need.seconds || e.metres < need.metres)
+    if (pts.size() < 12 || e.seconds < kNeedSeconds || e.metres < kNeedMetres)
         return fail(fmt("Za krótki przejazd, by wyznaczyć nachylenie (%.1f s, %.0f m; potrzeba co najmniej %.0f s i "
                         "%.0f m)",
-                        e.seconds, e.metres, need.seconds, need.metres));
+                        e.seconds, e.metres, kNeedSeconds, kNeedMetres));
 
     auto r = method == GradeMethod::VerticalVelocity ? fromVerticalVelocity(pts, e) : fromHeight(pts, e);
     if (!r) return r;

@@ -38,6 +38,8 @@ double saturationVapourHpa(double t) { return 6.1094 * std::exp(17.625 * t / (t 
 Result<AirCorrection> airCorrection(AirStandard standard, const Json& profile, const Json& result) {
     AirCorrection c;
     c.standard = standard;
+    if (isDefaultWeather(profile))
+        return fail(std::string(kDefaultWeatherLabel) + " — bez przeliczenia do warunków normalnych");
     if (!inRange(profile, "temp", c.tempC) || !inRange(profile, "pressure", c.pressureHpa))
         return fail("Brak temperatury lub ciśnienia przejazdu — bez przeliczenia do warunków normalnych");
     double rh = 0;
@@ -55,13 +57,13 @@ Result<AirCorrection> airCorrection(AirStandard standard, const Json& profile, c
         if (!c.humidityKnown)
             c.notes.push_back("wilgotność nieznana — przyjęto ciśnienie pary wodnej 1 kPa (jak w warunkach odniesienia)");
     }
-    if (str(profile, "weather_source") == "Model offline")
-        c.notes.push_back("pogoda nieznana (model 15 °C, 1013 hPa) — przeliczenie orientacyjne");
-    else if (str(profile, "pressure_source") == "model")
+    if (str(profile, "pressure_source") == "model")
         c.notes.push_back("ciśnienie modelowe 1013 hPa — przeliczenie orientacyjne");
     c.peakHp = c.factor * num(result, "peak_hp");
     c.peakNm = c.factor * num(result, "peak_nm");
     return c;
 }
+
+bool isDefaultWeather(const Json& profile) { return str(profile, "weather_source") == "Model offline"; }
 
 }  // namespace vt

@@ -35,6 +35,13 @@ double saeJ1349Factor(double tempC, double dryPressureKpa);
 // es = 6.1094 × exp(17.625 t / (t + 243.04)).
 double saturationVapourHpa(double tempC);
 
+// What a run was computed with when no weather was measured, fetched or
+// typed (`weather_source` "Model offline"): said wherever the run's
+// conditions are shown, and never turned into standard-air figures, which
+// would only restate the model.
+inline constexpr const char* kDefaultWeatherLabel = "Warunki domyślne (15 °C, 1013 hPa)";
+bool isDefaultWeather(const Json& profile);
+
 struct AirCorrection {
     AirStandard standard = AirStandard::Din70020;
     double factor = 1;

@@ -115,11 +115,15 @@ Result<std::vector<std::string>> writeRunCSV(const Run& run, const std::string& 
     std::vector<Json> corrected;
     auto din = airCorrection(AirStandard::Din70020, run.profile(), run.result());
     auto sae = airCorrection(AirStandard::SaeJ1349, run.profile(), run.result());
-    if (curve.is_array() && din && sae) {
+    // A run computed with the model's weather says so on every row, and has
+    // no standard-air columns (there is no weather to correct with).
+    const bool defaultWeather = isDefaultWeather(run.profile());
+    if (curve.is_array() && ((din && sae) || defaultWeather)) {
         corrected.reserve(curve.size());
         for (const Json& p : curve) {
             Json row = p;
-            if (row.is_object()) {
+            if (row.is_object() && defaultWeather) row["weather"] = kDefaultWeatherLabel;
+            if (row.is_object() && din && sae) {
                 for (const auto& [suffix, cf] : {std::pair{"din70020", din->factor}, std::pair{"sae_j1349", sae->factor}}) {
                     row[std::string("cf_") + suffix] = round(4, cf);
                     for (const char* k : {"hp", "nm"})

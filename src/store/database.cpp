@@ -36,7 +36,7 @@ Result<bool> loadFrom(DbStore& st, const std::string& path, Result<Text>&& file,
         else return std::string_view(*file);
     }();
     auto parsed = parseDatabase(text, 1);
-    if (!parsed) return std::unexpected(parsed.error());
+    if (!parsed) return wrap("Plik bazy " + path + ": ", parsed.error());
     st.fileNext = parsed->hasNext ? parsed->db.next : 0;
     st.db = std::move(parsed->db);
     settleNext(st.db);

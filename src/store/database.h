@@ -82,8 +82,25 @@ Result<std::int64_t> save(DbStore& st, const Json& profile, Samples&& raw, const
                           const std::string& label, bool demo, WallTime now);
 
 // The one-time copy beside database.json, made from the bytes start-up read
-// at the first start of this version and only checked afterwards.
-Status releaseBackup(const std::string& path, std::string_view bytes);
+// at the first start of this version and only checked afterwards. A copy
+// whose writing never finished is made again from the database; notice then
+// receives what the start tells the user.
+Status releaseBackup(const std::string& path, std::string_view bytes, std::string* notice = nullptr);
+
+// What the check of the one-time copy found (a copy that is whole JSON but
+// no database is a failure, "istniejąca kopia jest uszkodzona: …").
+enum class ReleaseCopy { Intact, Missing, Torn };
+// Every check of releaseBackup, writing nothing: the database's bytes, then
+// the copy beside path.
+Result<ReleaseCopy> checkReleaseBackup(const std::string& path, std::string_view bytes);
+// The copy's check alone.
+Result<ReleaseCopy> checkReleaseCopy(const std::string& path);
+// Writes the copy (a temporary file, flushed, renamed over the copy).
+Status makeReleaseCopy(const std::string& path, std::string_view bytes);
+std::string releaseCopyPath(const std::string& path);
+// What a torn copy means for the user: made again (the start), or to be
+// made again (a check, which writes nothing). Empty for the other cases.
+std::string releaseCopyNotice(ReleaseCopy found, const std::string& path, bool made);
 
 // Writes a new file in folder named by pattern with its last "*" replaced by
 // random digits; never replaces an existing file. Returns the full path.

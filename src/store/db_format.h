@@ -18,6 +18,10 @@
 
 namespace vt {
 
+// The code of a read that failed on the JSON grammar itself (a text cut
+// short, bytes that are no JSON), as opposed to a JSON text of another shape.
+inline constexpr int kNotJsonText = 74;
+
 struct ParsedDatabase {
     Database db;
     // Whether the member was there and not null. A copy missing a list is

@@ -22,7 +22,9 @@ namespace {
 
 class Reader : public JsonScanner {
 public:
-    using JsonScanner::JsonScanner;
+    // A database may hold a value an older version stored past today's
+    // depth limit: it is kept as it is, so every run still loads.
+    explicit Reader(std::string_view text) : JsonScanner(text) { keepDeep_ = true; }
 
     bool database(ParsedDatabase* out, std::int64_t& next);
 
@@ -194,6 +196,9 @@ private:
         if (!open('}', empty)) return false;
         r.fields = Json::object();
         if (empty) return true;
+        // A run is the frame of its records, not one itself: its profile
+        // nests as deep here as in the profile's own file.
+        --depth_;
         for (;;) {
             std::string_view k;
             if (!key(k)) return false;
@@ -205,7 +210,10 @@ private:
                 if (!value(v)) return false;
                 r.fields[std::move(name)] = std::move(v);
             }
-            if (Next n = next('}'); n != Next::more) return n == Next::closed;
+            if (Next n = next('}'); n != Next::more) {
+                ++depth_;
+                return n == Next::closed;
+            }
         }
     }
 
@@ -304,7 +312,9 @@ bool Reader::runSpans(std::vector<std::pair<const char*, const char*>>& spans) c
         if (q >= end || *q != '{') return false;
         const char* b = q;
         // The one serial pass over the whole list.
-        q = recordEnd(q, end, kMaxJsonDepth);
+        // A deeper run is left to the sequential reader, which keeps the
+        // deep part as it is.
+        q = recordEnd(q, end, kMaxJsonDepth + 1);
         if (!q) return false;
         spans.emplace_back(b, q);
         skipWs();
@@ -345,6 +355,7 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
                 failed[i] = 1;
                 errors[i] = r.error();
                 r.error_.clear();
+                r.syntax_ = false;
             }
         }
     };
@@ -361,6 +372,7 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
         if (failed[i]) {
             // The first fault in text order, as the sequential reader reports it.
             error_ = errors[i].message;
+            syntax_ = errors[i].code == kNotJsonText;
             return true;
         }
     // Past the closing bracket of the list.

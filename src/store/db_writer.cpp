@@ -14,7 +14,7 @@
 namespace vt {
 
 Status appendRun(std::string& out, const Run& r) {
-    if (!r.fields.is_object()) return appendJson(out, r.fields);
+    if (!r.fields.is_object()) return appendJson(out, r.fields, 1);
     out += '{';
     bool first = true;
     bool rawDone = !r.rawTyped;  // an untyped "raw" is one of the fields
@@ -82,45 +82,16 @@ Status appendRuns(std::string& out, const std::vector<Run>& runs, std::size_t b,
 
 }  // namespace
 
-namespace {
-
 // The serialiser's refusal, found without writing: the streamed file must
 // not even begin when a value cannot be stored.
-Status checkFinite(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::number_float: {
-            double x = v.get<double>();
-            std::string sink;
-            if (!std::isfinite(x)) return appendJsonNumber(sink, x);
-            return {};
-        }
-        case Json::value_t::array:
-        case Json::value_t::object:
-            for (const Json& e : v)
-                if (auto s = checkFinite(e); !s) return s;
-            return {};
-        default: return {};
-    }
-}
-
-Status checkFinite(const Sample& s) {
-    for (double x : {s.t, s.v, s.fix, s.sv, s.sacc, s.lat, s.lon, s.heading, s.headacc, s.alt, s.vacc, s.vd})
-        if (!std::isfinite(x)) {
-            std::string sink;
-            return appendJsonNumber(sink, x);
-        }
-    return checkFinite(s.extra);
-}
-
-}  // namespace
-
 Status checkStorable(const Database& db) {
     for (const Json& v : db.vehicles)
-        if (auto s = checkFinite(v); !s) return s;
+        if (auto s = checkWritable(v); !s) return s;
     for (const Run& r : db.runs) {
-        if (auto s = checkFinite(r.fields); !s) return s;
+        // The run is the frame of its records.
+        if (auto s = checkWritable(r.fields, 1); !s) return s;
         for (const Sample& x : r.raw)
-            if (auto s = checkFinite(x); !s) return s;
+            if (auto s = checkWritable(x); !s) return s;
     }
     return {};
 }

@@ -18,31 +18,37 @@
 #include "model/error.h"
 #include "model/json.h"
 #include "model/utf8.h"
+#include "store/db_format.h"
 
 namespace vt {
-
-// Deeper nesting than this is no database of ours; the limit keeps a
-// hostile file from exhausting the stack of the recursive reader.
-inline constexpr int kMaxJsonDepth = 500;
 
 class JsonScanner {
 public:
     explicit JsonScanner(std::string_view text)
         : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
 
-    Error error() const { return Error{error_}; }
+    // A fault of the JSON grammar carries kNotJsonText; one of the shape
+    // (a JSON text that is no database) carries no code.
+    Error error() const { return Error{error_, syntax_ ? kNotJsonText : 0}; }
 
 protected:
     const char* begin_;
     const char* p_;
     const char* end_;
     int depth_ = 0;
+    // What a container nested past kMaxJsonDepth becomes: a fault, or (in a
+    // database, where an older version may have stored one) its text kept
+    // as it is, checked without recursion.
+    bool keepDeep_ = false;
+    bool syntax_ = false;
     std::string error_;  // the first fault; later ones would only be its echoes
     std::string key_;    // scratch for keys with escapes
 
     bool fail(const char* what) {
-        if (error_.empty())
+        if (error_.empty()) {
             error_ = "nieprawidłowy JSON (bajt " + std::to_string(p_ - begin_) + "): " + what;
+            syntax_ = true;
+        }
         return false;
     }
 
@@ -63,9 +69,84 @@ protected:
         return true;
     }
     bool enter() {
-        if (++depth_ > kMaxJsonDepth) return fail("zbyt głębokie zagnieżdżenie");
+        if (++depth_ > kMaxJsonDepth) return tooDeep();
         return true;
     }
+    bool tooDeep() {
+        static const std::string what =
+            "zbyt głębokie zagnieżdżenie (ponad " + std::to_string(kMaxJsonDepth) + " poziomów)";
+        return fail(what.c_str());
+    }
+    // At a '{' or '[' that would nest past the limit.
+    bool deepHere() const { return depth_ >= kMaxJsonDepth && p_ < end_ && (*p_ == '{' || *p_ == '['); }
+
+    // One whole value from p_ with its nesting on a heap stack instead of
+    // the call stack: any depth the text has costs memory, never the stack.
+    bool skipNested() {
+        std::string closers;
+        auto member = [&] {
+            ws();
+            if (!at('"')) return fail("oczekiwano klucza");
+            ++p_;
+            return stringBody(nullptr) && expect(':', "oczekiwano ':'");
+        };
+        for (;;) {
+            ws();
+            if (p_ >= end_) return fail("nieoczekiwany koniec danych");
+            char c = *p_;
+            bool closedAtOnce = false;
+            if (c == '{' || c == '[') {
+                char close = c == '{' ? '}' : ']';
+                ++p_;
+                ws();
+                if (at(close)) {
+                    ++p_;
+                    closedAtOnce = true;
+                } else {
+                    closers += close;
+                    if (close == '}' && !member()) return false;
+                    continue;  // the first value inside
+                }
+            }
+            if (!closedAtOnce) {
+                bool ok;
+                switch (c) {
+                    case '"': ++p_; ok = stringBody(nullptr); break;
+                    case 't': ok = literal("true", 4); break;
+                    case 'f': ok = literal("false", 5); break;
+                    case 'n': ok = literal("null", 4); break;
+                    default: {
+                        double d;
+                        ok = number(d);
+                    }
+                }
+                if (!ok) return false;
+            }
+            // After a value: close what ends here, or go on after a comma.
+            for (;;) {
+                if (closers.empty()) return true;
+                ws();
+                char close = closers.back();
+                if (at(',')) {
+                    ++p_;
+                    if (close == '}' && !member()) return false;
+                    break;
+                }
+                if (!at(close)) return fail(close == '}' ? "oczekiwano ',' lub '}'" : "oczekiwano ',' lub ']'");
+                ++p_;
+                closers.pop_back();
+            }
+        }
+    }
+    // A container past the limit: kept as its text, or refused.
+    bool deepValue(Json& out) {
+        if (!keepDeep_) return tooDeep();
+        const char* s = p_;
+        if (!skipNested()) return false;
+        out = keptJson(std::string_view(s, static_cast<std::size_t>(p_ - s)));
+        return true;
+    }
+    bool deepSkip() { return keepDeep_ ? skipNested() : tooDeep(); }
 
     // At the opening bracket of a nested container: steps in; `empty` when
     // it closes at once, which also leaves it again.
@@ -365,6 +446,7 @@ protected:
     bool value(Json& out) {
         ws();
         if (p_ >= end_) return fail("nieoczekiwany koniec danych");
+        if (deepHere()) return deepValue(out);
         switch (*p_) {
             case '{': {
                 bool empty;
@@ -413,6 +495,7 @@ protected:
     bool skip() {
         ws();
         if (p_ >= end_) return fail("nieoczekiwany koniec danych");
+        if (deepHere()) return deepSkip();
         switch (*p_) {
             case '{':
             case '[': {

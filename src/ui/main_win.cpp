@@ -201,6 +201,7 @@ public:
         applyNativeFrameTheme(win().hwnd);
         ExportContext ec;
         if (auto r = ensureReports(ec); !r) setStatus(r.error().message);
+        if (!ctx_.app.startupNotice.empty()) setStatus(ctx_.app.startupNotice);
     }
 
     void showWindow() override {

@@ -62,7 +62,7 @@ Result<UpdatePackage> readUpdate(const std::string& path) {
         if (isManifest) {
             haveManifest = true;
             auto j = parseJson(*data);
-            if (!j) return std::unexpected(j.error());
+            if (!j) return wrap("Nieprawidłowy plik manifest.json w paczce: ", j.error());
             pkg.manifest.generation = num(*j, "generation");
             pkg.manifest.product = str(*j, "product");
             pkg.manifest.version = str(*j, "version");

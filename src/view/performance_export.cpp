@@ -34,8 +34,9 @@ Result<std::string> writePerformanceCSV(const std::string& folder, const perform
 Result<std::string> exportRecovery(const std::string& dataDir, const ExportContext& ctx) {
     auto bytes = readFile(recoveryPath(dataDir));
     if (!bytes) return std::unexpected(bytes.error());
-    auto doc = parseJson(*bytes);
-    if (!doc) return std::unexpected(doc.error());
+    // The recovery file is a run: the frame of its profile and samples.
+    auto doc = parseJson(*bytes, 1);
+    if (!doc) return wrap("Plik odzyskiwania " + recoveryPath(dataDir) + ": ", doc.error());
     if (!doc->is_object()) return fail("Plik odzyskiwania nie zawiera obiektu JSON");
     auto folder = ensureReports(ctx);
     if (!folder) return std::unexpected(folder.error());

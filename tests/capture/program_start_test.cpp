@@ -45,10 +45,15 @@ TEST_F(ProgramStart, TheFirstStartWritesTheCopyAndLaterStartsOnlyCheckIt) {
 
 TEST_F(ProgramStart, ADamagedCopyOrADatabaseWithoutCounterFails) {
     test::writeFile(dir.path() / kDatabaseFile, kDb);
-    test::writeFile(dir.path() / kReleaseBackupFile, R"({"runs":[)");
+    test::writeFile(dir.path() / kReleaseBackupFile, R"({"runs":[]})");
     auto st = run();
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error().message, "istniejąca kopia jest uszkodzona: " + copy());
+    // A torn one is made again, and the start says what it found.
+    test::writeFile(dir.path() / kReleaseBackupFile, R"({"runs":[)");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(test::readFile(dir.path() / kReleaseBackupFile), kDb);
+    EXPECT_EQ(app.startupNotice, releaseCopyNotice(ReleaseCopy::Torn, path(), true));
     // With a good copy the database's own counter is still checked, as
     // the file has it and not as the load settled it.
     test::writeFile(dir.path() / kReleaseBackupFile, kDb);

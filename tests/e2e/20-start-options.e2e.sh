@@ -32,6 +32,17 @@ e2e_check "minimum size: the window is not smaller than 1040 x 635" bash -c "
   s=\$(ui client-size); w=\${s%x*}; h=\${s#*x}; [ \$w -ge 1020 ] && [ \$h -ge 590 ]"
 e2e_check "safe UI: closes cleanly" e2e_stop
 
+e2e_fresh torn-copy
+mkdir -p "$E2E_DATA"
+printf '{"vehicles":[],"runs":[],"next":3}' >"$E2E_DATA/database.json"
+printf '{"vehicles":[],"ru' >"$E2E_DATA/database.przed-1.0.0.json.bak"
+e2e_start
+e2e_check "torn one-time copy: made again from the database" cmp "$E2E_DATA/database.json" "$E2E_DATA/database.przed-1.0.0.json.bak"
+e2e_check "torn one-time copy: the status line says so" bash -c \
+  'ui text 9 | grep -q "^Kopia bazy sprzed pierwszego uruchomienia 1.0.0 była niepełna (.*); wykonano ją ponownie z bazy$"'
+e2e_check "torn one-time copy: logged" grep -q "była niepełna" "$E2E_DATA/crash-1.0.0.log"
+e2e_check "torn one-time copy: closes cleanly" e2e_stop
+
 e2e_fresh broken-db
 mkdir -p "$E2E_DATA"
 printf '{"vehicles":[],"runs":[{"id":1,' >"$E2E_DATA/database.json"

@@ -4,6 +4,7 @@
 
 #include "model/json_io.h"
 #include "model/sample.h"
+#include "support/testutil.h"
 
 using vt::Json;
 
@@ -82,4 +83,72 @@ TEST(SampleRecord, QualityRules) {
     EXPECT_FALSE(q(R"({"t":1,"v":1,"valid":"true","source":"NMEA"})"));
     EXPECT_FALSE(q(R"({"t":1,"v":1,"source":"NMEA"})"));
     EXPECT_TRUE(q(R"({"t":1,"v":1,"valid":true,"source":"DEMO"})"));
+}
+
+// One limit for every value read or written: a record may nest
+// kMaxJsonDepth levels; a run's own braces are a frame and do not count.
+// Each case sits at the limit and just past it; ASan runs these too, so a
+// walk over the deepest accepted value must fit the stack.
+TEST(JsonDepth, ReaderAndWriterAgreeAtTheLimit) {
+    constexpr int L = vt::kMaxJsonDepth;
+    struct Case {
+        int depth;
+        int frames;
+        bool mixed;
+        bool accepted;
+    } cases[] = {
+        {L, 0, false, true},      {L + 1, 0, false, false}, {L, 0, true, true},
+        {L + 1, 0, true, false},  {L + 1, 1, false, true},  {L + 2, 1, false, false},
+        {1, 0, false, true},      {200000, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + " frames " + std::to_string(c.frames));
+        std::string text = vt::test::nestedJson(c.depth, c.mixed);
+        EXPECT_EQ(vt::jsonDepth(text), c.depth);
+        auto j = vt::parseJson(text, c.frames);
+        ASSERT_EQ(j.has_value(), c.accepted) << (j ? "" : j.error().message);
+        if (!c.accepted) {
+            EXPECT_EQ(j.error().message, "zbyt głębokie zagnieżdżenie (" + std::to_string(c.depth - c.frames) +
+                                             " poziomów, najwyżej " + std::to_string(L) + ")");
+            continue;
+        }
+        // What was read can be copied, compared and written back as it was.
+        vt::Json copy = *j;
+        EXPECT_EQ(copy, *j);
+        auto back = vt::toJson(copy, c.frames);
+        ASSERT_TRUE(back) << back.error().message;
+        EXPECT_EQ(*back, vt::toJson(vt::Json::parse(text), c.frames).value());
+        EXPECT_TRUE(vt::checkWritable(copy, c.frames));
+        if (c.depth - c.frames < L) continue;
+        // One level more in memory than the reader accepts is refused by the
+        // writer too, so no file can hold what a later read refuses.
+        vt::Json deeper = c.mixed ? vt::Json::array({copy}) : vt::Json{{"a", copy}};
+        auto refused = vt::toJson(deeper, c.frames);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message, "zbyt głębokie zagnieżdżenie (ponad 500 poziomów)");
+        EXPECT_FALSE(vt::checkWritable(deeper, c.frames));
+    }
+}
+
+TEST(JsonDepth, BracketsInsideStringsAreText) {
+    EXPECT_EQ(vt::jsonDepth(R"({"a":"[[[{{\"[[","b":[1]})"), 2);
+    EXPECT_TRUE(vt::parseJson("\"" + std::string(100000, '[') + "\""));
+}
+
+TEST(JsonReader, FaultsArePolishAndNameTheByte) {
+    auto bad = vt::parseJson(R"({"a":1,})");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message, "nieprawidłowy JSON (bajt 7): nieoczekiwany znak");
+    auto cut = vt::parseJson(R"({"a":[1,)");
+    ASSERT_FALSE(cut);
+    EXPECT_EQ(cut.error().message, "nieprawidłowy JSON: tekst urywa się przed końcem");
+}
+
+TEST(JsonWriter, AKeptTextIsWrittenBackByteForByte) {
+    std::string deep = vt::test::nestedJson(3 * vt::kMaxJsonDepth, true);
+    vt::Json rec{{"x", vt::keptJson(deep)}, {"y", 2}};
+    EXPECT_TRUE(vt::checkWritable(rec));
+    EXPECT_EQ(vt::toJson(rec).value(), R"({"x":)" + deep + R"(,"y":2})");
+    vt::Json copy = rec;
+    EXPECT_TRUE(vt::isKeptJson(copy["x"]));
 }

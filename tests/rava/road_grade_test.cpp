@@ -7,6 +7,7 @@
 #include "model/profile.h"
 #include "rava/road_grade.h"
 #include "rava/synth.h"
+#include "vehsim/gear_log.h"
 #include "vehsim/vehicle_sim.h"
 
 namespace {
@@ -125,6 +126,67 @@ TEST(MeasuredGrade, HeightAgainstDistanceWithoutVerticalVelocity) {
     }
     ASSERT_GE(total, 15);
     EXPECT_GE(covered, total * 8 / 10) << covered << " of " << total;
+}
+
+TEST(MeasuredGrade, AShortRealPullGetsAGradeWhenItsNoiseAllows) {
+    // Three seconds in third gear between two shifts, 60 m up a 3 % road:
+    // what a real pull on a public road often is.
+    using K = vt::sim::StepKind;
+    vt::sim::GearCar car;
+    car.car.grade = 3;
+    car.startKmh = 60;
+    const std::vector<vt::sim::Step> script = {{K::Cruise, 2}, {K::Pull, 3, 3, 0}, {K::Cruise, 1}};
+    auto pullOf = [](const vt::sim::GearLog& log) {
+        Samples raw;
+        const auto& k = log.pulls.front();
+        for (const Sample& s : log.samples)
+            if (s.t - log.start >= k.t0 && s.t - log.start <= k.t1) raw.push_back(s);
+        return raw;
+    };
+    const Json prof = vt::sim::gearProfile(car);
+    // From the vertical velocity: given, and right within its uncertainty.
+    vt::sim::Gnss g;
+    g.vdWander.sigma = 0.05;
+    auto vdLog = vt::sim::gearLog(vt::sim::LogFormat::Ubx, 25, script, car, g);
+    auto vd = vt::measuredGrade(pullOf(vdLog), prof);
+    ASSERT_TRUE(vd) << errorOf(vd);
+    EXPECT_EQ(vd->method, GradeMethod::VerticalVelocity);
+    EXPECT_LT(vd->seconds, 3.1);
+    EXPECT_LE(vd->uncertainty, 1.0);
+    EXPECT_NEAR(vd->percent, 3, std::max(0.1, 2 * vd->uncertainty));
+    // From the heights alone (an NMEA log's GGA): the uncertainty follows the
+    // height's noise and its declared wander over the pull's length, and past
+    // 1 % the grade is refused, saying why.
+    struct Noise {
+        double sigma, vacc;
+        bool given;
+    };
+    double last = 0;
+    for (Noise n : {Noise{0.005, 0.3, true}, Noise{0.3, 0.3, true}, Noise{0.3, 3.0, false}}) {
+        SCOPED_TRACE(n.sigma + n.vacc);
+        vt::sim::Gnss h;
+        h.vacc = n.vacc;
+        h.altWander.sigma = n.sigma;
+        auto log = vt::sim::gearLog(vt::sim::LogFormat::Ubx, 25, script, car, h);
+        auto e = vt::measuredGrade(withoutVd(pullOf(log)), prof);
+        if (n.given) {
+            ASSERT_TRUE(e) << errorOf(e);
+            EXPECT_EQ(e->method, GradeMethod::Height);
+            EXPECT_GT(e->uncertainty, last);
+            EXPECT_LE(e->uncertainty, 1.0);
+            EXPECT_NEAR(e->percent, 3, std::max(0.1, 2 * e->uncertainty));
+            last = e->uncertainty;
+        } else {
+            ASSERT_FALSE(e) << e->percent << " ± " << e->uncertainty;
+            EXPECT_EQ(e.error().message.rfind("Niepewność nachylenia ±", 0), 0u) << e.error().message;
+        }
+    }
+    // Under two seconds no grade is given at all.
+    const std::vector<vt::sim::Step> brief = {{K::Cruise, 2}, {K::Pull, 1.5, 3, 0}, {K::Cruise, 1}};
+    auto tiny = vt::measuredGrade(pullOf(vt::sim::gearLog(vt::sim::LogFormat::Ubx, 25, brief, car, g)), prof);
+    ASSERT_FALSE(tiny);
+    EXPECT_EQ(tiny.error().message.rfind("Za krótki przejazd, by wyznaczyć nachylenie (1.5 s", 0), 0u)
+        << tiny.error().message;
 }
 
 TEST(MeasuredGrade, OnlyGoodPullSamplesCount) {

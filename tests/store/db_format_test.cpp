@@ -8,6 +8,7 @@
 
 #include "model/json_io.h"
 #include "store/db_format.h"
+#include "support/testutil.h"
 
 namespace vt {
 namespace {
@@ -373,12 +374,61 @@ TEST(DbFormat, BrokenUtf8AndLoneSurrogatesBecomeReplacementCharacters) {
     EXPECT_EQ(str(p->db.runs[0].fields, "c"), "\xEF\xBF\xBD");
 }
 
-TEST(DbFormat, DeepNestingIsAnErrorNotACrash) {
-    std::string deep = R"({"runs":[{"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}]}";
-    EXPECT_FALSE(parseDatabase(deep, 1));
-    EXPECT_FALSE(checkDatabase(deep, 1));
-    std::string fine = R"({"runs":[{"x":)" + std::string(50, '[') + std::string(50, ']') + "}]}";
-    EXPECT_TRUE(parseDatabase(fine, 1));
+// A record may nest kMaxJsonDepth levels (a run's braces are its frame and
+// do not count). Older versions wrote deeper ones; such a database still
+// loads, its deep part kept as the text it was and written back unchanged,
+// whether the runs are read in order or each on a thread (a big file).
+TEST(DbFormat, AValueNestedPastTheLimitIsKeptAsItWas) {
+    constexpr int L = kMaxJsonDepth;
+    for (bool big : {false, true}) {
+        for (int depth : {L, L + 1, 100000}) {
+            SCOPED_TRACE(std::to_string(depth) + (big ? " big" : ""));
+            std::string run = R"({"id":1,"profile":{"x":)" + test::nestedJson(depth - 1, true) + R"(},"raw":[{"e":)" +
+                              test::nestedJson(depth - 2) + R"(,"t":1}]})";
+            std::string text = R"({"vehicles":[{"name":"a","x":)" + test::nestedJson(depth - 1) + "}],\"runs\":[" + run;
+            if (big)
+                for (int i = 2; i < 42; ++i)
+                    text += R"(,{"id":)" + std::to_string(i) + R"(,"pad":")" + std::string(250000, 'x') + R"(","raw":[]})";
+            text += R"(],"next":50})";
+            auto parsed = parseDatabase(text, 1);
+            ASSERT_TRUE(parsed) << parsed.error().message;
+            EXPECT_EQ(*checkDatabase(text, 0), 50);
+            ASSERT_EQ(parsed->db.runs.size(), big ? 41u : 1u);
+            EXPECT_EQ(parsed->db.runs[0].raw.size(), 1u);
+            EXPECT_TRUE(checkStorable(parsed->db));
+            auto back = databaseText(parsed->db);
+            ASSERT_TRUE(back) << back.error().message;
+            EXPECT_TRUE(*back == text);
+            // Broken deep inside is still no database, and said so.
+            std::string broken = text;
+            broken.replace(broken.find(R"("a":1})"), 6, R"("a":1,})");
+            for (auto err : {parseDatabase(broken, 1).error(), Error{checkDatabase(broken, 0).error()}}) {
+                EXPECT_EQ(err.code, kNotJsonText);
+                EXPECT_EQ(err.message.rfind("nieprawidłowy JSON (bajt ", 0), 0u) << err.message;
+            }
+        }
+    }
+}
+
+TEST(DbFormat, NothingDeeperThanTheReaderTakesIsStored) {
+    Database db;
+    db.runs.push_back(sampleRun());
+    Json deep = Json::parse(test::nestedJson(kMaxJsonDepth));
+    db.runs[0].fields["profile"]["x"] = deep;  // the profile one level past the limit
+    auto refused = checkStorable(db);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "zbyt głębokie zagnieżdżenie (ponad 500 poziomów)");
+    EXPECT_FALSE(databaseText(db));
+    db.runs[0].fields["profile"]["x"] = 1;
+    // A sample sits in the run's list of samples: its own keys are on level 3.
+    db.runs[0].raw[1].extra["deep"] = Json::parse(test::nestedJson(kMaxJsonDepth - 1));
+    EXPECT_FALSE(checkStorable(db));
+    EXPECT_FALSE(databaseText(db));
+    db.runs[0].raw[1].extra["deep"] = Json::parse(test::nestedJson(kMaxJsonDepth - 2));
+    EXPECT_TRUE(checkStorable(db));
+    auto text = databaseText(db);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(parseDatabase(*text, 1));
 }
 
 TEST(DbFormat, MissingCounterKeepsTheStartingValue) {

@@ -36,4 +36,16 @@ std::optional<std::filesystem::path> sharedTestdata();
 std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 
+// A JSON value nested depth levels deep: {"a":{"a":...1...}} with depth
+// pairs of braces (lists alternate with objects when mixed).
+inline std::string nestedJson(int depth, bool mixed = false) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        bool list = mixed && i % 2 == 1;
+        open += list ? "[" : "{\"a\":";
+        close += list ? "]" : "}";
+    }
+    return open + "1" + std::string(close.rbegin(), close.rend());
+}
+
 }  // namespace vt::test

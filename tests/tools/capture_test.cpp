@@ -2,6 +2,7 @@
 
 #include "tools/cli_runner.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,33 @@ TEST(CliReplay, DoneRunIsStoredAndQualityReadsIt) {
     EXPECT_NE(q.out.find("\nWPŁYW MASY (scenariusz ±50 kg, inne parametry bez zmian)\n1350 kg: "), std::string::npos);
     EXPECT_NE(q.out.find("\nPOWTARZALNOŚĆ\nZapisz rzeczywiste pomiary do tego samego pojazdu\n"), std::string::npos) << q.out;
     EXPECT_EQ(cli({"quality", "--data", f.data, "--run", "9"}).code, 1);
+}
+
+// The issue of the profile nested just to the limit: it is stored with the
+// run, and the database it lands in still loads at the next start; one level
+// more is refused when the profile is read, before anything is stored.
+TEST(CliReplay, AProfileNestedToTheLimitIsStoredAndLoadsAgainOneMoreIsRefused) {
+    for (int depth : {kMaxJsonDepth, kMaxJsonDepth + 1}) {
+        SCOPED_TRACE(depth);
+        ReplayFiles f;
+        std::string text = test::readFile(f.profile);
+        text.insert(1, "\"deep\":" + test::nestedJson(depth - 1) + ",");
+        test::writeFile(f.profile, text);
+        auto r = cli({"replay", "--profile", f.profile, "--data", f.data, f.stream});
+        if (depth > kMaxJsonDepth) {
+            EXPECT_EQ(r.code, 1);
+            auto j = parseJson(r.out);
+            ASSERT_TRUE(j) << r.out;
+            EXPECT_EQ(str(*j, "error"),
+                      "Nieprawidłowy JSON w pliku " + f.profile + ": zbyt głębokie zagnieżdżenie (501 poziomów, najwyżej 500)");
+            EXPECT_FALSE(std::filesystem::exists(f.data + "/database.json"));
+            continue;
+        }
+        ASSERT_EQ(r.code, 0) << r.out;
+        auto check = cli({"db check", f.data});
+        EXPECT_EQ(check.code, 0) << check.err;
+        EXPECT_EQ(check.out, "{\"next\":2,\"runs\":1,\"vehicles\":0}\n");
+    }
 }
 
 TEST(CliReplay, FailuresExitOne) {

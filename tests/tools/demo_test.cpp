@@ -105,17 +105,18 @@ void expectCsvFiles(const fs::path& reports, const vt::Run& run) {
     for (const Json& p : vt::get(run.result(), "curve"))
         for (auto it = p.begin(); it != p.end(); ++it) keys.insert(it.key());
     ASSERT_FALSE(keys.empty());
-    // Beside the measured figures, the same in standard air (the run's
-    // weather is known), each column naming its standard.
-    ASSERT_TRUE(vt::get(run.profile(), "temp").is_number() && vt::get(run.profile(), "pressure").is_number());
-    for (const char* k : {"cf_din70020", "hp_din70020", "nm_din70020", "cf_sae_j1349", "hp_sae_j1349", "nm_sae_j1349"})
-        keys.insert(k);
+    // The demonstration has the model's weather: every row says so, and
+    // there are no figures in standard air (nothing to correct with).
+    ASSERT_EQ(vt::str(run.profile(), "weather_source"), "Model offline");
+    keys.insert("weather");
     std::string header;
     for (const auto& k : keys) header += (header.empty() ? "" : ",") + k;
     auto curve = lines(vt::test::readFile(reports / vt::fsPath(stem + "_curve.csv")));
     ASSERT_FALSE(curve.empty()) << stem;
     EXPECT_EQ(curve[0], header);
     EXPECT_EQ(curve.size(), 1 + vt::get(run.result(), "curve").size());
+    ASSERT_GT(curve.size(), 1u);
+    EXPECT_NE(curve[1].find("Warunki domyślne (15 °C, 1013 hPa)"), std::string::npos) << curve[1];
     auto raw = lines(vt::test::readFile(reports / vt::fsPath(stem + "_raw.csv")));
     EXPECT_EQ(raw.size(), 1 + run.raw.size()) << stem;
 }

@@ -61,9 +61,18 @@ TEST_F(AnalyzeCliTest, PreviewIsTheBareCalculation) {
     Cli r = runCommand("analyze", {file, "--preview"});
     ASSERT_EQ(r.status, 0) << r.text;
     vt::Run run = this->run();
-    auto want = vt::asRecord(vt::calculate(run.raw, *vt::profile(run.profile()), false));
+    // Of the pull alone: the transition and the coast-down after it are no
+    // part of the acceleration.
+    vt::Samples pull;
+    for (const auto& s : run.raw)
+        if (s.phase.empty()) pull.push_back(s);
+    ASSERT_LT(pull.size(), run.raw.size());
+    auto want = vt::asRecord(vt::calculate(pull, *vt::profile(run.profile()), false));
     ASSERT_TRUE(want);
-    EXPECT_EQ(r.out, *want);
+    Json out = r.out;
+    out.erase("weather");
+    EXPECT_EQ(out, *want);
+    EXPECT_EQ(vt::num(r.out, "samples"), static_cast<double>(pull.size()));
     EXPECT_FALSE(r.out.contains("algorithm"));
 }
 
@@ -164,4 +173,35 @@ TEST_F(AnalyzeCliTest, ReviseRefusals) {
     }
 }
 
+// A run file is the frame of its records: its profile may nest as deep as a
+// profile file, no deeper. Past that, and however deep, each command refuses
+// it by name before anything else happens to it.
+TEST_F(AnalyzeCliTest, ARunFileNestedPastTheLimitIsRefusedByName) {
+    std::string plain = *vt::toJson(record);
+    auto withProfileDepth = [&](int depth) {
+        std::string text = plain;
+        // The profile's own braces are its first level.
+        text.replace(text.find("\"profile\":{") + 11, 0, "\"deep\":" + vt::test::nestedJson(depth - 1) + ",");
+        return writeText("deep.json", text);
+    };
+    const vt::cli::Args commands[] = {{"analyze"}, {"revise", "--mass", "1500"}, {"timing"}};
+    for (int depth : {vt::kMaxJsonDepth, vt::kMaxJsonDepth + 1, 200000}) {
+        std::string path = withProfileDepth(depth);
+        for (const auto& c : commands) {
+            SCOPED_TRACE(c[0] + " " + std::to_string(depth));
+            vt::cli::Args args{path};
+            args.insert(args.end(), c.begin() + 1, c.end());
+            Cli r = runCommand(c[0].c_str(), args);
+            if (depth <= vt::kMaxJsonDepth) {
+                EXPECT_EQ(r.status, 0) << r.text;
+                continue;
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out["error"], "Nieprawidłowy JSON w pliku " + path + ": zbyt głębokie zagnieżdżenie (" +
+                                          std::to_string(depth) + " poziomów, najwyżej 500)");
+        }
+    }
+}
+
 }  // namespace
+

@@ -15,6 +15,7 @@
 #include "store/db_format.h"
 #include "model/run.h"
 #include "support/testutil.h"
+#include "update/zip.h"
 #include "vehsim/gear_log.h"
 #include "vehsim/session_log.h"
 #include "vehsim/vehicle_sim.h"
@@ -247,12 +248,103 @@ TEST_F(GradeCliTest, ImportListsEveryPullWithItsSpanAndReason) {
     EXPECT_FALSE(r.out.contains("reason"));
 
     // A start speed above everything the log drove: nothing stored, and why.
-    Cli none = runCommand("import", {dir.str() + "/road.ubx", "--profile", p, "--data", data, "--all", "--start-speed", "20"});
+    Cli none = runCommand("import", {dir.str() + "/road.ubx", "--profile", p, "--data", data, "--all", "--again", "--start-speed", "20"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(vt::str(none.out, "reason"),
               "Prędkość nie spadła poniżej 17 km/h — żaden przejazd nie mógł się zacząć; obniż start_rpm lub użyj "
               "--start-speed") << none.text;
     EXPECT_EQ(runCommand("import", {dir.str() + "/road.ubx", "--profile", p, "--data", data, "--gear-speed", "x"}).status, 2);
+}
+
+TEST_F(GradeCliTest, ImportOntoACardPairsBothDirectionsOfOneLog) {
+    using K = vt::sim::StepKind;
+    // Third gear north, a coast-down, turn round, third gear south.
+    std::vector<vt::sim::Step> script = {{K::Cruise, 6},         {K::Pull, 0, 3, 5200}, {K::Coast, 17},
+                                         {K::Brake, 0, 0, 0, 40}, {K::UTurn, 8},        {K::Cruise, 6},
+                                         {K::Pull, 0, 3, 5200},  {K::Coast, 17}};
+    vt::sim::GearCar car;
+    car.startKmh = 40;
+    car.car.wind = 2;  // a head wind north, a tail wind south
+    vt::sim::Gnss gnss;
+    gnss.noiseSigma = 0.02;
+    auto log = vt::sim::gearLog(vt::sim::LogFormat::Ubx, 25, script, car, gnss);
+    vt::test::writeFile(dir.path() / "both.ubx", log.bytes);
+    Json prof = vt::sim::gearProfile(car);
+    prof["wind"] = 0;  // as typed: the wind is what the pair cancels
+    std::string p = write("p.json", prof), data = dir.str() + "/data", file = dir.str() + "/both.ubx";
+
+    Cli r = runCommand("import", {file, "--profile", p, "--data", data, "--all", "--vehicle-name", "Golf GTI"});
+    ASSERT_EQ(r.status, 0) << r.text;
+    ASSERT_EQ(r.out["pulls"].size(), 2u) << r.text;
+    EXPECT_EQ(r.out["weather"], "Warunki domyślne (15 °C, 1013 hPa)");
+    vt::DbStore st;
+    ASSERT_TRUE(vt::loadDatabase(st, data + "/database.json"));
+    ASSERT_EQ(st.db.vehicles.size(), 1u);
+    const double card = vt::num(st.db.vehicles[0], "id");
+    EXPECT_EQ(vt::str(st.db.vehicles[0], "name"), "Golf GTI");
+    EXPECT_EQ(r.out["vehicle"], card);
+    ASSERT_EQ(st.db.runs.size(), 2u);
+    for (const auto& run : st.db.runs) {
+        EXPECT_EQ(vt::num(run.fields, "vehicle_id"), card);
+        EXPECT_EQ(vt::str(run.profile(), "name"), "Golf GTI");
+    }
+    // The two directions pair; the mean is that of both peaks.
+    Cli d = runCommand("directions", {"--data", data});
+    ASSERT_EQ(d.status, 0) << d.text;
+    ASSERT_EQ(d.out["pairs"].size(), 1u) << d.text;
+    const Json& pair = d.out["pairs"][0];
+    double a = vt::num(st.db.runs[1].result(), "peak_hp"), b = vt::num(st.db.runs[0].result(), "peak_hp");
+    EXPECT_NEAR(vt::num(pair, "mean_hp"), (a + b) / 2, 0.006);
+    EXPECT_LT(a, b);  // into the wind reads low
+
+    // The same bytes again: refused with the runs they made, unless asked.
+    Cli again = runCommand("import", {file, "--profile", p, "--data", data, "--all", "--vehicle", std::to_string(int(card))});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out["reason"], "Ten dziennik został już zaimportowany: pomiary 2–3") << again.text;
+    Cli forced = runCommand("import", {file, "--profile", p, "--data", data, "--all", "--again", "--vehicle",
+                                       std::to_string(int(card)), "--temp", "22,5", "--pressure", "990"});
+    ASSERT_EQ(forced.status, 0) << forced.text;
+    EXPECT_FALSE(forced.out.contains("weather"));
+    vt::DbStore st2;
+    ASSERT_TRUE(vt::loadDatabase(st2, data + "/database.json"));
+    ASSERT_EQ(st2.db.runs.size(), 4u);
+    EXPECT_EQ(vt::num(st2.db.runs[0].fields, "vehicle_id"), card);
+    EXPECT_EQ(vt::str(st2.db.runs[0].profile(), "weather_source"), "Ręczne");
+    EXPECT_EQ(vt::num(st2.db.runs[0].profile(), "temp"), 22.5);
+    Cli noCard = runCommand("import", {file, "--profile", p, "--data", data, "--again", "--vehicle", "99"});
+    EXPECT_EQ(noCard.status, 1);
+    EXPECT_EQ(vt::str(noCard.out, "error"), "Brak pojazdu #99 w bazie");
+
+    // The quality report says which weather the run was computed with, and
+    // gives no standard-air figure for the model's.
+    auto q = vt::test::runCommand("quality", {"--data", data, "--run", "3"});
+    ASSERT_EQ(q.status, 0) << q.err;
+    const std::string text = q.out;
+    EXPECT_NE(text.find("Warunki domyślne (15 °C, 1013 hPa)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Warunki przejazdu: 15.0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("DIN 70020 ("), std::string::npos) << text;
+}
+
+TEST_F(GradeCliTest, ImportAZipLogByLog) {
+    auto a = vt::sim::sessionLog(vt::sim::LogFormat::Ubx, 1, 25);
+    auto b = vt::sim::sessionLog(vt::sim::LogFormat::Nmea, 2, 10);
+    vt::test::writeFile(dir.path() / "logs.zip",
+                        vt::zipWrite({{"dzien/a.ubx", a.bytes}, {"dzien/", ""}, {"b.nmea", b.bytes}, {"a-kopia.ubx", a.bytes}}));
+    std::string p = write("p.json", a.drives.front().profile()), data = dir.str() + "/data";
+    Cli r = runCommand("import", {dir.str() + "/logs.zip", "--profile", p, "--data", data, "--all"});
+    ASSERT_EQ(r.status, 0) << r.text;
+    const Json& logs = r.out["logs"];
+    ASSERT_EQ(logs.size(), 3u) << r.text;
+    EXPECT_EQ(logs[0]["log"], "dzien/a.ubx");
+    EXPECT_EQ(logs[0]["format"], "UBX");
+    EXPECT_EQ(logs[0]["pulls"].size(), 1u);
+    EXPECT_EQ(logs[1]["format"], "NMEA");
+    EXPECT_EQ(logs[1]["pulls"].size(), 2u);
+    // The same log twice in one archive is imported once.
+    EXPECT_EQ(logs[2]["reason"], "Ten dziennik został już zaimportowany: pomiar 1") << logs[2].dump();
+    vt::DbStore st;
+    ASSERT_TRUE(vt::loadDatabase(st, data + "/database.json"));
+    EXPECT_EQ(st.db.runs.size(), 3u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "capture/capture_hooks.h"
+#include "capture/import_batch.h"
 #include "capture/log_import.h"
 #include "model/profile.h"
 #include "rava/analyze.h"
@@ -195,9 +196,13 @@ void importOne(const char* what, const vt::sim::Session& session, Json profile =
         std::filesystem::create_directories(dir);
         vt::DbStore st;
         (void)vt::loadDatabase(st, (dir / "database.json").string());
-        auto hooks = vt::keepRefusedPreview(vt::captureHooks(st));
+        // As the command imports: the runs gathered in memory, the database
+        // written once at the end.
+        vt::ImportBatch batch(st);
+        auto hooks = vt::keepRefusedPreview(batch.hooks());
         auto t0 = Clock::now();
         auto rep1 = vt::importLog(session.bytes, profile, "MOD", hooks, true);
+        if (rep1) (void)batch.commit();
         auto t1 = Clock::now();
         if (!rep1) {
             std::printf("import: %s\n", rep1.error().message.c_str());
@@ -222,7 +227,7 @@ void importOne(const char* what, const vt::sim::Session& session, Json profile =
     }
     std::filesystem::remove_all(dir);
     std::printf("  %zu pulls found\n", pulls);
-    std::printf("  import --all: median %.1f ms with %zu runs stored (database written after each); without writing "
+    std::printf("  import --all: median %.1f ms with %zu runs stored (database written once); without writing "
                 "%.1f ms, processor time %.1f ms  (budget 100 ms)\n",
                 medianOf(withStore), stored, medianOf(inMemory), medianOf(cpu));
 }

@@ -23,8 +23,9 @@ namespace {
 
 using vt::Json;
 
-int printJson(const Json& j) {
-    auto text = vt::toJson(j);
+// frames 1: j is a run (profile and result), the frame of its records.
+int printJson(const Json& j, int frames = 0) {
+    auto text = vt::toJson(j, frames);
     if (!text) {
         auto e = vt::toJson(Json{{"error", text.error().message}});
         vt::cli::out(e ? *e : std::string("{\"error\":\"\"}"));
@@ -37,7 +38,7 @@ int printJson(const Json& j) {
 int failWith(const std::string& message) { return vt::cli::failJson(message); }
 
 vt::Result<vt::Run> readRun(const std::string& path) {
-    auto j = vt::cli::readJsonArg(path);
+    auto j = vt::cli::readRunArg(path);
     if (!j) return std::unexpected(j.error());
     if (!j->is_object() || !j->contains("profile") || !j->contains("raw"))
         return vt::fail("Brak pomiaru");
@@ -134,9 +135,28 @@ int analyzeCmd(const vt::cli::Args& args) {
         // On error the profile keeps its grade and the result is the usual one.
         grade = gradeRecord(vt::applyMeasuredGrade(*prof, run->raw), typed);
     }
-    auto result = preview ? vt::asRecord(vt::calculate(run->raw, *prof, false))
+    // The preview is of the pull alone: the transition and the coast-down
+    // after it are no part of the acceleration.
+    vt::Samples pull;
+    if (preview)
+        for (const vt::Sample& s : run->raw)
+            if (!s.has(vt::Sample::kPhase) || s.phase.empty()) pull.push_back(s);
+    auto result = preview ? vt::asRecord(vt::calculate(pull, *prof, false))
                           : vt::asRecord(vt::analyze(run->raw, *prof, true));
+    if (!result && measured && !preview && result.error().message.starts_with("Pomiar odrzucony: ")) {
+        // A run the final analysis refuses (an NMEA log, a slow logger) still
+        // gets its measured grade, on the preview, with the refusal beside it.
+        const std::string why = result.error().message;
+        result = vt::asRecord(vt::analyze(run->raw, *prof, false));
+        if (result) {
+            (*result)["final"] = false;
+            (*result)["refusal"] = why;
+        } else {
+            return failWith(why);
+        }
+    }
     if (!result) return failWith(result.error().message);
+    if (vt::isDefaultWeather(*prof)) (*result)["weather"] = vt::kDefaultWeatherLabel;
     if (measured) (*result)["grade"] = std::move(grade);
     if (standardAir) (*result)["standard_air"] = standardAirRecord(*prof, *result);
     return printJson(*result);
@@ -184,7 +204,7 @@ int reviseCmd(const vt::cli::Args& args) {
     if (!run) return failWith(run.error().message);
     auto rev = vt::revisedRun(&*run, weighed, *mass, smooth, grade);
     if (!rev) return failWith(rev.error().message);
-    return printJson(Json{{"profile", std::move(rev->profile)}, {"result", std::move(rev->result)}});
+    return printJson(Json{{"profile", std::move(rev->profile)}, {"result", std::move(rev->result)}}, 1);
 }
 
 vt::cli::Register regAnalyze("analyze",

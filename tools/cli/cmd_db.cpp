@@ -35,6 +35,8 @@ int dbCheck(const vt::cli::Args& args) {
     vt::Json summary = {{"next", st.db.next},
                         {"runs", static_cast<std::int64_t>(st.db.runs.size())},
                         {"vehicles", static_cast<std::int64_t>(st.db.vehicles.size())}};
+    // What the start would mend (a torn one-time copy), said as it would be.
+    if (!app.startupNotice.empty()) summary["notice"] = app.startupNotice;
     auto text = vt::toJson(summary);
     vt::cli::out(text ? *text : std::string("{}"));
     return 0;

@@ -11,7 +11,7 @@ namespace {
 
 int timing(const Args& args) {
     if (args.size() != 1) return failJson("użycie: veltrack-cli timing FILE");
-    auto doc = readJsonArg(args[0]);
+    auto doc = readRunArg(args[0]);
     if (!doc) return failJson(doc.error().message);
     const Json& raw = get(*doc, "raw");
     // Elements that are not records become empty samples, which timing

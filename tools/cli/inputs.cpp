@@ -25,7 +25,11 @@ Result<std::string> readInputFile(const std::string& path, std::size_t limit) {
     return wrap("Nie można odczytać pliku " + path + ": ", bytes.error());
 }
 
-Result<Json> parseInputJson(std::string_view text, const std::string& path) {
+Result<Json> parseInputJson(std::string_view text, const std::string& path, int frames) {
+    // Refused before the library sees it: a value nested past the limit
+    // would be refused by the database later, and a very deep one would
+    // exhaust the stack of the first copy made of it.
+    if (auto s = checkJsonDepth(text, frames); !s) return wrap("Nieprawidłowy JSON w pliku " + path + ": ", s.error());
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
@@ -55,6 +59,12 @@ Result<Json> readJsonArg(const std::string& path, std::size_t limit) {
     auto text = readInputFile(path, limit);
     if (!text) return std::unexpected(text.error());
     return parseInputJson(*text, path);
+}
+
+Result<Json> readRunArg(const std::string& path) {
+    auto text = readInputFile(path, kMaxInputFile);
+    if (!text) return std::unexpected(text.error());
+    return parseInputJson(*text, path, 1);
 }
 
 Status checkDataFolder(const std::string& path) {

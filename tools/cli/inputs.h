@@ -25,10 +25,13 @@ Status checkInputFile(const std::string& path);
 
 // JSON text of the file at path: a fault is "Nieprawidłowy JSON w pliku X
 // (wiersz L, kolumna C)", counted from 1 in characters of the line.
-Result<Json> parseInputJson(std::string_view text, const std::string& path);
+Result<Json> parseInputJson(std::string_view text, const std::string& path, int frames = 0);
 
 // Both, for a JSON file given as an argument.
 Result<Json> readJsonArg(const std::string& path, std::size_t limit = kMaxInputFile);
+// A run file (profile, raw samples, result): the run is the frame of its
+// records, so its own braces do not count against the depth limit.
+Result<Json> readRunArg(const std::string& path);
 
 // A data folder given with --data for reading: "Nie ma folderu X" when it
 // does not exist, "X nie jest folderem" when it is a file. A folder that

@@ -55,12 +55,15 @@ GearLog gearLog(LogFormat format, double rateHz, const std::vector<Step>& script
     out.start = static_cast<double>(startMs) / 1000;
 
     // The drive on a 1 ms grid.
-    std::vector<double> vs, xs;
-    double v = gc.startKmh / 3.6, x = 0;
+    std::vector<double> vs, xs, north, east, heads;
+    double v = gc.startKmh / 3.6, x = 0, n = 0, e = 0, heading = gnss.heading;
     const double dt = 0.001;
     auto push = [&] {
         vs.push_back(v);
         xs.push_back(x);
+        north.push_back(n);
+        east.push_back(e);
+        heads.push_back(std::fmod(std::fmod(heading, 360.0) + 360.0, 360.0));
     };
     auto now = [&] { return static_cast<double>(vs.size() - 1) / 1000; };
     push();
@@ -69,6 +72,9 @@ GearLog gearLog(LogFormat format, double rateHz, const std::vector<Step>& script
         auto step = [&](double a) {
             v = std::max(0.0, v + a * dt);
             x += v * dt;
+            double h = heading * std::numbers::pi / 180, horiz = v * dt * std::cos(std::atan(car.grade / 100));
+            n += horiz * std::cos(h);
+            e += horiz * std::sin(h);
             push();
         };
         switch (st.kind) {
@@ -86,6 +92,14 @@ GearLog gearLog(LogFormat format, double rateHz, const std::vector<Step>& script
             case StepKind::Brake:
                 while (v > st.kmh / 3.6) step(-kBrake);
                 break;
+            case StepKind::UTurn: {
+                long steps = std::max(1L, std::lround(st.seconds / dt));
+                for (long i = 0; i < steps; ++i) {
+                    heading += 180.0 / static_cast<double>(steps);
+                    step(0);
+                }
+                break;
+            }
             case StepKind::Pull: {
                 KnownPull kp;
                 kp.gear = st.gear;
@@ -109,7 +123,6 @@ GearLog gearLog(LogFormat format, double rateHz, const std::vector<Step>& script
 
     // The receiver's view of it.
     Random rng(gnss.seed);
-    const double hr = gnss.heading * std::numbers::pi / 180;
     const double cosLat = std::cos(gnss.lat * std::numbers::pi / 180);
     const double theta = std::atan(car.grade / 100);
     const long lastMs = static_cast<long>(vs.size()) - 1;
@@ -130,12 +143,12 @@ GearLog gearLog(LogFormat format, double rateHz, const std::vector<Step>& script
         s.set(Sample::kSv);
         s.sacc = mm(gnss.sacc);
         s.set(Sample::kSacc);
-        double horiz = xx * std::cos(theta);
-        s.lat = e7(gnss.lat + horiz * std::cos(hr) / kEarthRadius * 180 / std::numbers::pi);
+        const auto at = static_cast<std::size_t>(ms);
+        s.lat = e7(gnss.lat + north[at] / kEarthRadius * 180 / std::numbers::pi);
         s.set(Sample::kLat);
-        s.lon = e7(gnss.lon + horiz * std::sin(hr) / (kEarthRadius * cosLat) * 180 / std::numbers::pi);
+        s.lon = e7(gnss.lon + east[at] / (kEarthRadius * cosLat) * 180 / std::numbers::pi);
         s.set(Sample::kLon);
-        s.heading = gnss.heading;
+        s.heading = std::round(heads[at] * 1e5) / 1e5;
         s.set(Sample::kHeading);
         s.headacc = vv < 1 ? 90.0 : gnss.headacc;
         s.set(Sample::kHeadacc);

@@ -21,6 +21,7 @@ enum class StepKind {
     Coast,        // clutch open, rolling, for `seconds`
     EngineBrake,  // off the throttle in gear for `seconds`: road load plus the engine's drag
     Brake,        // 3 m/s² down to `kmh`
+    UTurn,        // turn round at the speed held, in `seconds`: the road back
 };
 
 struct Step {

@@ -1,0 +1,129 @@
+#include "capture/import_batch.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "model/profile.h"
+#include "rava/analyze.h"
+#include "rava/calculate.h"
+#include "update/crypto.h"
+#include "weather/run_weather.h"
+
+namespace vt {
+
+namespace {
+
+constexpr const char* kCardFields[] = {"name", "year", "engine", "plate", "customer", "stock_hp", "stock_nm", "notes"};
+
+}  // namespace
+
+std::string logDigest(std::string_view bytes) { return digest(bytes); }
+
+std::vector<std::int64_t> runsOfLog(const Database& db, const std::string& digest) {
+    std::vector<std::int64_t> ids;
+    for (const Run& r : db.runs)
+        if (str(r.profile(), kLogDigestKey) == digest) ids.push_back(r.id());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::string alreadyImported(const std::vector<std::int64_t>& ids) {
+    std::string text = "Ten dziennik został już zaimportowany: ";
+    if (ids.size() == 1) return text + "pomiar " + std::to_string(ids.front());
+    text += "pomiary ";
+    bool consecutive = !ids.empty();
+    for (std::size_t i = 1; i < ids.size(); ++i) consecutive = consecutive && ids[i] == ids[i - 1] + 1;
+    if (consecutive) return text + std::to_string(ids.front()) + "–" + std::to_string(ids.back());
+    for (std::size_t i = 0; i < ids.size(); ++i) text += (i ? ", " : "") + std::to_string(ids[i]);
+    return text;
+}
+
+Result<Json> onCard(const Database& db, Json params, std::int64_t cardId) {
+    const Json* card = cardId > 0 ? find(db.vehicles, cardId) : nullptr;
+    if (!card) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "Brak pojazdu #%lld w bazie", static_cast<long long>(cardId));
+        return fail(buf);
+    }
+    if (!params.is_object()) params = Json::object();
+    for (const char* key : kCardFields) params[key] = has(*card, key) ? get(*card, key) : Json(nullptr);
+    params.erase("custom_run_name");
+    params["id"] = cardId;
+    if (auto checked = profile(params); !checked)
+        return wrap("Nie można przypisać pomiarów do tej karty: ", checked.error());
+    return params;
+}
+
+ImportBatch::ImportBatch(DbStore& st, std::function<WallTime()> now)
+    : st_(st), now_(now ? std::move(now) : [] { return std::chrono::system_clock::now(); }), next_(st.db.next),
+      vehicles_(st.db.vehicles.size()) {}
+
+CaptureHooks ImportBatch::hooks() {
+    CaptureHooks h;
+    h.calculate = [](const Samples& raw, const Json& profile, bool final) -> Result<Curve> {
+        auto c = calculate(raw, profile, final);
+        if (!c) return std::unexpected(c.error());
+        return std::move(c->curve);
+    };
+    h.applyRunWeather = [](Json& profile, const Samples& raw) { applyRunWeather(profile, raw); };
+    h.analyze = [](const Samples& raw, const Json& profile, bool final) { return asRecord(analyze(raw, profile, final)); };
+    h.save = [this](const Json& profile, const Samples& raw, const Json& result, const std::string& label,
+                    bool demo) -> Result<std::int64_t> {
+        auto id = takeId(st_.db);
+        if (!id) return std::unexpected(id.error());
+        Run r;
+        r.fields["id"] = *id;
+        r.fields["vehicle_id"] = has(profile, "id") ? get(profile, "id") : Json(nullptr);
+        r.fields["created"] = dateTimeText(utcTime(now_()));
+        r.fields["label"] = label;
+        r.fields["demo"] = demo;
+        r.fields["profile"] = profile;
+        r.fields["result"] = result;
+        r.raw = raw;
+        st_.db.runs.insert(st_.db.runs.begin(), std::move(r));
+        ++runs_;
+        return *id;
+    };
+    return h;
+}
+
+Result<Json> ImportBatch::newCard(const Json& params, const std::string& name) {
+    Json p = params.is_object() ? params : Json::object();
+    for (const char* key : kCardFields) p[key] = std::string();
+    p["stock_hp"] = 0.0;
+    p["stock_nm"] = 0.0;
+    p["name"] = name;
+    p.erase("custom_run_name");
+    p.erase("id");
+    auto checked = profile(p);
+    if (!checked) return std::unexpected(checked.error());
+    auto id = takeId(st_.db);
+    if (!id) return std::unexpected(id.error());
+    Json card = *checked;
+    card["id"] = *id;
+    card.erase(kLogDigestKey);
+    st_.db.vehicles.push_back(std::move(card));
+    p["id"] = *id;
+    return p;
+}
+
+void ImportBatch::rollback() {
+    st_.db.runs.erase(st_.db.runs.begin(), st_.db.runs.begin() + static_cast<std::ptrdiff_t>(runs_));
+    st_.db.vehicles.resize(vehicles_);
+    st_.db.next = next_;
+    runs_ = 0;
+}
+
+Status ImportBatch::commit() {
+    if (runs_ == 0 && st_.db.vehicles.size() == vehicles_) return {};
+    if (auto s = store(st_); !s) {
+        rollback();
+        return s;
+    }
+    next_ = st_.db.next;
+    vehicles_ = st_.db.vehicles.size();
+    runs_ = 0;
+    return {};
+}
+
+}  // namespace vt

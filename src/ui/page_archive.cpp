@@ -13,6 +13,7 @@
 #include "capture/global_lock.h"
 #include "store/archive_copy.h"
 #include "ui/archive_pages.h"
+#include "ui/everyday.h"
 #include "ui/command.h"
 #include "ui/page_hooks.h"
 #include "ui/pages.h"

@@ -12,6 +12,7 @@
 #include "store/archive_copy.h"
 #include "ui/archive_pages.h"
 #include "ui/draw.h"
+#include "ui/everyday.h"
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
 #include "ui/program.h"

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "capture/capture_hooks.h"
 #include "model/profile.h"
-#include "rava/analyze.h"
-#include "rava/calculate.h"
 #include "update/crypto.h"
-#include "weather/run_weather.h"
 
 namespace vt {
 
@@ -59,14 +57,7 @@ ImportBatch::ImportBatch(DbStore& st, std::function<WallTime()> now)
       vehicles_(st.db.vehicles.size()) {}
 
 CaptureHooks ImportBatch::hooks() {
-    CaptureHooks h;
-    h.calculate = [](const Samples& raw, const Json& profile, bool final) -> Result<Curve> {
-        auto c = calculate(raw, profile, final);
-        if (!c) return std::unexpected(c.error());
-        return std::move(c->curve);
-    };
-    h.applyRunWeather = [](Json& profile, const Samples& raw) { applyRunWeather(profile, raw); };
-    h.analyze = [](const Samples& raw, const Json& profile, bool final) { return asRecord(analyze(raw, profile, final)); };
+    CaptureHooks h = computeHooks();
     h.save = [this](const Json& profile, const Samples& raw, const Json& result, const std::string& label,
                     bool demo) -> Result<std::int64_t> {
         auto id = takeId(st_.db);

@@ -57,22 +57,22 @@ Result<Json> profile(const Json& input) {
 double effectiveMass(const Json& profile) { return effectiveMass(num(profile, "mass"), num(profile, "rot")); }
 
 ProfileValues ProfileValues::of(const Json& p) {
+    struct Field {
+        const char* key;
+        double ProfileValues::*value;
+    };
+    static constexpr Field fields[] = {
+        {"mass", &ProfileValues::massKg},          {"gear_speed", &ProfileValues::gearSpeedKmh},
+        {"gear_rpm", &ProfileValues::gearRpm},     {"start_rpm", &ProfileValues::startRpm},
+        {"end_rpm", &ProfileValues::endRpm},       {"cda", &ProfileValues::cdaM2},
+        {"crr", &ProfileValues::crr},              {"rot", &ProfileValues::rotatingPercent},
+        {"eff", &ProfileValues::efficiencyPercent}, {"temp", &ProfileValues::temperatureC},
+        {"pressure", &ProfileValues::pressureHpa}, {"wind", &ProfileValues::headWindMs},
+        {"grade", &ProfileValues::gradePercent},   {"smooth", &ProfileValues::smoothingS},
+        {"gear", &ProfileValues::gear},
+    };
     ProfileValues v;
-    v.massKg = num(p, "mass");
-    v.gearSpeedKmh = num(p, "gear_speed");
-    v.gearRpm = num(p, "gear_rpm");
-    v.startRpm = num(p, "start_rpm");
-    v.endRpm = num(p, "end_rpm");
-    v.cdaM2 = num(p, "cda");
-    v.crr = num(p, "crr");
-    v.rotatingPercent = num(p, "rot");
-    v.efficiencyPercent = num(p, "eff");
-    v.temperatureC = num(p, "temp");
-    v.pressureHpa = num(p, "pressure");
-    v.headWindMs = num(p, "wind");
-    v.gradePercent = num(p, "grade");
-    v.smoothingS = num(p, "smooth");
-    v.gear = num(p, "gear");
+    for (const Field& f : fields) v.*f.value = num(p, f.key);
     v.autoEnd = isTrue(p, "auto_end");
     v.coast = isTrue(p, "coast");
     return v;

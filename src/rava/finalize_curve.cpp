@@ -6,29 +6,9 @@
 #include <numbers>
 
 #include "model/profile.h"
+#include "rava/savitzky_golay.h"
 
 namespace vt {
-
-namespace {
-
-struct Filter {
-    int n;
-    const double* coef;
-    double norm;
-};
-
-// Savitzky–Golay quadratic smoothing; the length follows the GNSS smoothing
-// window so a wider fit is not followed by a needlessly narrow filter.
-Filter filterFor(double smooth) {
-    static const double c9[] = {-21, 14, 39, 54, 59, 54, 39, 14, -21};
-    static const double c7[] = {-2, 3, 6, 7, 6, 3, -2};
-    static const double c5[] = {-3, 12, 17, 12, -3};
-    if (smooth >= 1.2) return {9, c9, 231};
-    if (smooth >= 0.8) return {7, c7, 21};
-    return {5, c5, 35};
-}
-
-}  // namespace
 
 Result<FinalCurve> finalizePoints(const Curve& pts, const Json& profile) {
     if (pts.size() < 2) return fail("Brak krzywej końcowej");
@@ -66,7 +46,7 @@ Result<FinalCurve> finalizePoints(const Curve& pts, const Json& profile) {
     if (grid.size() < 7) return fail("Za mało punktów końcowych");
 
     const double smooth = num(profile, "smooth");
-    const Filter flt = filterFor(smooth);
+    const SavitzkyGolay flt = savitzkyGolayFor(smooth);
     const size_t m = static_cast<size_t>((flt.n - 1) / 2);
     const double eff = num(profile, "eff");
     std::vector<double> nm0(grid.size());

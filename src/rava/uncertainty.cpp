@@ -6,6 +6,7 @@
 
 #include "model/profile.h"
 #include "rava/median.h"
+#include "rava/savitzky_golay.h"
 
 namespace vt {
 
@@ -143,22 +144,6 @@ CoastAt coastAt(const LoadTable& t, double v, bool useCoast) {
     return c;
 }
 
-struct Filter {
-    int n;
-    const double* coef;
-    double norm;
-};
-
-// The same lengths the finalisation picks by the smoothing window.
-Filter filterFor(double smooth) {
-    static const double c9[] = {-21, 14, 39, 54, 59, 54, 39, 14, -21};
-    static const double c7[] = {-2, 3, 6, 7, 6, 3, -2};
-    static const double c5[] = {-3, 12, 17, 12, -3};
-    if (smooth >= 1.2) return {9, c9, 231};
-    if (smooth >= 0.8) return {7, c7, 21};
-    return {5, c5, 35};
-}
-
 // For every grid point, the factor that turns the speed noise (m/s) into the
 // standard deviation of its acceleration (m/s²): the local fit's slope is
 // Σd·v / Σd² over the window, the grid interpolates two fitted points, the
@@ -191,7 +176,7 @@ std::vector<double> noiseGain(const Curve& before, const Curve& grid, double hz,
         pairs[j].q = std::lround(q.t * hz);
     }
 
-    const Filter flt = filterFor(smooth);
+    const SavitzkyGolay flt = savitzkyGolayFor(smooth);
     const size_t m = static_cast<size_t>((flt.n - 1) / 2);
     std::vector<double> coef;
     for (size_t j = 0; j < grid.size(); ++j) {

@@ -23,6 +23,7 @@ constexpr double kHalfWindow = 0.2;
 constexpr double kOn = 0.5;
 constexpr double kOff = 0.15;
 constexpr double kRelativeDip = 0.3;
+constexpr double kMinDip = 0.12;  // s the acceleration stays down
 // A clutch is open for well under a second and a half; a longer dip is the
 // driver lifting off.
 constexpr double kMaxShift = 1.5;
@@ -133,10 +134,11 @@ std::vector<PullStretch> findPulls(const Samples& log, const Json& profile, Pull
     std::vector<Rise> rises;
     bool in = false;
     Rise cur;
+    std::size_t below = n;  // first sample of the dip under way, n when none
     for (std::size_t k = 0; k < n; ++k) {
         const bool newSeg = k > 0 && tr.seg[k] != tr.seg[k - 1];
         if (in && newSeg) {
-            cur.open = true;
+            cur.open = below == n;
             rises.push_back(cur);
             in = false;
         }
@@ -144,6 +146,7 @@ std::vector<PullStretch> findPulls(const Samples& log, const Json& profile, Pull
             if (tr.a[k] >= kOn) {
                 in = true;
                 cur = Rise{k, k, false};
+                below = n;
             }
             continue;
         }
@@ -153,14 +156,20 @@ std::vector<PullStretch> findPulls(const Samples& log, const Json& profile, Pull
             level = std::max(level, tr.a[j]);
         }
         if (tr.a[k] < std::max(kOff, kRelativeDip * level)) {
-            rises.push_back(cur);
-            in = false;
+            // Noise dips for a sample or two; an open clutch, seen through
+            // the ±0.2 s line, for a good part of a second.
+            if (below == n) below = k;
+            if (T(k) - T(below) >= kMinDip) {
+                rises.push_back(cur);
+                in = false;
+            }
         } else {
+            below = n;
             cur.e = k;
         }
     }
     if (in) {
-        cur.open = true;
+        cur.open = below == n;
         rises.push_back(cur);
     }
 

@@ -20,4 +20,21 @@ Result<Revision> gradeRevisedRun(const Run* run) {
     return Revision{std::move(prof), std::move(*result)};
 }
 
+Result<Revision> gradeRevisedPreview(const Run* run) {
+    auto rev = gradeRevisedRun(run);
+    if (rev || !rev.error().message.starts_with("Pomiar odrzucony: ")) return rev;
+    const std::string why = rev.error().message;
+    auto p = profile(run->profile());
+    if (!p) return std::unexpected(p.error());
+    Json& prof = *p;
+    if (auto g = applyMeasuredGrade(prof, run->raw); !g) return std::unexpected(g.error());
+    const Json& id = get(run->fields, "id");
+    prof["original_run_id"] = id.is_number() ? id : Json(num(id));
+    auto result = asRecord(analyze(run->raw, prof, false));
+    if (!result) return fail(why);
+    (*result)["final"] = false;
+    (*result)["refusal"] = why;
+    return Revision{std::move(prof), std::move(*result)};
+}
+
 }  // namespace vt

@@ -14,4 +14,10 @@ namespace vt {
 // stored. The copy's profile carries `original_run_id`.
 Result<Revision> gradeRevisedRun(const Run* run);
 
+// For a run the final analysis refuses (an NMEA log, a logger below 15 Hz):
+// the measured grade applied to its preview, the result marked as such
+// ("final" false, "refusal" the final analysis's reason). Any other failure
+// is returned as gradeRevisedRun returns it.
+Result<Revision> gradeRevisedPreview(const Run* run);
+
 }  // namespace vt

@@ -32,6 +32,18 @@ Result<Revision> revisedRun(const Run* run, bool weighed, double mass, double sm
     // The stored weather keys are reused as they are: the copy must carry the
     // conditions of the day it was driven, not today's.
     auto result = asRecord(analyze(run->raw, prof, true));
+    // A run kept as a marked preview (an imported NMEA log, a slow logger)
+    // is recomputed as what it is: a preview, marked again, never a final
+    // result.
+    const Json& stored = get(run->result(), "final");
+    if (!result && stored.is_boolean() && !stored.get<bool>() &&
+        result.error().message.starts_with("Pomiar odrzucony: ")) {
+        const std::string why = result.error().message;
+        result = asRecord(analyze(run->raw, prof, false));
+        if (!result) return fail(why);
+        (*result)["final"] = false;
+        (*result)["refusal"] = why;
+    }
     if (!result) return std::unexpected(result.error());
     return Revision{std::move(prof), std::move(*result)};
 }

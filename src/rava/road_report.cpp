@@ -36,13 +36,18 @@ void gradeSection(std::string& out, const Run& run) {
            fmt(", próbek: %.0f, %.1f s, %.0f m)\n", static_cast<double>(g->samples), g->seconds, g->metres);
     out += fmt("Nachylenie w profilu: %+.2f%%\n", typed);
     double hp = num(run.result(), "peak_hp"), nm = num(run.result(), "peak_nm");
-    auto rev = gradeRevisedRun(&run);
+    // A run kept as a marked preview (the final analysis refuses it) gets
+    // the grade on its preview, and says once more that it is one.
+    auto rev = gradeRevisedPreview(&run);
     double moved = 0;
     if (!rev) {
         out += "Z nachyleniem zmierzonym: brak możliwości przeliczenia (" + rev.error().message + ")\n";
     } else {
         double nhp = num(rev->result, "peak_hp"), nnm = num(rev->result, "peak_nm");
-        out += fmt("Z nachyleniem zmierzonym: %.1f KM (%+.1f), %.1f Nm (%+.1f)\n", nhp, nhp - hp, nnm, nnm - nm);
+        out += fmt("Z nachyleniem zmierzonym: %.1f KM (%+.1f), %.1f Nm (%+.1f)", nhp, nhp - hp, nnm, nnm - nm);
+        if (const std::string why = str(rev->result, "refusal"); !why.empty())
+            out += " — wynik poglądowy, nie końcowy (" + why + ")";
+        out += "\n";
         moved = hp > 0 ? 100 * (nhp - hp) / hp : 0;
     }
     double coast = num(run.result(), "coast_coverage");

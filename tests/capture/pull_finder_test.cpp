@@ -62,7 +62,8 @@ const Expect kRoad[] = {
 TEST(PullFinder, AMultiGearLogGivesEveryPullOnceWithItsReason) {
     vt::sim::GearCar car;
     vt::sim::Gnss gnss;
-    gnss.noiseSigma = 0.02;
+    // Speed noise of a 10 Hz logger (a u-blox at 25 Hz has half of it).
+    gnss.noiseSigma = 0.05;
     for (auto [format, hz] : {std::pair{LogFormat::Ubx, 25.0}, std::pair{LogFormat::Nmea, 10.0}}) {
         for (bool calibrated : {true, false}) {
             SCOPED_TRACE(std::to_string(hz) + (calibrated ? " Hz, calibrated" : " Hz, no calibration"));
@@ -140,6 +141,43 @@ TEST(PullFinder, ADipAtTheSameRatioIsNoShiftWhenTheCalibrationIsKnown) {
     auto split = vt::findPulls(log.samples, prof, {.calibrated = false});
     ASSERT_EQ(split.size(), 2u);
     EXPECT_EQ(split[0].end, PullEnd::shift);
+}
+
+TEST(PullFinder, ACoastDownIsTakenOnlyWhileTheCarRollsDeclutched) {
+    using K = vt::sim::StepKind;
+    vt::sim::GearCar car;
+    car.startKmh = 40;
+    Json prof = *vt::profile(vt::sim::gearProfile(car));
+    struct Case {
+        const char* name;
+        std::vector<vt::sim::Step> after;
+        bool found;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"rolling declutched", {{K::Coast, 17}}, true, ""},
+        {"slowed in gear", {{K::EngineBrake, 17}}, false, "Wybieg pominięty: opóźnienie"},
+        {"braked", {{K::Brake, 0, 0, 0, 20}, {K::Cruise, 12}}, false, "Wybieg pominięty: opóźnienie"},
+        {"the next pull after four seconds", {{K::Coast, 5.5}, {K::Pull, 6, 3, 0}}, false,
+         "Wybieg pominięty: prędkość znów rośnie po"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<vt::sim::Step> script = {{K::Cruise, 4}, {K::Pull, 0, 3, 5200}};
+        script.insert(script.end(), c.after.begin(), c.after.end());
+        auto log = vt::sim::gearLog(LogFormat::Ubx, 25, script, car);
+        auto pulls = vt::findPulls(log.samples, prof, {.calibrated = true});
+        ASSERT_FALSE(pulls.empty());
+        const auto& p = pulls.front();
+        auto coast = vt::coastAfter(log.samples, p.last, p.t1 + 1.5, 15, prof);
+        EXPECT_EQ(coast.found, c.found) << coast.why;
+        EXPECT_TRUE(startsWith(coast.why, c.why)) << coast.why;
+        if (coast.found) {
+            // Never past the 15 s, and none of it accelerating.
+            EXPECT_LE(log.samples[coast.last].t - (p.t1 + 1.5), 15.0);
+            EXPECT_GT(log.samples[coast.last].t - log.samples[coast.first].t, 14.0);
+        }
+    }
 }
 
 TEST(PullFinder, ALogInWhichNothingCouldStartSaysWhy) {

@@ -347,4 +347,55 @@ TEST_F(GradeCliTest, ImportAZipLogByLog) {
     EXPECT_EQ(st.db.runs.size(), 3u);
 }
 
+TEST_F(GradeCliTest, AnNmeaImportGetsItsGradeOnThePreviewAndItsWeatherFromAFile) {
+    vt::sim::Car car;
+    car.grade = 3;
+    auto nmea = vt::sim::sessionLog(vt::sim::LogFormat::Nmea, 1, 10, car);
+    vt::test::writeFile(dir.path() / "hill.nmea", nmea.bytes);
+    Json prof = nmea.drives.front().profile();
+    prof["grade"] = 0;  // typed flat
+    std::string p = write("p.json", prof), data = dir.str() + "/data";
+    std::string weather = write("pogoda.json", Json{{"Source", "MET Norway"}, {"Temp", 21.5}, {"PressureSL", 1020},
+                                                    {"WindSpeed", 3}, {"WindFrom", 0}, {"At", "2026-06-01T10:00:00Z"}});
+    Cli r = runCommand("import", {dir.str() + "/hill.nmea", "--profile", p, "--data", data, "--all", "--weather", weather});
+    ASSERT_EQ(r.status, 0) << r.text;
+    EXPECT_FALSE(r.out.contains("weather"));
+    vt::DbStore st;
+    ASSERT_TRUE(vt::loadDatabase(st, data + "/database.json"));
+    ASSERT_EQ(st.db.runs.size(), 1u);
+    const vt::Run& run = st.db.runs[0];
+    EXPECT_EQ(vt::str(run.profile(), "weather_source"), "MET Norway");
+    EXPECT_EQ(vt::num(run.profile(), "temp"), 21.5);
+    // GGA heights carry no vertical accuracy, so the station's pressure is
+    // not carried to them: the model's, and the run says so.
+    EXPECT_EQ(vt::str(run.profile(), "pressure_source"), "model");
+
+    // The quality report applies the measured grade to the preview and
+    // keeps the refusal in sight.
+    auto q = vt::test::runCommand("quality", {"--data", data, "--run", std::to_string(int(run.id()))});
+    ASSERT_EQ(q.status, 0) << q.err;
+    EXPECT_NE(q.out.find("Nachylenie zmierzone: +3."), std::string::npos) << q.out;
+    EXPECT_NE(q.out.find("wynik poglądowy, nie końcowy (Pomiar odrzucony: "), std::string::npos) << q.out;
+    // So does analyze --grade measured; it never passes for a final result.
+    Json raw = Json::array();
+    for (const auto& s : run.raw) raw.push_back(vt::sampleToJson(s));
+    std::string file = write("run.json", Json{{"profile", run.profile()}, {"raw", raw}});
+    Cli a = runCommand("analyze", {file, "--grade", "measured"});
+    ASSERT_EQ(a.status, 0) << a.text;
+    EXPECT_EQ(a.out["final"], false);
+    EXPECT_EQ(vt::str(a.out, "refusal").rfind("Pomiar odrzucony: ", 0), 0u);
+    EXPECT_NEAR(vt::num(a.out["grade"], "measured"), 3, 0.3) << a.out["grade"].dump();
+    EXPECT_EQ(runCommand("analyze", {file}).status, 1);  // without the grade asked for: the refusal alone
+    // And revise: a preview recomputed is a preview again.
+    raw = Json::array();
+    for (const auto& s : run.raw) raw.push_back(vt::sampleToJson(s));
+    std::string stored = write("stored.json", Json{{"id", run.id()}, {"profile", run.profile()}, {"raw", raw},
+                                                  {"result", run.result()}});
+    Cli rv = runCommand("revise", {stored, "--mass", "1450", "--grade", "measured"});
+    ASSERT_EQ(rv.status, 0) << rv.text;
+    EXPECT_EQ(rv.out["result"]["final"], false);
+    EXPECT_EQ(vt::str(rv.out["result"], "refusal").rfind("Pomiar odrzucony: ", 0), 0u);
+    EXPECT_NEAR(vt::num(rv.out["profile"], "grade"), 3, 0.3);
+}
+
 }  // namespace

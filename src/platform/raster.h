@@ -24,8 +24,12 @@ public:
     // A straight segment of the given pixel width with round ends.
     virtual void strokeSegment(int x1, int y1, int x2, int y2, int width, std::uint32_t color) = 0;
     // One line of UTF-8 text, baseline starting at (x, y), em height in
-    // pixels, no background, anti-aliased. Fails when no font can be made.
-    virtual Status drawText(int x, int y, std::string_view text, int pixelHeight, bool bold, std::uint32_t color) = 0;
+    // pixels, no background, anti-aliased. A line the face sets wider than
+    // maxWidth pixels (when above 0) is condensed to that width, so that it
+    // ends where the page's layout measured it to end. Fails when no font
+    // can be made.
+    virtual Status drawText(int x, int y, std::string_view text, int pixelHeight, bool bold, std::uint32_t color,
+                            int maxWidth) = 0;
     // Copies a top-down w x h buffer of 32-bit pixels (blue, green, red, unused)
     // 1:1 with its top-left corner at (x, y).
     virtual void drawPicture(int x, int y, int w, int h, const std::uint8_t* bgrx) = 0;

@@ -46,7 +46,8 @@ public:
         cairo_stroke(cr_);
     }
 
-    Status drawText(int x, int y, std::string_view text, int pixelHeight, bool bold, std::uint32_t color) override {
+    Status drawText(int x, int y, std::string_view text, int pixelHeight, bool bold, std::uint32_t color,
+                    int maxWidth) override {
         cairo_select_font_face(cr_, kFace, CAIRO_FONT_SLANT_NORMAL,
                                bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr_, pixelHeight);
@@ -56,8 +57,18 @@ public:
         // through UTF-32 replaces bad bytes with U+FFFD.
         std::string clean = narrow(wide(text));
         setColor(color);
-        cairo_move_to(cr_, x, y);
+        double scale = 1;
+        if (maxWidth > 0) {
+            cairo_text_extents_t e;
+            cairo_text_extents(cr_, clean.c_str(), &e);
+            if (e.x_advance > maxWidth) scale = maxWidth / e.x_advance;
+        }
+        cairo_save(cr_);
+        cairo_translate(cr_, x, y);
+        cairo_scale(cr_, scale, 1);
+        cairo_move_to(cr_, 0, 0);
         cairo_show_text(cr_, clean.c_str());
+        cairo_restore(cr_);
         if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return fail("Nie można utworzyć czcionki raportu");
         return {};
     }

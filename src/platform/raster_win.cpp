@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/files.h"
@@ -40,13 +41,30 @@ public:
         DeleteObject(pen);
     }
 
-    Status drawText(int x, int y, std::string_view text, int pixelHeight, bool bold, std::uint32_t color) override {
-        HFONT font = CreateFontW(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                                 L"Segoe UI");
+    Status drawText(int x, int y, std::string_view text, int pixelHeight, bool bold, std::uint32_t color,
+                    int maxWidth) override {
+        auto make = [&](int charWidth) {
+            return CreateFontW(-pixelHeight, charWidth, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                               DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                               DEFAULT_PITCH, L"Segoe UI");
+        };
+        HFONT font = make(0);
         if (!font) return fail("Nie można utworzyć czcionki raportu");
         std::wstring w = wide(text);
         HGDIOBJ old = SelectObject(dc_, font);
+        SIZE ext{};
+        TEXTMETRICW tm{};
+        if (maxWidth > 0 && GetTextExtentPoint32W(dc_, w.c_str(), static_cast<int>(w.size()), &ext) &&
+            ext.cx > maxWidth && GetTextMetricsW(dc_, &tm) && tm.tmAveCharWidth > 0) {
+            // The same face with narrower glyphs: GDI scales a TrueType
+            // face to any average character width.
+            int narrow = std::max(1, static_cast<int>(static_cast<long long>(tm.tmAveCharWidth) * maxWidth / ext.cx));
+            if (HFONT condensed = make(narrow)) {
+                SelectObject(dc_, condensed);
+                DeleteObject(font);
+                font = condensed;
+            }
+        }
         SetTextAlign(dc_, TA_BASELINE | TA_LEFT);
         SetTextColor(dc_, static_cast<COLORREF>(color));
         SetBkMode(dc_, TRANSPARENT);

@@ -61,8 +61,9 @@ static bool startsWithSpace(std::string_view s) {
            cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
-void appendCsvField(std::string& out, std::string_view field) {
-    bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos || startsWithSpace(field);
+void appendCsvField(std::string& out, std::string_view field, const csvStyle& style) {
+    const char specials[] = {style.separator, '"', '\r', '\n', '\0'};
+    bool quote = field.find_first_of(specials) != std::string_view::npos || startsWithSpace(field);
     if (!quote) {
         out += field;
         return;
@@ -75,7 +76,47 @@ void appendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-std::string csvTable(const std::vector<const Json*>& rows) {
+namespace {
+
+// Decimal places of the quantities a run's rows carry, as far as they are
+// known: what the receiver resolves (1 ms, 1 mm/s, 1e-7 degrees, 1 mm) and
+// what the computation can claim (0.01 KM, 0.1 Nm, whole RPM). Keys not
+// listed are written as they are stored.
+struct Precision {
+    std::string_view key;
+    int places;
+};
+constexpr Precision kPrecision[] = {
+    {"a", 4},           {"alt", 3},       {"cf_din70020", 4}, {"cf_sae_j1349", 4}, {"hacc", 3},
+    {"headacc", 3},     {"heading", 5},   {"hp", 2},          {"hp_din70020", 2},  {"hp_sae_j1349", 2},
+    {"kmh", 2},         {"lat", 7},       {"lon", 7},         {"nm", 1},           {"nm_din70020", 1},
+    {"nm_sae_j1349", 1}, {"rpm", 0},      {"sacc", 3},        {"t", 3},            {"v", 3},
+    {"vacc", 3},        {"vd", 3},        {"wheel_hp", 2},
+};
+
+std::string fieldText(std::string_view key, const Json& v, const csvStyle& style) {
+    if (!v.is_number()) return csvValue(v);
+    double x = num(v);
+    // Beyond 1e15 a double holds no decimals anyway, and scaling it up
+    // could overflow.
+    if (std::isfinite(x) && std::fabs(x) < 1e15) {
+        for (const Precision& p : kPrecision)
+            if (p.key == key) {
+                x = round(p.places, x);
+                if (x == 0) x = 0;  // no "-0" for a value that rounds away
+                break;
+            }
+    }
+    std::string s = shortestNumber(x);
+    if (style.decimal != '.')
+        for (char& c : s)
+            if (c == '.') c = style.decimal;
+    return s;
+}
+
+}  // namespace
+
+std::string csvTable(const std::vector<const Json*>& rows, const csvStyle& style) {
     std::set<std::string> keys;
     for (const Json* r : rows)
         if (r->is_object())
@@ -83,26 +124,26 @@ std::string csvTable(const std::vector<const Json*>& rows) {
     std::string out;
     bool first = true;
     for (const auto& k : keys) {
-        if (!first) out += ',';
+        if (!first) out += style.separator;
         first = false;
-        appendCsvField(out, k);
+        appendCsvField(out, k, style);
     }
     out += '\n';
     for (const Json* r : rows) {
         first = true;
         for (const auto& k : keys) {
-            if (!first) out += ',';
+            if (!first) out += style.separator;
             first = false;
             if (!r->is_object()) continue;
             auto it = r->find(k);
-            if (it != r->end()) appendCsvField(out, csvValue(*it));
+            if (it != r->end()) appendCsvField(out, fieldText(k, *it, style), style);
         }
         out += '\n';
     }
     return out;
 }
 
-Result<std::vector<std::string>> writeRunCSV(const Run& run, const std::string& folder) {
+Result<std::vector<std::string>> writeRunCSV(const Run& run, const std::string& folder, const csvStyle& style) {
     std::string base = utf8(fsPath(folder) / fsPath(reportStem(run.fields)));
     std::vector<std::string> written;
 
@@ -156,7 +197,7 @@ Result<std::vector<std::string>> writeRunCSV(const Run& run, const std::string& 
         std::string path = base + "_" + name + ".csv";
         // Through a temporary name: a disk that fills up half way keeps the
         // previous export instead of leaving a cut-off file behind.
-        if (auto s = writeFileAtomic(path, csvTable(*rows)); !s) return std::unexpected(s.error());
+        if (auto s = writeFileAtomic(path, csvTable(*rows, style)); !s) return std::unexpected(s.error());
         written.push_back(path);
     }
     return written;
@@ -166,7 +207,8 @@ Status exportCSV(const Run* run, const ExportContext& ctx) {
     if (!run) return fail("Wybierz pomiar");
     auto folder = ensureReports(ctx);
     if (!folder) return std::unexpected(folder.error());
-    if (auto w = writeRunCSV(*run, *folder); !w) return std::unexpected(w.error());
+    if (auto w = writeRunCSV(*run, *folder, ctx.csvPolishExcel ? kCsvPolishExcel : kCsvPlain); !w)
+        return std::unexpected(w.error());
     afterExport(*folder, "Zapisano CSV", ctx);
     return {};
 }

@@ -22,6 +22,8 @@ struct ExportContext {
     // Opens a folder; empty means the system's default application.
     std::function<Status(const std::string&)> openFolder;
     void* window = nullptr;  // owner of anything the shell shows
+    // "CSV dla polskiego Excela": run CSVs with ";" and decimal commas.
+    bool csvPolishExcel = false;
 };
 
 // programFile's folder joined with "Raporty".

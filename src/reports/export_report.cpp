@@ -89,7 +89,7 @@ Status ReportExport::exportPreparedReport(const Json& record, const ReportInputs
     auto folder = ensureReports(ctx);
     if (!folder) return std::unexpected(folder.error());
 
-    Json rec = attachReportPhoto(record, ctx.dataDir);
+    Json rec = attachReportVehicle(attachReportPhoto(record, ctx.dataDir), in.vehicles);
     rec["report_contact"] = in.contact;
     // The task gets a tree of its own: the database may change the run
     // while the PNG is being drawn.
@@ -160,7 +160,7 @@ Status exportSVG(const Json& run, const Json& current, const Json& reference, co
     record["style"] = styleRecord(in.style);
     record["report_contact"] = in.contact;
     std::string path = utf8(fsPath(*folder) / fsPath(reportStem(record) + ".svg"));
-    record = attachReportPhoto(record, ctx.dataDir);
+    record = attachReportVehicle(attachReportPhoto(record, ctx.dataDir), in.vehicles);
     if (auto s = defaultReportSteps().svg(path, record); !s) return s;
     afterExport(*folder, "Zapisano SVG", ctx);
     return {};

@@ -44,10 +44,12 @@ struct ReportResult {
 };
 
 // What the export reads from the program when it starts: the options of the
-// personalisation page and the workspace's footer contact.
+// personalisation page, the workspace's footer contact and the vehicle
+// cards (for the plate, VIN and customer of the run's card).
 struct ReportInputs {
     options style;
     std::string contact;
+    std::vector<Json> vehicles;
 };
 
 // The window's side of a running export: button captions and states, the

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "reports/layout_details.h"
 #include "reports/layout_rules.h"
 #include "reports/layout_text.h"
+#include "reports/text_metrics.h"
 
 namespace vt {
 
@@ -22,6 +24,21 @@ const char* kMuted = "#536175";
 
 // The plot area; every curve, grid line and label position derives from it.
 constexpr double kPlotL = 52, kPlotR = 796, kPlotT = 157, kPlotB = 531;
+
+// The header: the title block starts right of the branding's separator; the
+// details column (date, plate, VIN, customer) ends left of the photo box and
+// takes the width of its widest line, and the title block what is left.
+constexpr double kTitleL = 244, kDetailsR = 716, kDetailsMaxW = 200, kDetailsGap = 14;
+constexpr double kDetailsTop = 23, kDetailsStep = 11, kDetailsSize = 8;
+
+// A run row: its caption line shares the row with the standard-air line,
+// which starts under the torque peak and may run to the page's margin.
+constexpr double kCaptionL = 24, kAirL = 351, kRowR = 818, kRowGap = 10, kAirSize = 8;
+
+// The gain of a pair, between the run rows and the chart, under the peaks.
+constexpr double kGainX = 117, kGainY = 148, kGainSize = 10;
+const char* kGain = "#1e8e3e";
+const char* kLoss = "#c62828";
 
 
 struct Builder {
@@ -330,8 +347,17 @@ Result<reportOps> reportLayout(const Json& record) {
     page.branding(record, 0);
     b.line(226, 15, 226, 65, 0.8, "#b9b9b9");
 
+    std::vector<std::string> details = reportDetailLines(record);
+    double detailsW = 0;
+    for (std::string& line : details) {
+        line = fitText(line, kDetailsSize, false, kDetailsMaxW);
+        detailsW = std::max(detailsW, textWidth(line, kDetailsSize, false));
+    }
+    const double titleW = kDetailsR - detailsW - kDetailsGap - kTitleL;
+
     std::string name = text::trim(str(profile, "name"));
-    b.text(244, 29, 17, true, kInk, shortText(name.empty() ? "Pojazd bez przypisania" : name, 49));
+    b.text(kTitleL, 29, 17, true, kInk,
+           fitText(shortText(name.empty() ? "Pojazd bez przypisania" : name, 49), 17, true, titleW));
 
     std::string engine;
     for (const char* key : {"engine", "year"}) {
@@ -340,10 +366,14 @@ Result<reportOps> reportLayout(const Json& record) {
         if (!engine.empty()) engine += "  |  ";
         engine += v.get<std::string>();
     }
-    b.text(244, 44, 10, false, kInk, shortText(engine, 65));
+    b.text(kTitleL, 44, 10, false, kInk, fitText(shortText(engine, 65), 10, false, titleW));
 
     std::string runLabel = !pair ? reportRunLabel(record) : mixed ? "MODEL / POMIAR" : "SERIA / MOD";
-    b.text(244, 59, 10, true, kInk, runLabel);
+    b.text(kTitleL, 59, 10, true, kInk, runLabel);
+
+    for (std::size_t i = 0; i < details.size(); ++i)
+        b.text(kDetailsR - textWidth(details[i], kDetailsSize, false), kDetailsTop + kDetailsStep * static_cast<double>(i),
+               kDetailsSize, false, kInk, details[i]);
 
     page.photo(record, 730, 12, 88, 49);
 
@@ -371,7 +401,11 @@ Result<reportOps> reportLayout(const Json& record) {
         b.text(117, y0, 12.5, true, kPower, "Pwr  " + peakText(*e.result, "peak_hp", "hp_rpm", "KM"));
         b.text(351, y0, 12.5, true, kTorque, "Tq  " + peakText(*e.result, "peak_nm", "nm_rpm", "Nm"));
         std::string ename = text::trim(str(*e.profile, "name"));
-        b.text(24, y0 + 13, 9.5, false, kInk, shortText((ename.empty() ? "Pojazd" : ename) + " - " + e.caption, 80));
+        b.text(kCaptionL, y0 + 13, 9.5, false, kInk,
+               fitText(shortText((ename.empty() ? "Pojazd" : ename) + " - " + e.caption, 80), 9.5, false,
+                       kAirL - kRowGap - kCaptionL));
+        if (std::string air = standardAirLine(*e.profile, *e.result); !air.empty())
+            b.text(kAirL, y0 + 13, kAirSize, false, kMuted, fitText(air, kAirSize, false, kRowR - kAirL));
         std::string source = str(*e.profile, "weather_source");
         if (source == "Ręczne" || isService(source) || demo) {
             if (hasValue(*e.profile, "temp"))
@@ -380,6 +414,12 @@ Result<reportOps> reportLayout(const Json& record) {
                 b.text(704, y0, 9, false, kInk,
                        "Ciśn.: " + text::fixed(num(*e.profile, "pressure"), 0) + pressureSuffix(*e.profile));
         }
+    }
+
+    if (pair && !mixed) {
+        reportGain g = comparisonGain(get(*pair->first, "result"), get(*pair->second, "result"));
+        b.text(kGainX, kGainY, kGainSize, true,
+               g.tone == gainTone::gain ? kGain : g.tone == gainTone::loss ? kLoss : kInk, g.text);
     }
 
     page.branding(record, 1);

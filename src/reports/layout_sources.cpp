@@ -30,13 +30,23 @@ Json without(const Json& run, const char* key) {
     return copy;
 }
 
+std::string two(int v) { return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)}; }
+
 // "2025-03-05 14:07:09" (UTC) as the local date "05.03.25", or "bez-daty".
 std::string localDate(const std::string& created) {
+    auto lt = createdLocalTime(created);
+    if (!lt) return "bez-daty";
+    return two(lt->day) + "." + two(lt->month) + "." + two((lt->year % 100 + 100) % 100);
+}
+
+}  // namespace
+
+std::optional<CivilTime> createdLocalTime(const std::string& created) {
     const std::string_view f = "dddd-dd-dd dd:dd:dd";
-    if (created.size() != f.size()) return "bez-daty";
+    if (created.size() != f.size()) return std::nullopt;
     for (std::size_t i = 0; i < f.size(); ++i) {
         bool digit = created[i] >= '0' && created[i] <= '9';
-        if (f[i] == 'd' ? !digit : created[i] != f[i]) return "bez-daty";
+        if (f[i] == 'd' ? !digit : created[i] != f[i]) return std::nullopt;
     }
     auto n = [&](std::size_t at, std::size_t len) { return std::stoi(created.substr(at, len)); };
     int y = n(0, 4), mo = n(5, 2), d = n(8, 2), h = n(11, 2), mi = n(14, 2), s = n(17, 2);
@@ -44,7 +54,7 @@ std::string localDate(const std::string& created) {
     bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     // A damaged or hand-edited "created" must not overflow the wall clock.
     if (y < kFirstYear || y > kLastYear || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] + (mo == 2 && leap) || h > 23 || mi > 59 || s > 59)
-        return "bez-daty";
+        return std::nullopt;
     // Seconds since 1970 of the UTC date: days from the civil calendar
     // (Howard Hinnant's algorithm), no dependence on the local zone.
     long long yy = y - (mo <= 2);
@@ -53,10 +63,10 @@ std::string localDate(const std::string& created) {
     long long doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     long long days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
     auto t = std::chrono::system_clock::time_point(std::chrono::seconds(days * 86400 + h * 3600 + mi * 60 + s));
-    CivilTime lt = localTime(t);
-    auto two = [](int v) { return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)}; };
-    return two(lt.day) + "." + two(lt.month) + "." + two((lt.year % 100 + 100) % 100);
+    return localTime(t);
 }
+
+namespace {
 
 bool forbiddenInName(char32_t c) {
     if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
@@ -145,6 +155,22 @@ Result<Json> archiveExportWithComparison(const std::vector<Json>& runs, const Js
         (sameSavedRun(runs[0], current) || sameSavedRun(runs[0], reference)))
         return archiveExportSource({current, reference});
     return archiveExportSource(runs);
+}
+
+Json attachReportVehicle(const Json& record, const std::vector<Json>& vehicles) {
+    if (!rr::present(record) || isTrue(record, "demo")) return record;
+    long long vid = idOf(record, "vehicle_id");
+    if (vid <= 0) return record;
+    for (const Json& card : vehicles) {
+        if (idOf(card, "id") != vid) continue;
+        Json details = Json::object();
+        for (const char* key : {"plate", "vin", "customer"})
+            if (const Json& v = get(card, key); v.is_string()) details[key] = v;
+        Json copy = record;
+        copy["report_vehicle"] = std::move(details);
+        return copy;
+    }
+    return record;
 }
 
 Json attachReportPhoto(const Json& record, const std::string& dataDir) {

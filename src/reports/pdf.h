@@ -1,7 +1,8 @@
 #pragma once
-// The report as a one-page PDF 1.4: Helvetica and Helvetica-Bold with a
-// custom encoding for the Polish letters, photos as DCT images, no embedded
-// fonts, one content stream.
+// The report as a one-page PDF 1.4: Helvetica and Helvetica-Bold, unembedded,
+// with the Polish letters in their encoding and, when the page needs them, a
+// second pair of the same fonts encoded for the other Latin letters it uses;
+// photos as DCT images, one content stream.
 #include <array>
 #include <string>
 #include <string_view>
@@ -19,8 +20,10 @@ Status writePDF(const std::string& path, const Json& record);
 // The complete file for an op list.
 std::string pdfDocument(const reportOps& ops);
 
-// The bytes between the parentheses of a PDF string literal: the Polish
-// letters as codes 128..145 of the fonts' encoding, everything unknown "?".
+// The bytes between the parentheses of a PDF string literal set in the first
+// font pair: the Polish letters as codes 128..145, Latin-1 and the code
+// page's marks at their own codes; anything else "?" (letters the second
+// pair would hold included, since this literal has no second pair).
 std::string ascii(std::string_view text);
 
 // #rrggbb as fractions 0..1; a colour that does not parse is black.

@@ -13,6 +13,7 @@
 #include "platform/raster.h"
 #include "reports/pdf.h"
 #include "reports/png_encode.h"
+#include "reports/text_metrics.h"
 
 namespace vt {
 
@@ -100,8 +101,12 @@ static Status drawOps(Raster& r, const reportOps& ops) {
                 t.reserve(op.text.size());
                 for (char c : op.text)
                     if (c != '\0') t += c;
+                // No wider than the PDF sets it: the layout places and
+                // shortens its lines by the PDF fonts' widths, and a wider
+                // face would run one line into the next.
+                int maxWidth = std::max(1, reportPixel(textWidth(t, op.size, op.bold)));
                 if (auto s = r.drawText(reportPixel(op.x), reportPixel(op.y), t, reportPixel(op.size), op.bold,
-                                        reportColorRef(op.color));
+                                        reportColorRef(op.color), maxWidth);
                     !s)
                     return s;
                 break;

@@ -8,6 +8,7 @@
 
 #include "capture/global_lock.h"
 #include "reports/csv_export.h"
+#include "app/settings.h"
 #include "view/archive_selection.h"
 #include "ui/everyday.h"
 #include "ui/page_hooks.h"
@@ -15,6 +16,7 @@
 #include "ui/registry.h"
 #include "ui/window_state.h"
 #include "view/export_page_state.h"
+#include "view/workspace_page_layout.h"
 
 namespace vt::ui {
 
@@ -65,6 +67,7 @@ ExportContext exportContext() {
     ctx.openAfterExport = p.app.openReportsAfterExport;
     ctx.status = [](const std::string& s) { setStatus(s); };
     ctx.window = win().hwnd;
+    ctx.csvPolishExcel = workspaceFlag(p.app, view::kCsvExcelKey);
     return ctx;
 }
 
@@ -89,6 +92,7 @@ ReportInputs reportInputs() {
     ReportInputs in;
     in.style = currentOptions();
     in.contact = str(program().app.workspace, "report_contact");
+    in.vehicles = program().db.db.vehicles;
     return in;
 }
 

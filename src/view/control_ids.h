@@ -175,6 +175,7 @@ enum class Ctl : int {
     FooterLabel = 241,
     Footer = 242,
     SavePreferences = 243,
+    CsvExcel = 244,  // "CSV dla polskiego Excela"
     RevisionPreviewButton = 245,
     // --- performance and quality pages ---
     PerfHeading = 260,

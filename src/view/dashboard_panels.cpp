@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "model/sample.h"
+#include "reports/layout_details.h"
 #include "store/kinds.h"
 #include "view/chart_view.h"
 #include "view/status_display.h"
@@ -108,6 +109,12 @@ void infoStrip(DrawList& d, const PanelInput& in) {
         const Json& a = pair->first->result();
         const Json& b = pair->second->result();
         int w = s.width() / 3;
+        // The card's figures are whole numbers, and its colour is the sign
+        // of what it shows: a gain that rounds to 0 is no loss, and "-0"
+        // is never printed.
+        auto whole = [](double v) { return std::isfinite(v) && std::round(v) != 0 ? std::round(v) : 0.0; };
+        double dHp = whole(num(b, "peak_hp") - num(a, "peak_hp")), dNm = whole(num(b, "peak_nm") - num(a, "peak_nm"));
+        gainTone tone = gainToneOf(dHp, dNm);
         struct Card {
             const char* title;
             std::string value;
@@ -115,9 +122,8 @@ void infoStrip(DrawList& d, const PanelInput& in) {
         } cards[3] = {
             {"SERIA", format("%.0f KM / %.0f Nm", num(a, "peak_hp"), num(a, "peak_nm")), col.muted},
             {"MOD", format("%.0f KM / %.0f Nm", num(b, "peak_hp"), num(b, "peak_nm")), col.accent},
-            {"PRZYROST",
-             format("%+.0f KM / %+.0f Nm", num(b, "peak_hp") - num(a, "peak_hp"), num(b, "peak_nm") - num(a, "peak_nm")),
-             col.green},
+            {"PRZYROST", format("%+.0f KM / %+.0f Nm", dHp, dNm),
+             tone == gainTone::gain ? col.green : tone == gainTone::loss ? col.loss : col.text},
         };
         for (int i = 0; i < 3; ++i) {
             int L = s.L + w * i, R = i == 2 ? s.R : L + w - 6;

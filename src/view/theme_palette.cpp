@@ -42,6 +42,7 @@ Palette palette(bool light) {
         p.accent = hexColour("#c21e34");
         p.blue = hexColour("#245db9");
         p.green = rgb(16, 123, 54);
+        p.loss = hexColour("#c62828");
     } else {
         p.background = hexColour("#0d1013");
         p.card = hexColour("#1a1e22");
@@ -56,6 +57,7 @@ Palette palette(bool light) {
         p.accent = hexColour("#ff505a");
         p.blue = hexColour("#2a99ff");
         p.green = rgb(100, 224, 97);
+        p.loss = hexColour("#ff6b6b");
     }
     p.accentFill = hexColour("#be2330");
     p.header = p.card;

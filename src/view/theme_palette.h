@@ -28,6 +28,8 @@ struct Palette {
     Colour background, card, field, text, muted, border, preview, grid, accent, blue, accentFill;
     // The gain and fix colour of the dashboard and status strip.
     Colour green;
+    // A loss: the gain card when both figures went down.
+    Colour loss;
     // The header band ends in this colour.
     Colour header;
 };

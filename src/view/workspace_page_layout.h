@@ -16,6 +16,9 @@ namespace vt::view {
 
 inline constexpr const char* kWorkspaceBusy = "Zakończ pomiar";
 inline constexpr const char* kWorkspaceSaved = "Zapisano preferencje";
+// Check box 244 (Ctl::CsvExcel) "CSV dla polskiego Excela": the run CSVs with ";" between
+// fields and decimal commas. Off unless the workspace says true.
+inline constexpr const char* kCsvExcelKey = "csv_polish_excel";
 
 // 180 "Katalog aut" (measurement page), 220 "Preferencje dodatkowe" (GPS
 // page) and 221 "Jakość pomiaru" (archive page; shown through the archive's
@@ -26,7 +29,7 @@ PageTable entryButtons();
 PageTable workspaceControls(const AppState& st);
 PageLayout layoutWorkspace(int W, int H);
 
-// "Zapisz ustawienia": the three keys from the page into the workspace
+// "Zapisz ustawienia": the four keys from the page into the workspace
 // record, then workspace.json. A failed write keeps the new values in memory
 // for this run of the program and the file as it was.
 Status saveWorkspacePage(const PageAccess& ui, AppState& st);

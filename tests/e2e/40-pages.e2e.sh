@@ -182,7 +182,7 @@ UI
 e2e_check "studio: reached from the preferences" ui_script <<'UI'
 click 4
 click 220
-expect-visible 239 240 241 242 243 294 350 238
+expect-visible 239 240 241 242 243 294 350 244 238
 click 350
 expect-visible 351 352 353 354 355 356 357 358 364 368 372 373 374 375 376
 expect-text 353 "Rozmiar 80%"
@@ -248,12 +248,13 @@ UI
 e2e_check "recovery: byte for byte" bash -c "cmp '$E2E_DATA/ostatni-niepelny-pomiar.json' \"\$(ls '$E2E_APP'/Raporty/Odzyskany-*.json | head -1)\""
 e2e_check "preferences: saved" ui_script <<'UI'
 check 240 1
+check 244 1
 type 242 "  Auto   Serwis Kowalski,  ul. Polna 7  "
 click 243
 wait-text 9 "Zapisano preferencje" 10
 UI
 e2e_check "preferences: workspace.json" bash -c \
-  "[ \"\$(p_json '$E2E_DATA/workspace.json' '(doc[\"daily_backup\"], doc[\"report_contact\"])')\" = \"(True, 'Auto Serwis Kowalski, ul. Polna 7')\" ]"
+  "[ \"\$(p_json '$E2E_DATA/workspace.json' '(doc[\"daily_backup\"], doc[\"report_contact\"], doc[\"csv_polish_excel\"])')\" = \"(True, 'Auto Serwis Kowalski, ul. Polna 7', True)\" ]"
 e2e_shot pages-dark-extra
 
 # --- a refused update package ----------------------------------------------
@@ -366,6 +367,9 @@ p_no_open
 "$E2E_NAT/bin/veltrack-cli" demo --out "$E2E_CASE_DIR/demo" >/dev/null
 mkdir -p "$E2E_DATA"
 cp "$E2E_CASE_DIR/demo/velTRACK_Rava_EXE/database.json" "$E2E_DATA/database.json"
+# "CSV dla polskiego Excela" as the preferences page stores it (ticked and
+# saved above, in another data folder).
+printf '{"csv_polish_excel":true}' > "$E2E_DATA/workspace.json"
 P_DB=$E2E_DATA/database.json
 # The newest run is the first row of the archive list.
 P_TOP=$(p_json "$P_DB" 'doc["runs"][0]["id"]')
@@ -410,6 +414,18 @@ click 84
 wait-text 9 "Zapisano CSV" 20
 UI
 e2e_check "archive: both CSV files" bash -c "ls '$E2E_APP'/Raporty/*_curve.csv && ls '$E2E_APP'/Raporty/*_raw.csv"
+# With "CSV dla polskiego Excela": ";" between fields and decimal commas,
+# read in columns by a reader told the delimiter.
+e2e_check "archive: the CSV for a Polish spreadsheet" python3 -c "
+import csv, glob, os, sys
+newest = max(glob.glob(sys.argv[1] + '/Raporty/*_curve.csv'), key=os.path.getmtime)
+rows = list(csv.reader(open(newest, newline='', encoding='utf-8'), delimiter=';'))
+head = rows[0]
+assert 'rpm' in head and 'hp' in head, head
+hp = [r[head.index('hp')] for r in rows[1:]]
+assert hp and all('.' not in v for v in hp) and any(',' in v for v in hp), hp[:5]
+[float(v.replace(',', '.')) for v in hp]
+" "$E2E_APP"
 e2e_check "archive: Jakość pomiaru of the selected run" ui_script <<'UI'
 click 3
 click 171

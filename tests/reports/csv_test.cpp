@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 #include "model/json_io.h"
 #include "platform/files.h"
 #include "reports/csv_export.h"
+#include "reports/fixtures/report_fixtures.h"
 #include "reports/layout_sources.h"
 #include "support/testutil.h"
 
@@ -117,7 +119,7 @@ TEST_F(CsvExportTest, WritesCurveAndRawWithSortedColumns) {
     EXPECT_EQ(test::readFile(file(r, "curve")),
               "hp,nm,rpm,wheel_hp\n"
               "80.5,290,2000,70\n"
-              "150,310.25,1.234567e+06,131.5\n");
+              "150,310.3,1.234567e+06,131.5\n");  // torque to 0.1 Nm
     // Upper-case keys sort first; a sample without lat leaves it empty.
     EXPECT_EQ(test::readFile(file(r, "raw")),
               "Zeta,lat,lon,source,t,v,valid\n"
@@ -136,8 +138,8 @@ TEST_F(CsvExportTest, StandardAirColumnsAndVerticalVelocity) {
     ASSERT_TRUE(writeRunCSV(r, dir.str()));
     EXPECT_EQ(test::readFile(file(r, "curve")),
               "cf_din70020,cf_sae_j1349,hp,hp_din70020,hp_sae_j1349,nm,nm_din70020,nm_sae_j1349,rpm,wheel_hp\n"
-              "1.0405,1.022,80.5,83.76,82.27,290,301.76,296.38,2000,70\n"
-              "1.0405,1.022,150,156.08,153.3,310.25,322.83,317.08,1.234567e+06,131.5\n");
+              "1.0405,1.022,80.5,83.76,82.27,290,301.8,296.4,2000,70\n"
+              "1.0405,1.022,150,156.08,153.3,310.3,322.8,317.1,1.234567e+06,131.5\n");
     std::string raw = test::readFile(file(r, "raw"));
     EXPECT_EQ(raw.substr(0, raw.find('\n')), "Zeta,lat,lon,source,t,v,valid,vd");
     EXPECT_NE(raw.find(",0.04,12.5,true,-0.25\n"), std::string::npos) << raw;
@@ -157,7 +159,85 @@ TEST_F(CsvExportTest, PythonReadsBackTheSameValues) {
                   ["","","21.0123","NMEA","0.08","12.75","false"]])"));
     EXPECT_EQ(pythonRows(file(r, "curve")),
               Json::parse(R"([["hp","nm","rpm","wheel_hp"],["80.5","290","2000","70"],
-                  ["150","310.25","1.234567e+06","131.5"]])"));
+                  ["150","310.3","1.234567e+06","131.5"]])"));
+#endif
+}
+
+// Numbers as a receiver and the computation produce them, binary noise and
+// all: each written with the precision its quantity has, in both styles.
+TEST_F(CsvExportTest, EveryNumberWithThePrecisionItHas) {
+    vt::Run r = sampleRun();
+    r.fields["result"]["curve"] = Json::parse(R"([
+        {"t":4.236250000000001,"rpm":3049.6,"kmh":61.234999999,"a":1.23456789,"hp":152.345,"wheel_hp":131.999999,
+         "nm":310.2500000001,"extra":0.1}])");
+    Sample s;
+    s.setT(4.236250000000001);
+    s.setV(17.0123456);
+    s.setValid(true);
+    s.lat = 52.230207799999995, s.lon = -0.00000004;
+    s.set(Sample::kLat);
+    s.set(Sample::kLon);
+    s.alt = 101.23449999, s.vacc = 0.30000000000000004;
+    s.set(Sample::kAlt);
+    s.set(Sample::kVacc);
+    s.setSource("UBX");
+    r.raw = {s};
+    r.fields["profile"].erase("temp");
+    for (const auto& [style, sep, dec] : {std::tuple{kCsvPlain, ',', '.'}, std::tuple{kCsvPolishExcel, ';', ','}}) {
+        ASSERT_TRUE(writeRunCSV(r, dir.str(), style));
+        auto text = [&](std::string t) {
+            for (char& c : t)
+                if (c == ',') c = sep;
+                else if (c == '.') c = dec;
+            return t;
+        };
+        std::string curve = test::readFile(file(r, "curve")), raw = test::readFile(file(r, "raw"));
+        EXPECT_EQ(curve, text("a,extra,hp,kmh,nm,rpm,t,wheel_hp\n1.2346,0.1,152.35,61.23,310.3,3050,4.236,132\n"));
+        EXPECT_EQ(raw, text("alt,lat,lon,source,t,v,vacc,valid\n101.234,52.2302078,0,UBX,4.236,17.012,0.3,true\n"));
+        // Nowhere nine decimals or more.
+        for (const std::string& f : {curve, raw}) {
+            std::size_t run = 0;
+            for (char c : f) {
+                run = (c >= '0' && c <= '9') ? run + 1 : 0;
+                EXPECT_LT(run, 12u) << f;
+            }
+        }
+    }
+}
+
+// "CSV dla polskiego Excela": the same rows, ";" between fields and a
+// decimal comma, read back in columns by a reader told the delimiter;
+// a text holding ";" is quoted, one holding "," need not be.
+TEST_F(CsvExportTest, PolishExcelStyleReadsBackInColumns) {
+#ifdef _WIN32
+    GTEST_SKIP() << "python3 is not available inside Wine";
+#else
+    if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+    vt::Run r = sampleRun();
+    r.raw[1].setSource("NMEA; GGA");
+    ASSERT_TRUE(writeRunCSV(r, dir.str(), kCsvPolishExcel));
+    std::string raw = test::readFile(file(r, "raw"));
+    EXPECT_NE(raw.find(";\"UBX, \"\"rcv\"\"\nłódź\";"), std::string::npos) << raw;
+    EXPECT_NE(raw.find(";\"NMEA; GGA\";"), std::string::npos) << raw;
+    auto rows = [&](const std::filesystem::path& f) {
+        test::TempDir tmp;
+        auto script = tmp.path() / "read.py";
+        test::writeFile(script,
+                        "import csv, json, sys\n"
+                        "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                        "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n");
+        bool ok = false;
+        auto out = test::runCommand("python3 '" + script.string() + "' '" + f.string() + "'", ok);
+        auto j = parseJson(out);
+        return j ? *j : Json();
+    };
+    EXPECT_EQ(rows(file(r, "raw")),
+              Json::parse(R"([["Zeta","lat","lon","source","t","v","valid"],
+                  [" spacja","52,2297","21,0122","UBX, \"rcv\"\nłódź","0,04","12,5","true"],
+                  ["","","21,0123","NMEA; GGA","0,08","12,75","false"]])"));
+    EXPECT_EQ(rows(file(r, "curve")),
+              Json::parse(R"([["hp","nm","rpm","wheel_hp"],["80,5","290","2000","70"],
+                  ["150","310,3","1,234567e+06","131,5"]])"));
 #endif
 }
 

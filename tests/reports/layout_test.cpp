@@ -6,9 +6,13 @@
 
 #include "reports/fixtures/report_fixtures.h"
 #include "reports/image_info.h"
+#include "rava/standard_air.h"
 #include "reports/layout.h"
+#include "reports/layout_details.h"
+#include "reports/layout_text.h"
 #include "reports/layout_sources.h"
 #include "reports/options.h"
+#include "reports/text_metrics.h"
 #include "support/testutil.h"
 
 using vt::Json;
@@ -65,6 +69,19 @@ text 370 560 10 #17202b |Obroty silnika [rpm]|
 
 const char* kHeaderRule = "path 0.8 #b9b9b9 226,15 226,65\n";
 
+// The date line of the fixtures' "created" (2025-03-05 12:07:09 UTC) in the
+// zone the test runs in; every digit is 556 wide, so its place is fixed.
+std::string dateLine() {
+    using namespace std::chrono;
+    vt::CivilTime c = vt::localTime(sys_days{year{2025} / 3 / 5} + hours{12} + minutes{7} + seconds{9});
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d", c.day, c.month, c.year, c.hour, c.minute);
+    return std::string("text 601.26 23 8 #17202b |Data pomiaru: ") + buf + "|\n";
+}
+
+// The fixtures' manual weather (21.5 °C, 1013.2 hPa) in standard air.
+const char* kGolfAir = "DIN 70020: 120.3 KM | SAE J1349: 117.3 KM";
+
 // One run: the power label fits at the first candidate (dy -25, dx -72,
 // clamped to 792 - 145 = 647); the torque label is pushed off both curves to
 // the third row (dy 31) and the second column (dx 10).
@@ -73,6 +90,7 @@ path 2.5 #17202b 76,84 106,84
 text 117 88 12.5 b #d21d37 |Pwr  120,0 KM @ 2450 rpm|
 text 351 88 12.5 b #2056bd |Tq  240,0 Nm @ 2150 rpm|
 text 24 101 9.5 #17202b |Golf 1.9 TDI - SERIA|
+text 351 101 8 #536175 |DIN 70020: 120.3 KM | SAE J1349: 117.3 KM|
 text 602 88 9 #17202b |Temp: 21,5 °C|
 text 704 88 9 #17202b |Ciśn.: 1013 hPa|
 )";
@@ -110,7 +128,7 @@ TEST(ReportLayout, SingleRunPage) {
                            "text 244 29 17 b #17202b |Golf 1.9 TDI|\n"
                            "text 244 44 10 #17202b |1.9 TDI AXR | 2004|\n"
                            "text 244 59 10 b #17202b |SERIA|\n" +
-                           kSingleRunBody + kChart + kSingleRunCurves +
+                           dateLine() + kSingleRunBody + kChart + kSingleRunCurves +
                            "text 460 590 7 #536175 |Warsztat Kowalski, tel. 600 100 200|\n"
                            "text 24 578 8 #536175 |Pomiar drogowy GNSS|\n";
     EXPECT_EQ(layoutDump(singleRun()), expected);
@@ -161,7 +179,8 @@ TEST(ReportLayout, StockAndModifiedPair) {
     std::string expected = std::string("box 0 0 842 595 #ffffff\n") + kHeaderRule +
                            "text 244 29 17 b #17202b |Golf 1.9 TDI|\n"
                            "text 244 44 10 #17202b |1.9 TDI AXR | 2004|\n"
-                           "text 244 59 10 b #17202b |SERIA / MOD|\n"
+                           "text 244 59 10 b #17202b |SERIA / MOD|\n" +
+                           dateLine() +
                            "text 24 88 12 b #17202b |RUN 1|\n"
                            "path 1.1 #17202b 76,84 106,84\n"
                            "text 117 88 12.5 b #d21d37 |Pwr  100,0 KM @ 2450 rpm|\n"
@@ -172,8 +191,11 @@ TEST(ReportLayout, StockAndModifiedPair) {
                            "text 117 121 12.5 b #d21d37 |Pwr  120,0 KM @ 2450 rpm|\n"
                            "text 351 121 12.5 b #2056bd |Tq  240,0 Nm @ 2150 rpm|\n"
                            "text 24 134 9.5 #17202b |Golf 1.9 TDI - MOD|\n"
+                           "text 351 134 8 #536175 |" + kGolfAir + "|\n"
                            "text 602 121 9 #17202b |Temp: 21,5 °C|\n"
-                           "text 704 121 9 #17202b |Ciśn.: 1013 hPa|\n" +
+                           "text 704 121 9 #17202b |Ciśn.: 1013 hPa|\n"
+                           // 100 -> 120 KM and 200 -> 240 Nm: a gain, in green.
+                           "text 117 148 10 b #1e8e3e |Przyrost: +20.0 KM (+20.0 %) / +40.0 Nm (+20.0 %)|\n" +
                            kChart + kPairCurves + pairLegend("RUN 1", "RUN 2") +
                            "text 24 578 8 #536175 |Pomiar drogowy GNSS|\n";
     EXPECT_EQ(layoutDump(record), expected);
@@ -198,12 +220,14 @@ TEST(ReportLayout, ModelAndMeasurementPair) {
     std::string expected = std::string("box 0 0 842 595 #ffffff\n") + kHeaderRule +
                            "text 244 29 17 b #17202b |Golf 1.9 TDI|\n"
                            "text 244 44 10 #17202b |1.9 TDI AXR | 2004|\n"
-                           "text 244 59 10 b #17202b |MODEL / POMIAR|\n"
+                           "text 244 59 10 b #17202b |MODEL / POMIAR|\n" +
+                           dateLine() +
                            "text 24 88 12 b #17202b |MODEL|\n"
                            "path 1.1 #17202b 76,84 106,84\n"
                            "text 117 88 12.5 b #d21d37 |Pwr  100,0 KM @ 2450 rpm|\n"
                            "text 351 88 12.5 b #2056bd |Tq  200,0 Nm @ 2150 rpm|\n"
                            "text 24 101 9.5 #17202b |Caddy 2.0 SDI - STAGE 1 - MODEL (niepomiarowy)|\n"
+                           "text 351 101 8 #536175 |DIN 70020: 99.1 KM | SAE J1349: 96.5 KM|\n"
                            "text 602 88 9 #17202b |Temp: 12,0 °C|\n"
                            "text 704 88 9 #17202b |Ciśn.: 1008 hPa (model)|\n"
                            "text 24 121 12 b #17202b |RUN 2|\n"
@@ -211,6 +235,7 @@ TEST(ReportLayout, ModelAndMeasurementPair) {
                            "text 117 121 12.5 b #d21d37 |Pwr  120,0 KM @ 2450 rpm|\n"
                            "text 351 121 12.5 b #2056bd |Tq  240,0 Nm @ 2150 rpm|\n"
                            "text 24 134 9.5 #17202b |Golf 1.9 TDI - MOD - POMIAR|\n"
+                           "text 351 134 8 #536175 |" + kGolfAir + "|\n"
                            "text 602 121 9 #17202b |Temp: 21,5 °C|\n"
                            "text 704 121 9 #17202b |Ciśn.: 1013 hPa|\n" +
                            kChart + kPairCurves + pairLegend("MODEL", "RUN 2") +
@@ -240,7 +265,8 @@ TEST(ReportLayout, BrandedPageWithLogosAndPhoto) {
                            kHeaderRule +
                            "text 244 29 17 b #17202b |Golf 1.9 TDI|\n"
                            "text 244 44 10 #17202b |1.9 TDI AXR | 2004|\n"
-                           "text 244 59 10 b #17202b |SERIA|\n"
+                           "text 244 59 10 b #17202b |SERIA|\n" +
+                           dateLine() +
                            // 320 x 240 into 88 x 49: scale 49/240, centred horizontally.
                            "photo 741.33 12 65.33 49 320x240\n" +
                            kSingleRunBody + "photo 333.9 256.9 174.2 174.2 300x300\n" + kChart + kSingleRunCurves +
@@ -445,10 +471,58 @@ TEST(ReportLayout, HostileNamesStayOneBoundedLine) {
     const auto& title = (*ops)[2];
     ASSERT_EQ(title.kind, vt::reportKind::text);
     // Whitespace runs collapse, the rest is kept for the writers to escape,
-    // and the title is cut to 46 code points and "...".
+    // and the title is cut where it would run into the details column.
     EXPECT_EQ(title.text.substr(0, 38), "<b>Kowalski & Syn</b> (\"GT\") \x01" + emoji + "xxxx");
-    EXPECT_EQ(title.text.size(), 46 + 3 + 3u);  // the emoji is one code point of four bytes
-    EXPECT_EQ(title.text.substr(title.text.size() - 3), "...");
+    EXPECT_EQ(title.text.substr(title.text.size() - 3), "…");
+    EXPECT_LE(244 + vt::textWidth(title.text, 17, true), (*ops)[5].x - 14);
+}
+
+// What a customer's data can hold, and the header and the run rows still
+// laid out in their boxes: every text ends before the next one starts.
+TEST(ReportLayout, CrowdedHeaderAndRowsNeverOverlap) {
+    std::string emoji = "\xF0\x9F\x9A\x97";
+    std::string emojiName;
+    for (int i = 0; i < 40; ++i) emojiName += emoji;
+    std::string longName;
+    for (int i = 0; i < 50; ++i) longName += "Škoda Wąż ";
+    struct Case {
+        const char* what;
+        std::string name, plate, customer;
+    } cases[] = {
+        {"500-character name", longName, "WX 12345", "Jan Kowalski"},
+        {"emoji-only name", emojiName, "", ""},
+        {"control characters in the plate", "Golf", std::string("WX\x01\x1b[31m 1\t2\r\n34\x7f", 18), "Kowalski"},
+        {"everything long", longName, longName, longName},
+    };
+    for (const auto& c : cases) {
+        Json profile = manualWeather();
+        profile["name"] = c.name;
+        Json mod = vt::test::run(12, 3, "MOD", modCurve(), profile);
+        Json stock = vt::test::run(9, 3, "BASE", stockCurve(), profile);
+        Json rec = vt::reportWithReference(mod, stock);
+        rec["report_vehicle"] = Json{{"plate", c.plate}, {"customer", c.customer}};
+        auto ops = vt::reportLayout(rec);
+        ASSERT_TRUE(ops) << c.what;
+        struct Span {
+            double L, R, y, size;
+            std::string text;
+        };
+        std::vector<Span> spans;
+        for (const auto& op : *ops) {
+            if (op.kind != vt::reportKind::text) continue;
+            EXPECT_EQ(op.text.find_first_of("\x01\x1b\t\r\n\x7f"), std::string::npos) << c.what << ": " << op.text;
+            spans.push_back({op.x, op.x + vt::textWidth(op.text, op.size, op.bold), op.y, op.size, op.text});
+        }
+        // Texts whose lines share any height (from the cap height above
+        // the baseline to the descenders below) must not share any width.
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            for (std::size_t j = i + 1; j < spans.size(); ++j) {
+                const Span &a = spans[i], &b = spans[j];
+                bool sameLine = a.y - 0.72 * a.size < b.y + 0.21 * b.size && b.y - 0.72 * b.size < a.y + 0.21 * a.size;
+                if (sameLine) EXPECT_TRUE(a.R <= b.L || b.R <= a.L) << c.what << ": |" << a.text << "| and |" << b.text << "|";
+            }
+        for (const auto& sp : spans) EXPECT_LE(sp.R, 822) << c.what << ": " << sp.text;
+    }
 }
 
 TEST(ReportScales, AxisTopAndBounds) {
@@ -727,7 +801,7 @@ TEST(ReportPhoto, AttachedFromTheVehiclePhotoFile) {
     auto ops = vt::reportLayout(with);
     ASSERT_TRUE(ops);
     // 64 x 48 into 88 x 49: scale 49/48, centred.
-    EXPECT_EQ(vt::test::dumpOne((*ops)[5]), "photo 741.33 12 65.33 49 64x48");
+    EXPECT_EQ(vt::test::dumpOne((*ops)[6]), "photo 741.33 12 65.33 49 64x48");
 
     Json demoRun = rec, noCard = rec;
     demoRun["demo"] = true;
@@ -793,6 +867,145 @@ TEST(ReportPhoto, WrongKindsOfPhotoAreLeftOut) {
     auto ops = vt::reportLayout(r);
     ASSERT_TRUE(ops);
     for (const auto& op : *ops) EXPECT_NE(op.kind, vt::reportKind::photo);
+}
+
+}  // namespace
+
+namespace {
+
+Json peaks(double hp, double nm) { return Json{{"peak_hp", hp}, {"peak_nm", nm}}; }
+
+const vt::reportOp* opStarting(const vt::reportOps& ops, const std::string& start) {
+    for (const auto& op : ops)
+        if (op.kind == vt::reportKind::text && op.text.rfind(start, 0) == 0) return &op;
+    return nullptr;
+}
+
+// The gain line of a stock -> modified pair: its text with signs and
+// percentages of the stock peaks, and its colour by the sign rule.
+TEST(ReportDetails, GainLineOfAPair) {
+    struct Case {
+        const char* what;
+        Json stock, mod;
+        const char* text;
+        const char* colour;
+    } cases[] = {
+        {"gain", peaks(146.2, 241.6), peaks(156.0, 259.0), "Przyrost: +9.8 KM (+6.7 %) / +17.4 Nm (+7.2 %)", "#1e8e3e"},
+        {"loss", peaks(156.0, 259.0), peaks(146.2, 241.6), "Przyrost: -9.8 KM (-6.3 %) / -17.4 Nm (-6.7 %)", "#c62828"},
+        {"mixed", peaks(150.0, 260.0), peaks(155.0, 250.0), "Przyrost: +5.0 KM (+3.3 %) / -10.0 Nm (-3.8 %)", "#17202b"},
+        {"level", peaks(150.0, 260.0), peaks(150.02, 259.98), "Przyrost: +0.0 KM (+0.0 %) / +0.0 Nm (+0.0 %)", "#1e8e3e"},
+        {"no stock figure", peaks(0, 260.0), peaks(150.0, 270.0), "Przyrost: +150.0 KM / +10.0 Nm (+3.8 %)", "#1e8e3e"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vt::comparisonGain(c.stock, c.mod).text, c.text) << c.what;
+        // Through the page: the curves' peaks are what the rows print, the
+        // gain line uses the results' peaks.
+        Json mod = vt::test::run(12, 3, "MOD", modCurve(), manualWeather());
+        Json stock = vt::test::run(9, 3, "BASE", stockCurve(), manualWeather());
+        for (const char* k : {"peak_hp", "peak_nm"}) {
+            mod["result"][k] = c.mod[k];
+            stock["result"][k] = c.stock[k];
+        }
+        auto ops = vt::reportLayout(vt::reportWithReference(mod, stock));
+        ASSERT_TRUE(ops);
+        const vt::reportOp* line = opStarting(*ops, "Przyrost: ");
+        ASSERT_TRUE(line) << c.what;
+        EXPECT_EQ(line->text, c.text) << c.what;
+        EXPECT_EQ(line->color, c.colour) << c.what;
+        EXPECT_TRUE(line->bold);
+    }
+    // A single run and a model/measurement pair have no gain line.
+    EXPECT_FALSE(opStarting(*vt::reportLayout(singleRun()), "Przyrost"));
+}
+
+// Known weather gives the peaks in standard air, with the quality report's
+// factors; the program's default weather says so instead of pretending.
+TEST(ReportDetails, StandardAirLine) {
+    Json result = peaks(150.0, 300.0);
+    struct Case {
+        const char* what;
+        Json profile;
+        std::string line;
+    } cases[] = {
+        {"manual, standard conditions", {{"weather_source", "Ręczne"}, {"temp", 20}, {"pressure", 1013}},
+         "DIN 70020: 150.0 KM | SAE J1349: "},
+        {"fetched, hot and high", {{"weather_source", "MET Norway"}, {"temp", 30}, {"pressure", 950}},
+         "DIN 70020: 162.7 KM | SAE J1349: "},  // (1013 / 950) * sqrt(303 / 293) = 1.0844
+        {"default weather", {{"weather_source", "Model offline"}, {"temp", 15}, {"pressure", 1013}},
+         "Warunki domyślne (15 °C, 1013 hPa) — bez korekcji do warunków normalnych"},
+        {"known source without a temperature", {{"weather_source", "Ręczne"}, {"pressure", 1013}}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string line = vt::standardAirLine(c.profile, result);
+        EXPECT_EQ(line.substr(0, c.line.size()), c.line) << c.what;
+        if (c.line.rfind("DIN", 0) == 0) {
+            auto din = vt::airCorrection(vt::AirStandard::Din70020, c.profile, result);
+            auto sae = vt::airCorrection(vt::AirStandard::SaeJ1349, c.profile, result);
+            ASSERT_TRUE(din && sae);
+            EXPECT_EQ(line, "DIN 70020: " + vt::text::fixed(din->peakHp, 1) + " KM | SAE J1349: " +
+                                vt::text::fixed(sae->peakHp, 1) + " KM")
+                << c.what;
+        } else if (c.line.empty()) {
+            EXPECT_EQ(line, "") << c.what;
+        }
+    }
+    // The words of the quality report and the CSV for the same weather.
+    EXPECT_EQ(std::string(vt::kDefaultWeatherNote).rfind(vt::kDefaultWeatherLabel, 0), 0u);
+    // On the page, in the run's row under the torque peak.
+    Json r = singleRun();
+    r["profile"]["weather_source"] = "Model offline";
+    auto ops = vt::reportLayout(r);
+    ASSERT_TRUE(ops);
+    const vt::reportOp* note = opStarting(*ops, "Warunki domyślne");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(vt::test::dumpOne(*note),
+              "text 351 101 8 #536175 |Warunki domyślne (15 °C, 1013 hPa) — bez korekcji do warunków normalnych|");
+    EXPECT_FALSE(opStarting(*ops, "DIN 70020"));
+}
+
+// The card's details beside the title: plate and VIN from the card's one
+// "Rejestracja / VIN" field, the customer; each left out when empty.
+TEST(ReportDetails, CardLines) {
+    struct Case {
+        const char* what;
+        Json vehicle;
+        std::vector<std::string> after;  // the lines after the date
+    } cases[] = {
+        {"plate and VIN", {{"plate", "WX 12345 / TMBJJ7NE8J0123456"}, {"customer", "Jiří Dvořák"}},
+         {"Nr rej.: WX 12345", "VIN: TMBJJ7NE8J0123456", "Klient: Jiří Dvořák"}},
+        {"VIN only", {{"plate", " wvwzzz1kzaw123456 "}}, {"VIN: wvwzzz1kzaw123456"}},
+        {"plate only", {{"plate", "KR 9A123"}, {"customer", "  "}}, {"Nr rej.: KR 9A123"}},
+        {"17 characters with an O are no VIN", {{"plate", "WOLOLOLOLOLOLOLOL"}}, {"Nr rej.: WOLOLOLOLOLOLOLOL"}},
+        {"control characters", {{"plate", std::string("WX\x01 1\t2\r\n3", 10)}, {"customer", "A\x1b[0mB"}},
+         {"Nr rej.: WX 1 2 3", "Klient: A [0mB"}},
+        {"nothing filled", {{"plate", ""}, {"customer", ""}}, {}},
+    };
+    for (const auto& c : cases) {
+        Json r = singleRun();
+        r["report_vehicle"] = c.vehicle;
+        auto lines = vt::reportDetailLines(r);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("Data pomiaru: ", 0), 0u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.after) << c.what;
+    }
+    // The card as attached by the export, not the fields the run was
+    // measured with; a run on no card, or a demonstration, has none.
+    Json r = singleRun();
+    r["profile"]["plate"] = "OLD 1";
+    std::vector<Json> cards{Json{{"id", 3}, {"name", "Golf"}, {"plate", "NEW 2"}, {"customer", "Nowak"}}};
+    auto with = vt::attachReportVehicle(r, cards);
+    EXPECT_EQ(vt::reportDetailLines(with), (std::vector<std::string>{vt::reportDetailLines(r)[0], "Nr rej.: NEW 2", "Klient: Nowak"}));
+    EXPECT_EQ(vt::reportDetailLines(r).size(), 2u) << "the profile's copy when no card was attached";
+    Json none = r;
+    none["vehicle_id"] = 0;
+    EXPECT_EQ(vt::reportDetailLines(vt::attachReportVehicle(none, cards)).size(), 1u);
+    Json demo = r;
+    demo["demo"] = true;
+    EXPECT_FALSE(vt::attachReportVehicle(demo, cards).contains("report_vehicle"));
+    // A "created" that cannot be read.
+    Json undated = r;
+    undated["created"] = "wczoraj";
+    EXPECT_EQ(vt::reportDetailLines(undated)[0], "Data pomiaru: —");
 }
 
 }  // namespace

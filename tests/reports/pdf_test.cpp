@@ -140,8 +140,10 @@ TEST(Pdf, TextEncoding) {
         {"ąćęłńóśźż", "\\200\\201\\202\\203\\204\\205\\206\\207\\210"},
         {"ĄĆĘŁŃÓŚŹŻ", "\\211\\212\\213\\214\\215\\216\\217\\220\\221"},
         {"(a) \\ b", "\\(a\\) \\\\ b"},
-        {"21 °C · 5 • 6 – 7 — 8 → 9", "21 \\260C | 5 | 6 - 7 - 8 -> 9"},
-        {"Café \xF0\x9F\x9A\x97", "Caf? ?"},
+        {"21 °C · 5 • 6 – 7 — 8 → 9", "21 \\260C \\267 5 \\225 6 \\226 7 \\227 8 -> 9"},
+        {"± … „x” é ß Æ ÿ", "\\261 ? ?x\\224 \\351 \\337 \\306 \\377"},  // … and „ live in the second pair
+        {"Škoda Citroën", "?koda Citro\\353n"},
+        {"Café \xF0\x9F\x9A\x97", "Caf\\351 ?"},
         {"a\tb\nc\x01\x7f", "a?b?c??"},
         {"\xC5", "?"},           // cut-off sequence
         {"\xED\xA0\x80", "???"},  // an encoded surrogate is three bad bytes
@@ -226,6 +228,107 @@ TEST(Pdf, ViewersReadTheReport) {
                                            ok);
     ASSERT_TRUE(ok) << out;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "page-1.png"));
+}
+
+// Names as customers have them, through the writer and back out of a
+// viewer's text layer: every Latin letter as typed, and what the fonts do
+// not hold (an emoji) as a question mark.
+TEST(Pdf, NamesComeBackAsTyped) {
+    if (!vt::test::haveTool("pdftotext") || !vt::test::haveTool("qpdf"))
+        GTEST_SKIP() << "qpdf and poppler-utils are needed (native build only)";
+    struct Case {
+        const char* name;
+        const char* back;
+    } cases[] = {
+        {"Škoda Octavia III 2.0 TDI", "Škoda Octavia III 2.0 TDI"},
+        {"Citroën C4 Picasso", "Citroën C4 Picasso"},
+        {"Renault Mégane RS", "Renault Mégane RS"},
+        {"Łódź Żółć", "Łódź Żółć"},
+        {"Ærø Ğİş Čćř Ŵŷ ŉ", "Ærø Ğİş Čćř Ŵŷ ŉ"},
+        {"Straße – „Klaus” … 100 € ±2 °C", "Straße – „Klaus” … 100 € ±2 °C"},
+        {"Auto \xF0\x9F\x9A\x97 Ж 車", "Auto ? ? ?"},
+    };
+    vt::test::TempDir dir;
+    for (const auto& c : cases) {
+        Json rec = reportRecord();
+        rec["profile"]["name"] = c.name;
+        rec["report_reference"]["profile"]["name"] = c.name;
+        auto path = dir.path() / "raport.pdf";
+        ASSERT_TRUE(vt::writePDF(vt::utf8(path), rec));
+        bool ok = false;
+        std::string check = vt::test::runCommand("qpdf --check '" + path.string() + "' 2>&1", ok);
+        EXPECT_TRUE(ok) << c.name << "\n" << check;
+        std::string text = vt::test::runCommand("pdftotext -enc UTF-8 '" + path.string() + "' - 2>&1", ok);
+        ASSERT_TRUE(ok) << text;
+        EXPECT_NE(text.find(c.back), std::string::npos) << c.name << "\n" << text;
+    }
+}
+
+// What a customer's card can hold still makes a file every viewer reads:
+// long texts shortened with "…", nothing the fonts lack left unreplaced.
+TEST(Pdf, BadInputStillMakesAValidFile) {
+    if (!vt::test::haveTool("pdftotext") || !vt::test::haveTool("qpdf"))
+        GTEST_SKIP() << "qpdf and poppler-utils are needed (native build only)";
+    std::string longName, emoji;
+    for (int i = 0; i < 50; ++i) longName += "Škoda Čáp ";  // 500 characters
+    for (int i = 0; i < 30; ++i) emoji += "\xF0\x9F\x9A\x97";
+    struct Case {
+        const char* what;
+        std::string name, plate, customer;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"500-character name", longName, "WX 1", "Nowak", {"Škoda Čáp Škoda Čáp", "…", "Nr rej.: WX 1"}},
+        {"emoji-only name", emoji, "", "", {"??????????"}},
+        {"control characters in the plate", "Golf", std::string("WX\x01\x02 12\t34\r\n\x1b[0m", 17), longName,
+         {"Nr rej.: WX 12 34 [0m", "Klient: Škoda Čáp", "…"}},
+    };
+    vt::test::TempDir dir;
+    for (const auto& c : cases) {
+        Json rec = reportRecord();
+        rec["profile"]["name"] = c.name;
+        rec["report_vehicle"] = Json{{"plate", c.plate}, {"customer", c.customer}};
+        auto path = dir.path() / "raport.pdf";
+        ASSERT_TRUE(vt::writePDF(vt::utf8(path), rec)) << c.what;
+        bool ok = false;
+        std::string check = vt::test::runCommand("qpdf --check '" + path.string() + "' 2>&1", ok);
+        EXPECT_TRUE(ok) << c.what << "\n" << check;
+        std::string text = vt::test::runCommand("pdftotext -enc UTF-8 '" + path.string() + "' - 2>&1", ok);
+        ASSERT_TRUE(ok) << text;
+        for (const auto& w : c.want) EXPECT_NE(text.find(w), std::string::npos) << c.what << ": " << w << "\n" << text;
+    }
+}
+
+// The second font pair exists only on a page that needs it, carries the
+// glyph names in the order of first use and the widths the layout measures.
+TEST(Pdf, SecondFontPairOnlyWhenNeeded) {
+    auto pdfOf = [](const char* name) {
+        vt::reportOp t = op(vt::reportKind::text);
+        t.text = name;
+        t.size = 10;
+        t.color = "#000000";
+        vt::reportOp b = t;
+        b.bold = true;
+        return vt::pdfDocument({t, b});
+    };
+    std::string polish = pdfOf("Łódź Ciśn. 21 °C – •");
+    EXPECT_EQ(polish.find("/F3"), std::string::npos);
+    EXPECT_NE(polish.find("/Size 7 "), std::string::npos);
+
+    std::string czech = pdfOf("Škoda Čapek ěš");
+    EXPECT_NE(czech.find("/Font << /F1 4 0 R /F2 5 0 R /F3 7 0 R /F4 8 0 R >>"), std::string::npos) << czech;
+    EXPECT_NE(czech.find("/Differences [128 /Scaron /Ccaron /ecaron] >> /FirstChar 32 /LastChar 130"),
+              std::string::npos);
+    // Helvetica's S and Helvetica-Bold's C: the accented letters keep the
+    // advance of their base letter.
+    EXPECT_NE(czech.find("/BaseFont /Helvetica /Encoding"), std::string::npos);
+    EXPECT_NE(czech.find(" 667 722 556] >>"), std::string::npos) << czech;   // Š Č ě, regular
+    EXPECT_NE(czech.find(" 667 722 556] >>\nendobj\nxref"), std::string::npos);  // bold: same widths here
+    // ASCII stays with the current pair, so "Škoda" is one run; "š" goes
+    // back to the first pair, where it has its code page code.
+    EXPECT_NE(czech.find("/F3 10.00 Tf 1 0 0 1 0.00 595.00 Tm (\\200koda \\201apek \\202) Tj /F1 10.00 Tf (\\232) Tj ET"),
+              std::string::npos)
+        << czech;
+    EXPECT_NE(czech.find("/F4 10.00 Tf"), std::string::npos);
 }
 
 TEST(Pdf, ErrorsWriteNothing) {

@@ -65,6 +65,35 @@ TEST(Dashboard, ComparisonStripShowsTheGain) {
     EXPECT_EQ(d.findText("+27 KM / +50 Nm")->color, view::rgb(100, 224, 97)) << "dark theme green";
 }
 
+// The gain card takes the sign of what it shows: green when neither figure
+// went down, red when both did, the text colour when they disagree.
+TEST(Dashboard, GainCardColourFollowsTheSign) {
+    struct Case {
+        const char* what;
+        double hp, nm;
+        const char* text;
+        bool light;
+        view::Colour colour;
+    } cases[] = {
+        {"gain", 128.6, 290.0, "+27 KM / +50 Nm", true, view::rgb(16, 123, 54)},
+        {"loss", 95.0, 230.0, "-6 KM / -10 Nm", true, view::hexColour("#c62828")},
+        {"loss, dark", 95.0, 230.0, "-6 KM / -10 Nm", false, view::hexColour("#ff6b6b")},
+        {"more power, less torque", 110.0, 231.0, "+9 KM / -9 Nm", true, view::palette(true).text},
+        {"a loss that rounds to nothing", 101.2, 240.0, "+0 KM / +0 Nm", true, view::rgb(16, 123, 54)},
+    };
+    for (const auto& c : cases) {
+        vt::Run stock = run(9, "BASE", 101.4, 240.2), mod = run(12, "MOD", c.hp, c.nm);
+        auto in = panels1100();
+        in.current = &mod;
+        in.reference = &stock;
+        in.colors = view::palette(c.light);
+        auto d = view::buildPanels(in);
+        const DrawOp* gain = d.findText(c.text);
+        ASSERT_TRUE(gain) << c.what;
+        EXPECT_EQ(gain->color, c.colour) << c.what;
+    }
+}
+
 TEST(Dashboard, SingleRunStrip) {
     struct Case {
         const char* what;

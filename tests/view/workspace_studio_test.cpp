@@ -28,7 +28,15 @@ TEST(WorkspacePage, ControlsFromTheSettingsAndSave) {
     EXPECT_TRUE(t[0].checked);
     EXPECT_FALSE(t[1].checked);  // not a boolean: unchecked
     EXPECT_EQ(t[3].caption, "Warsztat");
+    const PageControl* excel = nullptr;
+    for (const PageControl& c : t)
+        if (c.id == Ctl::CsvExcel) excel = &c;
+    ASSERT_TRUE(excel);
+    EXPECT_EQ(excel->caption, "CSV dla polskiego Excela");
+    EXPECT_FALSE(excel->checked);  // off by default
     PageLayout l = layoutWorkspace(1280, 800);
+    // Below the studio's button, clear of it and of "Powrót do GPS".
+    EXPECT_EQ(placeOf(l, Ctl::CsvExcel), (PagePlace{Ctl::CsvExcel, 28, 435, 1224, 30}));
     EXPECT_EQ(placeOf(l, Ctl::RecoverGps), (PagePlace{Ctl::RecoverGps, 280, 320, 300, 35}));
     EXPECT_EQ(placeOf(l, Ctl::PreferencesBack), (PagePlace{Ctl::PreferencesBack, 28, 725, 240, 34}));
 
@@ -37,8 +45,11 @@ TEST(WorkspacePage, ControlsFromTheSettingsAndSave) {
     ui.checks[Ctl::DailyBackup] = true;
     std::string sixty(60, 'x'), sixtyOne(61, 'y');
     ui.texts[Ctl::Footer] = "  Auto   Serwis\t" + sixty;
+    ui.checks[Ctl::CsvExcel] = true;
     ASSERT_TRUE(saveWorkspacePage(ui, st));
     EXPECT_EQ(st.workspace["report_contact"], "Auto Serwis " + sixty.substr(0, 57 - 12) + "...");
+    EXPECT_EQ(st.workspace[kCsvExcelKey], true);
+    EXPECT_TRUE(workspaceControls(st)[8].checked);
     EXPECT_EQ(st.workspace["gps_port"], "COM5");  // other keys survive
     AppState back;
     back.dataDir = dir.str();

@@ -77,6 +77,17 @@ int main(int argc, char** argv) {
         else svgDocument(*r);
     });
 
+    // A Czech customer's car on its card: the name needs the second font
+    // pair, and the header carries plate, VIN and customer.
+    Json czech = rec;
+    for (Json* r : {&czech, &czech["report_reference"]}) (*r)["profile"]["name"] = "Škoda Octavia III 2.0 TDI Četně";
+    czech["report_vehicle"] = {{"plate", "1AB 2345 / TMBJJ7NE8J0123456"}, {"customer", "Jiří Dvořák, Ústí nad Labem"}};
+    auto czechPdf = measure(rounds, [&] {
+        auto r = reportLayout(czech);
+        if (!r) failed = true;
+        else pdfDocument(*r);
+    });
+
     Json branded = rec;
     options style = bench::shopStyle();
     auto logo = encodeJpeg(picture(800, 300), 90);
@@ -106,6 +117,8 @@ int main(int argc, char** argv) {
     std::printf("  layout            median %7.3f ms  best %7.3f ms\n", layoutOnly.median, layoutOnly.best);
     std::printf("  layout + PDF      median %7.3f ms  best %7.3f ms   (budget 5 ms)\n", layoutPdf.median, layoutPdf.best);
     std::printf("  layout + SVG      median %7.3f ms  best %7.3f ms\n", layoutSvg.median, layoutSvg.best);
+    std::printf("  Czech name + card, layout + PDF (second font pair) median %7.3f ms  best %7.3f ms\n",
+                czechPdf.median, czechPdf.best);
     std::printf("  with both logos (800x300, 1200x1200 JPEG): first report %7.3f ms, later ones median %7.3f ms  best %7.3f ms\n",
                 brandedCold.median, brandedPdf.median, brandedPdf.best);
     if (!out.empty()) {

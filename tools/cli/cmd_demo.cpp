@@ -189,6 +189,7 @@ Result<std::vector<Written>> writeReports(const DbStore& st, const Run& current,
     ctx.openAfterExport = false;
     ReportInputs in;
     in.style = style;
+    in.vehicles = st.db.vehicles;
 
     auto folder = ensureReports(ctx);
     if (!folder) return std::unexpected(folder.error());

@@ -123,6 +123,7 @@ int report(const vt::cli::Args& args) {
     record["style"] = vt::styleRecord(style);
     record["report_contact"] = vt::reportContact(o.contact);
     record = vt::attachReportPhoto(record, o.data);
+    record = vt::attachReportVehicle(record, st.db.vehicles);
 
     vt::ExportContext ctx;
     ctx.reportsFolder = o.out;

@@ -7,6 +7,7 @@
 # wine command is not counted twice.
 # usage: scripts/bench-window.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
 #        BENCH_DISPLAY=:92 picks the Xvfb display
+#        BENCH_DB_RUNS=20000 the runs of the big database (1,000 when unset)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 WIN=$(cd "${1:-build/windows}" && pwd)
@@ -56,7 +57,7 @@ use() {
 }
 drv() { wine "$WIN/bin/uidriver.exe" "$@" </dev/null 2>&1 | tr -d '\r'; }
 
-prepare "$WORK/big" 1000
+prepare "$WORK/big" "${BENCH_DB_RUNS:-1000}"
 prepare "$WORK/empty" 0
 cp "$WIN/bin/veltrack-cli.exe" "$WORK/"
 
@@ -69,7 +70,7 @@ for db in big empty; do
     for i in $(seq "$RUNS"); do drv time-start "$(winpath "$WORK/$db/app/velTRACK.exe")" $mode; done
   done
 done
-echo "== one full paint of the measurement page (1,000-run database)"
+echo "== one full paint of the measurement page (${BENCH_DB_RUNS:-1000}-run database)"
 use "$WORK/big"
 (wine "$WORK/big/app/velTRACK.exe" </dev/null >/dev/null 2>&1) &
 pids+=($!)

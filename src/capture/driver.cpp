@@ -224,13 +224,46 @@ void CaptureDriver::takeOver(const Json& st) {
             if (comparisonPair(&other, run)) {
                 refId = static_cast<std::int64_t>(other.id());
                 refRun = other;
-                refCurve = curveOfRun(other);
+                refCurve = curveOfRun(*refRun);  // built in the copy, not in the database
                 break;
             }
         }
     }
     if (hooks.refreshLists) hooks.refreshLists();
     say("Pomiar zakończony. Możesz zapisać kartę pojazdu.");
+}
+
+// The database file changed under the program (another program wrote it, a
+// copy was put in its place by hand): every read of a run from it is
+// refused from then on, and so is every store, so the file as it is now is
+// loaded in its place. The runs on show are found again by their ids; a
+// capture in progress keeps its samples and stores into the new database.
+void CaptureDriver::reloadChangedDatabase() {
+    // A refusal from the file of an earlier load (a copy of a run kept from
+    // before) says nothing about this one: only this one's staleness counts.
+    (void)takeLazyReadFailure();
+    if (!sourceStale(db_)) return;
+    auto loaded = loadDatabase(db_, db_.path);
+    if (!loaded) {
+        startupStage(app_, "database reload failed: " + loaded.error().message);
+        say("Plik bazy pomiarów zmienił się na dysku i nie daje się wczytać: " + loaded.error().message);
+        return;
+    }
+    startupStage(app_, "database changed on disk: loaded again");
+    auto again = [&](std::optional<Run>& shown, std::int64_t id) {
+        const Run* r = id > 0 ? find(db_.db.runs, id) : nullptr;
+        if (r)
+            shown = *r;
+        else
+            shown.reset();
+    };
+    again(currentRun, currentRunId);
+    again(refRun, refId);
+    if (!currentRun) currentRunId = 0;
+    if (!refRun) refId = 0;
+    refCurve = refRun ? SharedCurve(curveOfRun(*refRun)) : SharedCurve();
+    if (hooks.refreshLists) hooks.refreshLists();
+    say("Plik bazy pomiarów zmienił się na dysku — wczytano go ponownie");
 }
 
 void CaptureDriver::tick() {
@@ -244,6 +277,7 @@ void CaptureDriver::tick() {
 }
 
 void CaptureDriver::tickLocked(MonoTime now) {
+    reloadChangedDatabase();
     if (hooks.weatherTick) hooks.weatherTick(now, countdown.running());
     launchTick(now);
     workspaceTick(now);

@@ -133,6 +133,7 @@ private:
     void takeRecoveryOutcomes();
     void resetRecovery();
     void takeOver(const Json& st);
+    void reloadChangedDatabase();
 
     gps& g_;
     AppState& app_;

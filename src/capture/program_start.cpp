@@ -30,7 +30,10 @@ struct CopyCheck {
 CopyCheck::Outcome checkExistingCopy(const std::string& copy) {
     auto existing = mapFile(copy);
     if (!existing) return existing.error().code == kNotFound ? CopyCheck::Missing : CopyCheck::Other;
-    auto next = checkDatabase(existing->text(), 0);
+    // Its pages are handed back as the check passes them: the copy is as big
+    // as the database once was, and holding it would double the start's memory.
+    const MappedFile& m = *existing;
+    auto next = checkDatabase(m.text(), 0, [&m](std::size_t off, std::size_t len) { m.dropPages(off, len); });
     return next && *next > 0 ? CopyCheck::Valid : CopyCheck::Other;
 }
 

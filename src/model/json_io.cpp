@@ -102,6 +102,8 @@ std::unexpected<Error> unsupported(double x) {
 
 }  // namespace
 
+char* formatJsonNumber(char* p, double x) { return formatNumber(p, x); }
+
 Status appendJsonNumber(std::string& out, double x) {
     char buf[32];
     char* e = formatNumber(buf, x);

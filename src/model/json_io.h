@@ -18,6 +18,9 @@ namespace vt {
 
 void appendJsonString(std::string& out, std::string_view s);
 Status appendJsonNumber(std::string& out, double x);
+// The same number into p (room for 32 bytes); the end, or null for a NaN or
+// an infinity.
+char* formatJsonNumber(char* p, double x);
 // frames: outer levels of v that are a frame and not a record (1 for a whole
 // run, see kMaxJsonDepth); nesting past the limit is refused.
 Status appendJson(std::string& out, const Json& v, int frames = 0);

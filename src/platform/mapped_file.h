@@ -33,6 +33,10 @@ public:
 
     std::string_view text() const { return owned_.empty() ? std::string_view(view_, size_) : std::string_view(owned_); }
     void reset();
+    // Hands the pages wholly inside [off, off + len) back to the system: the
+    // view stays valid and reads them in again if touched, but a big file
+    // passed over once no longer counts against the process's memory.
+    void dropPages(std::size_t off, std::size_t len) const;
 
 private:
     friend Result<MappedFile> mapFile(const std::string& path);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/mapped_file.h"
 
@@ -13,6 +15,13 @@ void MappedFile::reset() {
     view_ = nullptr;
     size_ = 0;
     owned_.clear();
+}
+
+void MappedFile::dropPages(std::size_t off, std::size_t len) const {
+    if (!view_ || off >= size_) return;
+    std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t b = (off + page - 1) / page * page, e = std::min(off + len, size_) / page * page;
+    if (e > b) (void)madvise(const_cast<char*>(view_) + b, e - b, MADV_DONTNEED);
 }
 
 Result<MappedFile> mapFile(const std::string& path) {

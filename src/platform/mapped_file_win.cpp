@@ -13,6 +13,17 @@ void MappedFile::reset() {
     owned_.clear();
 }
 
+void MappedFile::dropPages(std::size_t off, std::size_t len) const {
+    if (!view_ || off >= size_) return;
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    std::size_t page = si.dwPageSize;
+    std::size_t b = (off + page - 1) / page * page, e = (off + len < size_ ? off + len : size_) / page * page;
+    // Unlocking pages that were never locked takes them out of the working
+    // set; it reports ERROR_NOT_LOCKED, which is the expected answer.
+    if (e > b) (void)VirtualUnlock(const_cast<char*>(view_) + b, e - b);
+}
+
 Result<MappedFile> mapFile(const std::string& path) {
     MappedFile out;
     // Shared as the C runtime's readers share: a writer elsewhere is not

@@ -14,6 +14,8 @@ namespace vt {
 // Error code of createExclusive when the name is already taken.
 inline constexpr int kExists = 17;
 
+class InFile;
+
 class OutFile {
 public:
     OutFile() = default;
@@ -39,6 +41,7 @@ private:
     friend Result<OutFile> createExclusive(const std::string& path);
     friend Result<OutFile> createTruncate(const std::string& path);
     friend Result<OutFile> openAppend(const std::string& path);
+    friend Status copyRange(OutFile& to, const InFile& from, std::uint64_t off, std::uint64_t len);
     static constexpr std::intptr_t kNone = -1;
     OutFile(std::intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
     // Closes a handle of the platform, unless it is kNone; errors are lost.

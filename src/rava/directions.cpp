@@ -78,8 +78,8 @@ DirectionPair makePair(const Run* a, double ha, const Run* b, double hb) {
     p.second = b;
     p.headingFirst = ha;
     p.headingSecond = hb;
-    double hpA = num(a->result(), "peak_hp"), hpB = num(b->result(), "peak_hp");
-    double nmA = num(a->result(), "peak_nm"), nmB = num(b->result(), "peak_nm");
+    double hpA = num(a->summary(), "peak_hp"), hpB = num(b->summary(), "peak_hp");
+    double nmA = num(a->summary(), "peak_nm"), nmB = num(b->summary(), "peak_nm");
     p.meanHp = (hpA + hpB) / 2;
     p.meanNm = (nmA + nmB) / 2;
     p.diffHp = hpA - hpB;
@@ -185,7 +185,7 @@ std::vector<DirectionPair> directionPairs(const Database& db) {
     // Newest first in the database, so the first version of a drive met is
     // the one that counts.
     for (const Run& x : db.runs) {
-        if (x.demo() || num(x.fields, "vehicle_id") == 0 || !(num(x.result(), "peak_hp") > 0)) continue;
+        if (x.demo() || num(x.fields, "vehicle_id") == 0 || !(num(x.summary(), "peak_hp") > 0)) continue;
         if (!seen.insert(rootOf(links, x.id())).second) continue;
         auto h = runHeading(x);
         if (!h) continue;

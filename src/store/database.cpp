@@ -1,10 +1,12 @@
 #include "store/database.h"
 
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/in_file.h"
 #include "platform/mapped_file.h"
 #include "platform/out_file.h"
 #include "store/db_format.h"
@@ -18,11 +20,21 @@ DbStore& dbStore() {
 
 namespace {
 
+bool stampOf(const std::string& path, FileStamp& out) {
+    auto f = openRead(path);
+    if (!f) return false;
+    auto s = f->stamp();
+    if (!s) return false;
+    out = *s;
+    return true;
+}
+
 // The load once the file is read or seen: false for a missing one.
 template <class Text>
-Result<bool> loadFrom(DbStore& st, const std::string& path, Result<Text>&& file, Text* bytes) {
+Result<bool> loadFrom(DbStore& st, const std::string& path, FileStamp stamp, Result<Text>&& file, Text* bytes) {
     st.path = path;
     st.loaded = false;
+    st.source.reset();
     if (!file) {
         if (file.error().code != kNotFound) return std::unexpected(file.error());
         st.db = Database{};
@@ -35,8 +47,16 @@ Result<bool> loadFrom(DbStore& st, const std::string& path, Result<Text>&& file,
         if constexpr (std::is_same_v<Text, MappedFile>) return file->text();
         else return std::string_view(*file);
     }();
-    auto parsed = parseDatabase(text, 1);
+    PagesDone pagesDone;
+    if constexpr (std::is_same_v<Text, MappedFile>)
+        pagesDone = [&](std::size_t off, std::size_t len) { file->dropPages(off, len); };
+    auto source = std::make_shared<FileRunSource>(path, stamp);
+    auto parsed = parseDatabaseLazy(text, source, 1, pagesDone);
     if (!parsed) return wrap("Plik bazy " + path + ": ", parsed.error());
+    // The text seen is the file stamped only if nothing replaced it between
+    // the stamp and the view: else the spans belong to no file there is.
+    if (FileStamp now; !(stampOf(path, now) && now == stamp && now.size == text.size())) source->markStale();
+    st.source = std::move(source);
     st.fileNext = parsed->hasNext ? parsed->db.next : 0;
     st.db = std::move(parsed->db);
     settleNext(st.db);
@@ -49,14 +69,79 @@ Result<bool> loadFrom(DbStore& st, const std::string& path, Result<Text>&& file,
 }  // namespace
 
 Result<bool> loadDatabase(DbStore& st, const std::string& path, MappedFile* bytes) {
-    return loadFrom(st, path, mapFile(path), bytes);
+    // Stamped before it is seen: a change after this is caught by the spans.
+    FileStamp stamp;
+    stampOf(path, stamp);
+    return loadFrom(st, path, stamp, mapFile(path), bytes);
 }
 
 Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* bytes) {
+    FileStamp stamp;
+    stampOf(path, stamp);
     // Without bytes to hand back, the view is dropped before this returns.
-    if (!bytes) return loadFrom(st, path, mapFile(path), static_cast<MappedFile*>(nullptr));
-    return loadFrom(st, path, readFile(path), bytes);
+    if (!bytes) return loadFrom(st, path, stamp, mapFile(path), static_cast<MappedFile*>(nullptr));
+    return loadFrom(st, path, stamp, readFile(path), bytes);
 }
+
+bool sourceStale(const DbStore& st) { return st.source && st.source->stale(); }
+
+namespace {
+
+// The new file made of the old one where it can: spans of the old file are
+// copied out of it, and a run of spans with the same text between them as
+// the old file has there (the runs nobody changed) becomes one copy, so an
+// unchanged database is copied by the system in a few pieces.
+struct OldFileCopy {
+    OutFile& file;
+    const InFile* old;
+    const FileRunSource* own;
+    bool pending = false;
+    std::uint64_t off = 0, len = 0;
+    std::string seen;
+
+    Status flush() {
+        if (!pending) return {};
+        pending = false;
+        return copyRange(file, *old, off, len);
+    }
+    Status text(std::string_view t) {
+        if (t.empty()) return {};
+        // Between two unchanged runs the text is a run's small members: a
+        // look at the old bytes costs less than a copy broken in two.
+        if (pending && t.size() <= (std::size_t{64} << 10) && off + len + t.size() <= own->stamp().size) {
+            seen.resize(t.size());
+            if (old->readAt(off + len, seen.data(), seen.size()) && seen == t) {
+                len += t.size();
+                return {};
+            }
+        }
+        if (auto s = flush(); !s) return s;
+        return file.write(t);
+    }
+    Status span(const Span& sp) {
+        if (own && sp.src.get() == own) {
+            if (sp.off + sp.len > own->stamp().size) {
+                own->markStale();
+                return fail(kStaleDatabaseText);
+            }
+            if (pending && sp.off == off + len) {
+                len += sp.len;
+                return {};
+            }
+            if (auto s = flush(); !s) return s;
+            pending = true;
+            off = sp.off;
+            len = sp.len;
+            return {};
+        }
+        if (auto s = flush(); !s) return s;
+        auto t = sp.src->text(sp.off, sp.len);
+        if (!t) return std::unexpected(t.error());
+        return file.write(*t);
+    }
+};
+
+}  // namespace
 
 Status store(DbStore& st) {
     if (!st.loaded || st.path.empty())
@@ -66,18 +151,57 @@ Status store(DbStore& st) {
     // renamed (write-through on Windows) over database.json. A failed write
     // leaves no .tmp behind.
     if (auto s = checkStorable(st.db); !s) return s;
+    // The runs' spans in the file being replaced are copied from it, the
+    // rest is written anew. The old file is checked to be the one loaded
+    // before the first byte is copied and again after the last: nothing of
+    // a file changed meanwhile reaches the new one.
+    std::optional<InFile> old;
+    if (st.source) {
+        auto f = st.source->open();
+        if (f) old = std::move(*f);
+    }
+    const FileRunSource* own = old ? st.source.get() : nullptr;
     std::string tmp = st.path + ".tmp";
     auto file = createTruncate(tmp);
     if (!file) return std::unexpected(file.error());
-    Status s = writeDatabase(st.db, *file);
+    OldFileCopy copy{*file, old ? &*old : nullptr, own, false, 0, 0, {}};
+    FileSink sink;
+    sink.text = [&](std::string_view t) { return copy.text(t); };
+    sink.span = [&](const Span& sp) { return copy.span(sp); };
+    std::vector<PartPlace> placed;
+    Status s = writeDatabase(st.db, *file, sink, &placed);
+    if (s) s = copy.flush();
+    if (s && old) s = own->confirm(*old);
     if (s) s = file->sync();
     Status closed = file->close();
     if (s && !closed) s = closed;
+    old.reset();  // Windows: no rename over a file held open without sharing delete
+    // The new file's stamp, taken before the rename (which changes neither
+    // its size nor its time), so that nothing can fail once it is in place.
+    FileStamp stamp;
+    if (s && !stampOf(tmp, stamp)) s = fail("Nie można odczytać " + tmp);
     if (s) s = replaceFile(tmp, st.path, true);
     if (!s) {
         (void)removeFile(tmp);
         return s;
     }
+    // From now on the spans are those of the new file, where every run's
+    // samples and the result's lists were just written in the writer's own form: what was
+    // built of them can go, and is read from there again when wanted.
+    auto next = std::make_shared<FileRunSource>(st.path, stamp);
+    for (Run& r : st.db.runs) r.kept.clear();
+    for (const PartPlace& p : placed) {
+        Run& r = st.db.runs[p.run];
+        Span sp{next, p.off, p.len};
+        if (p.key.empty()) {
+            r.raw.keep(std::move(sp), r.raw.count());
+        } else {
+            if (Json* res = r.fields.is_object() ? &r.fields["result"] : nullptr; res && res->is_object())
+                res->erase(p.key);
+            r.kept.push_back(Run::Kept{p.key, std::move(sp)});
+        }
+    }
+    st.source = std::move(next);
     return {};
 }
 
@@ -148,9 +272,24 @@ Result<std::int64_t> saveRun(DbStore& st, const Json& profile, Samples& raw, con
     r.raw = std::move(raw);
     st.db.runs.insert(st.db.runs.begin(), std::move(r));
     if (auto s = store(st); !s) {
-        raw = std::move(st.db.runs.front().raw);
+        Run back = std::move(st.db.runs.front());
         st.db.runs.erase(st.db.runs.begin());
         st.db.next = id;
+        // The file changed under the program: a new run is not lost for it.
+        // It goes into the file as it is now, under that file's next id.
+        DbStore fresh;
+        if (sourceStale(st) && loadDatabase(fresh, st.path)) {
+            if (auto again = takeId(fresh.db)) {
+                back.fields["id"] = *again;
+                fresh.db.runs.insert(fresh.db.runs.begin(), std::move(back));
+                if (store(fresh)) {
+                    st = std::move(fresh);
+                    return *again;
+                }
+                back = std::move(fresh.db.runs.front());
+            }
+        }
+        raw = back.raw.take();
         return std::unexpected(s.error());
     }
     return id;

@@ -10,6 +10,7 @@
 
 #include "model/error.h"
 #include "model/run.h"
+#include "store/db_source.h"
 #include "platform/local_time.h"
 #include "platform/mapped_file.h"
 #include "platform/out_file.h"
@@ -31,7 +32,14 @@ struct DbStore {
     // "next" as the loaded file had it, 0 when it was missing or null: the
     // counter a parse starting from 0 would give, without parsing again.
     std::int64_t fileNext = 0;
+    // The file the runs' spans point into: the one loaded, then each one
+    // stored. Null when nothing was loaded or stored yet.
+    std::shared_ptr<const FileRunSource> source;
 };
+
+// Whether the file the database was loaded from has changed under the
+// program (a read from it was refused): it must then be loaded again.
+bool sourceStale(const DbStore& st);
 
 // The process-wide database.
 DbStore& dbStore();

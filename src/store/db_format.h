@@ -9,6 +9,8 @@
 // straight from the text; a generic parse of a 150 MB file would take
 // seconds and several times its size in memory.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +33,23 @@ struct ParsedDatabase {
     bool hasNext = false;
 };
 
+// Told of each stretch [off, off + len) of a big text the reader is done
+// with, so that a mapped file's pages can be handed back as it goes.
+using PagesDone = std::function<void(std::size_t off, std::size_t len)>;
+
 // Parses a whole database text; `next` is the counter's value when the text
 // has no "next" (1 at start-up, 0 where a missing counter must be caught).
 Result<ParsedDatabase> parseDatabase(std::string_view text, std::int64_t next);
+// The same, with every check, but the runs' samples and curves whose text
+// is canonical are not built: they stay spans of src (text is src's file).
+Result<ParsedDatabase> parseDatabaseLazy(std::string_view text, std::shared_ptr<const RunSource> src,
+                                         std::int64_t next, const PagesDone& pagesDone = {});
 // The same checks without building anything: the counter of a valid text.
-Result<std::int64_t> checkDatabase(std::string_view text, std::int64_t next);
+Result<std::int64_t> checkDatabase(std::string_view text, std::int64_t next, const PagesDone& pagesDone = {});
+
+// The text of one span read back: a "raw" list of records, or any value.
+Result<Samples> parseSamples(std::string_view text);
+Result<Json> parseValue(std::string_view text);
 
 // Appends the database text; on failure (a NaN or an infinity somewhere)
 // out may hold a partial text and must be thrown away.
@@ -50,8 +64,25 @@ class OutFile;
 // The serialiser's refusal (a NaN or an infinity anywhere), found without
 // writing anything.
 Status checkStorable(const Database& db);
+
+// How the text and the spans reach the file (copies of the bytes from the
+// file a span is in, where it can); either left empty is written straight.
+struct FileSink {
+    std::function<Status(std::string_view text)> text;
+    std::function<Status(const Span& span)> span;
+};
+// Where the samples (key empty) or a list of the result of run number
+// `run` went in a written file.
+struct PartPlace {
+    std::size_t run = 0;
+    std::string key;
+    std::uint64_t off = 0, len = 0;
+};
 // Writes the database text into file. Call checkStorable first: a value
 // that cannot be stored found half-way leaves a partial file to throw away.
-Status writeDatabase(const Database& db, OutFile& file);
+// Text and spans go through out; placed, when given, learns where every
+// run's samples and result lists went.
+Status writeDatabase(const Database& db, OutFile& file, const FileSink& out = {},
+                     std::vector<PartPlace>* placed = nullptr);
 
 }  // namespace vt

@@ -111,7 +111,7 @@ const Run* selectedRun() {
     return ids.size() == 1 ? find(program().db.db.runs, ids.front()) : nullptr;
 }
 
-Json shownRecord(const std::optional<Run>& r) { return r ? r->fields : Json(); }
+Json shownRecord(const std::optional<Run>& r) { return r ? r->record() : Json(); }
 
 // 84 "Eksport CSV + surowy GPS".
 Status csvRow(Ctl) { return exportCSV(selectedRun(), exportContext()); }
@@ -132,7 +132,7 @@ Status folderRow(Ctl) {
 Status svgRow(Ctl) {
     const Run* run = selectedRun();
     const CaptureDriver& d = program().driver;
-    return exportSVG(run ? run->fields : Json(), shownRecord(d.currentRun), shownRecord(d.refRun), reportInputs(),
+    return exportSVG(run ? run->record() : Json(), shownRecord(d.currentRun), shownRecord(d.refRun), reportInputs(),
                      exportContext());
 }
 

@@ -97,8 +97,8 @@ Status vehicleChosen(Ctl) {
 Status report(Ctl) {
     CaptureDriver& d = program().driver;
     ReportInputs in = reportInputs();
-    Json current = d.currentRun ? d.currentRun->fields : Json();
-    Json reference = d.refRun ? d.refRun->fields : Json();
+    Json current = d.currentRun ? d.currentRun->record() : Json();
+    Json reference = d.refRun ? d.refRun->record() : Json();
     return reportExport().exportReport(current, reference, in, exportContext(), reportUi());
 }
 

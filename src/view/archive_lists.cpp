@@ -113,7 +113,7 @@ std::vector<const Run*> sortedRuns(const std::vector<Run>& runs, std::string_vie
     auto numbers = [&](const char* field) {
         std::vector<double> v(runs.size());
         for (std::size_t i = 0; i < runs.size(); ++i) {
-            double x = num(runs[i].result(), field);
+            double x = num(runs[i].summary(), field);
             v[i] = std::isnan(x) ? -INFINITY : x;
         }
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return v[a] > v[b]; });
@@ -200,7 +200,7 @@ bool visibleRun(const Run& run, std::string_view search, std::string_view labelF
 std::string runLine(const Run& run, bool archive) {
     std::string line = "#" + std::to_string(recordId(run)) + "  " + str(run.fields, "created") + "  " +
                        str(run.profile(), "name") + "  " + str(run.fields, "label") + "  " +
-                       catFixed(num(run.result(), "peak_hp"), 1) + " KM / " + catFixed(num(run.result(), "peak_nm"), 1) +
+                       catFixed(num(run.summary(), "peak_hp"), 1) + " KM / " + catFixed(num(run.summary(), "peak_nm"), 1) +
                        " Nm";
     if (run.demo()) line += " [historyczne DEMO]";
     if (archive) {

@@ -17,8 +17,10 @@ void openRun(CaptureDriver& d, const Database& db, std::int64_t id) {
     const Run* r = find(db.runs, id);
     d.currentRunId = id;
     if (r) {
+        // The shown run is a copy: what it builds of the file stays with it,
+        // not with the database, which keeps its runs in the file.
         d.currentRun = *r;
-        d.displayedCurve = curveOf(*r);
+        d.displayedCurve = curveOf(*d.currentRun);
         d.chartDemo = r->demo();
     } else {
         d.currentRun.reset();
@@ -32,7 +34,7 @@ void setRef(CaptureDriver& d, const Database& db, std::int64_t id) {
     d.refId = id;
     if (r) {
         d.refRun = *r;
-        d.refCurve = curveOf(*r);
+        d.refCurve = curveOf(*d.refRun);
     } else {
         d.refRun.reset();
         d.refCurve = SharedCurve();

@@ -37,8 +37,8 @@ Result<Json> selectedArchiveExport(const Database& db, const std::vector<std::in
     std::vector<Json> runs;
     if (selected.size() > 2) return archiveExportWithComparison(std::vector<Json>(selected.size()), Json(), Json());
     for (std::int64_t id : selected)
-        if (const Run* r = find(db.runs, id)) runs.push_back(r->fields);
-    return archiveExportWithComparison(runs, current ? current->fields : Json(), reference ? reference->fields : Json());
+        if (const Run* r = find(db.runs, id)) runs.push_back(r->record());
+    return archiveExportWithComparison(runs, current ? current->record() : Json(), reference ? reference->record() : Json());
 }
 
 bool ArchiveSummary::isEnabled(Ctl id) const {

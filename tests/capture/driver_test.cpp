@@ -12,6 +12,8 @@
 #include "capture/global_lock.h"
 #include "capture/recovery.h"
 #include "model/json_io.h"
+#include "rava/curve_point.h"
+#include "store/db_format.h"
 #include "platform/files.h"
 #include "store/database.h"
 #include "support/testutil.h"
@@ -145,6 +147,49 @@ TEST(DriverTick, TakesOverStoredRunWithReference) {
     d.idle(1000ms);
     EXPECT_EQ(d.refreshes, 1);
     EXPECT_EQ(d.drv.refId, 1);
+}
+
+TEST(DriverTick, ADatabaseChangedOnDiskIsLoadedAgainAndKeepsTheNewRun) {
+    DriverRig d;
+    Json prof = baseParams();
+    prof["id"] = 7;
+    Samples many;
+    for (int i = 0; i < 40; ++i) many.push_back(test::ubx(i * 0.04, 10 + i * 0.1));
+    Json res{{"curve", curveToJson(Curve(30, CurvePoint{}))}};
+    ASSERT_TRUE(save(d.store, prof, many, res, "BASE", false, d.app.now()));
+    // Loaded as at start: the run's samples and curve stay in the file.
+    ASSERT_TRUE(loadDatabase(d.store, d.store.path));
+    ASSERT_TRUE(d.store.db.runs[0].raw.lazy());
+    // Another program puts its own database in place: two runs, next 12.
+    std::string theirs =
+        R"({"vehicles":[],"runs":[{"id":10,"profile":{},"raw":[],"result":{}},{"id":11,"profile":{},"raw":[],"result":{}}],"next":12})";
+    test::writeFile(fsPath(d.store.path), theirs);
+    // A run finished now is not lost: it goes into their file, under their next id.
+    Json p = baseParams();
+    ASSERT_TRUE(d.drv.startCountdown(checkProfile(p), "MOD", d.rig.clk.now()));
+    d.idle(3000ms);
+    d.drive(0, 10.64, pull);
+    ASSERT_EQ(d.rig.g.capture, CaptureState::done);
+    d.idle(250ms);
+    ASSERT_EQ(d.store.db.runs.size(), 3u);
+    EXPECT_EQ(d.store.db.runs[0].id(), 12);
+    EXPECT_EQ(d.drv.currentRunId, 12);
+    auto onDisk = parseDatabase(test::readFile(fsPath(d.store.path)), 1);
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->db.runs.size(), 3u);
+    EXPECT_EQ(onDisk->db.next, 13);
+
+    // Changed again; the next read of a run is refused and the tick loads the file anew.
+    test::writeFile(fsPath(d.store.path), theirs);
+    vt::Run shown = d.store.db.runs[0];
+    EXPECT_TRUE(shown.raw.empty());
+    EXPECT_TRUE(sourceStale(d.store));
+    d.idle(250ms);
+    EXPECT_FALSE(sourceStale(d.store));
+    EXPECT_EQ(d.store.db.runs.size(), 2u);
+    EXPECT_FALSE(d.drv.currentRun);  // run 12 is no longer in the file
+    EXPECT_EQ(d.drv.statusLine, "Plik bazy pomiarów zmienił się na dysku — wczytano go ponownie");
+    EXPECT_GE(d.refreshes, 2);
 }
 
 TEST(DriverWorkspace, RecoveryCopyRhythmAndCleanup) {

@@ -112,7 +112,7 @@ TEST(RevisedRun, CopyOfACopyPointsToTheCopy) {
 
 TEST(RevisedRun, AnalysisErrorIsReturned) {
     vt::Run run = storedRun();
-    run.raw.resize(10);
+    run.raw.mut().resize(10);
     auto r = revisedRun(&run, false, 1500, 0);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message, "Za mało próbek");

@@ -141,7 +141,7 @@ double truePeak(const VehicleSim& sim, const Json& result) {
 TEST(GradeRevision, MeasuredGradeBringsThePeakBackToTheEngine) {
     VehicleSim sim = simulate({3.0, 0, 2});
     RunRec run = storedRun(sim, 5);
-    const Json before = run.fields;
+    const Json before = run.record();
     auto rev = vt::gradeRevisedRun(&run);
     ASSERT_TRUE(rev) << rev.error().message;
     EXPECT_NEAR(vt::num(rev->profile, "grade"), 3.0, 0.3);
@@ -155,7 +155,7 @@ TEST(GradeRevision, MeasuredGradeBringsThePeakBackToTheEngine) {
     double stored = vt::num(run.result(), "peak_hp"), revised = vt::num(rev->result, "peak_hp");
     EXPECT_LT(stored, truth * 0.95);
     EXPECT_NEAR(revised / truth, 1, 0.01);
-    EXPECT_EQ(run.fields, before);  // nothing of the stored run changes
+    EXPECT_EQ(run.record(), before);  // nothing of the stored run changes
 
     // Through revisedRun with a mass as well: both apply, the mass keys as a
     // mass revision writes them.

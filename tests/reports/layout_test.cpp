@@ -519,7 +519,9 @@ TEST(ReportLayout, CrowdedHeaderAndRowsNeverOverlap) {
             for (std::size_t j = i + 1; j < spans.size(); ++j) {
                 const Span &a = spans[i], &b = spans[j];
                 bool sameLine = a.y - 0.72 * a.size < b.y + 0.21 * b.size && b.y - 0.72 * b.size < a.y + 0.21 * a.size;
-                if (sameLine) EXPECT_TRUE(a.R <= b.L || b.R <= a.L) << c.what << ": |" << a.text << "| and |" << b.text << "|";
+                if (sameLine) {
+                    EXPECT_TRUE(a.R <= b.L || b.R <= a.L) << c.what << ": |" << a.text << "| and |" << b.text << "|";
+                }
             }
         for (const auto& sp : spans) EXPECT_LE(sp.R, 822) << c.what << ": " << sp.text;
     }

@@ -179,8 +179,8 @@ TEST(ChartPicture, SameCurvesAsTheReport) {
     in.referenceRun = &stock;
     auto d = view::buildChart(in, v);
 
-    Json record = mod.fields;
-    record["report_reference"] = stock.fields;
+    Json record = mod.record();
+    record["report_reference"] = stock.record();
     auto page = reportLayout(record);
     ASSERT_TRUE(page) << page.error().message;
 

@@ -52,14 +52,14 @@ TEST(CleanRunName, TheRulesOfATypedName) {
 
 TEST(RenameRun, NameOnlyAndUndoable) {
     vt::Run r = archiveRun(4, 1, "2024-03-07 10:00:00", "BASE", "Golf");
-    Json result = r.result(), before = r.fields;
+    Json result = r.result(), before = r.record();
     auto undo = renameRun(&r, "  Golf  po  remapie ");
     ASSERT_TRUE(undo);
     EXPECT_EQ(str(r.profile(), "name"), "Golf po remapie");
     EXPECT_TRUE(isTrue(r.profile(), "custom_run_name"));
     EXPECT_EQ(r.result(), result) << "a name never changes a measurement";
     (*undo)();
-    EXPECT_EQ(r.fields, before);
+    EXPECT_EQ(r.record(), before);
 
     EXPECT_EQ(renameRun(nullptr, "x").error().message, "Wybierz rzeczywisty pomiar");
     r.fields["demo"] = true;

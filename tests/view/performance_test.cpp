@@ -277,7 +277,7 @@ TEST_F(PerformancePageTest, ReplayFromTheArchive) {
     generic.fields["raw"].push_back(17);  // not a record: skipped
     EXPECT_EQ(runSamples(generic).size(), run.raw.size());
 
-    run.raw.resize(1);
+    run.raw.mut().resize(1);
     env.archiveRun = [&]() -> Result<const vt::Run*> { return selected; };
     EXPECT_EQ(performanceCommand(Ctl::PerfFromArchive, env, clock.now()).error().message, "Brak próbek GPS");
 }

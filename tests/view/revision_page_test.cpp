@@ -100,7 +100,7 @@ TEST_F(RevisionPageTest, OpenFillsThePage) {
 
 TEST_F(RevisionPageTest, SaveStoresACopyAndKeepsTheOriginal) {
     ASSERT_TRUE(page.open(ui, st.db, 2));
-    Json before = original().fields;
+    Json before = original().record();
     std::size_t runs = st.db.runs.size();
 
     struct Refusal {
@@ -137,7 +137,7 @@ TEST_F(RevisionPageTest, SaveStoresACopyAndKeepsTheOriginal) {
     EXPECT_EQ(num(copy->profile(), "mass"), 6000);
     EXPECT_EQ(num(copy->profile(), "original_run_id"), 2);
     EXPECT_EQ(copy->raw.size(), original().raw.size());
-    EXPECT_EQ(original().fields, before);  // the source run is untouched
+    EXPECT_EQ(original().record(), before);  // the source run is untouched
     EXPECT_EQ(num(*find(st.db.vehicles, 1), "mass"), 6000);
     EXPECT_TRUE(isTrue(*find(st.db.vehicles, 1), "mass_weighed"));
 

@@ -2,6 +2,9 @@
 // samples under 120 cards. Prints figures; asserts nothing.
 //
 //   bench_archive [FOLDER]   copies go to FOLDER (a temporary folder when absent)
+//   bench_archive --db FILE  the lists, a search keystroke and the opening of
+//                            a run over the database FILE as start-up loads
+//                            it (samples and curves left in the file)
 //
 // Figures: rebuilding the three lists (vehicle selector, reference selector,
 // archive list), one search keystroke (the same rebuild with the search
@@ -17,7 +20,9 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "rava/curve_point.h"
 #include "store/archive_copy.h"
+#include "store/database.h"
 #include "view/archive_lists.h"
 
 namespace {
@@ -99,7 +104,68 @@ vt::Database archive(int runs, int samples) {
 
 }  // namespace
 
+// The lists and a run opened, over a loaded file: what the archive page
+// does with years of runs.
+int overFile(const char* path) {
+    vt::DbStore st;
+    auto t0 = Clock::now();
+    if (auto r = vt::loadDatabase(st, path); !r) {
+        std::fprintf(stderr, "%s\n", r.error().message.c_str());
+        return 1;
+    }
+    std::printf("database %s: %zu runs, loaded in %.0f ms\n", path, st.db.runs.size(), ms(t0, Clock::now()));
+    const vt::Database& db = st.db;
+    for (const char* key : {"Data", "Pojazd", "Moc"}) {
+        std::vector<double> times;
+        std::size_t rows = 0;
+        for (int rep = 0; rep < 10; ++rep) {
+            vt::view::ListFilters f;
+            f.sortKey = key;
+            auto a = Clock::now();
+            vt::view::RunLists l = vt::view::buildLists(db, f);
+            times.push_back(ms(a, Clock::now()));
+            rows = l.archiveRows.size();
+        }
+        Stats s = stats(times);
+        std::printf("three lists, sort %-6s: median %.2f ms, worst %.2f ms (%zu rows)\n", key, s.median, s.worst, rows);
+    }
+    std::string typed = "golf 2";
+    std::vector<double> keys;
+    for (std::size_t n = 1; n <= typed.size(); ++n) {
+        vt::view::ListFilters f;
+        f.search = typed.substr(0, n);
+        auto a = Clock::now();
+        vt::view::RunLists l = vt::view::buildLists(db, f);
+        keys.push_back(ms(a, Clock::now()));
+        if (l.archiveRows.size() > db.runs.size()) return 1;
+    }
+    Stats k = stats(keys);
+    std::printf("search keystroke (all three lists): median %.2f ms, worst %.2f ms (budget 50 ms)\n", k.median, k.worst);
+    // Opening a run: found by id, taken as the shown run, its curve and its
+    // samples built from the file.
+    std::mt19937 gen(3);
+    std::vector<double> opens;
+    std::size_t points = 0, samples = 0;
+    for (int rep = 0; rep < 30; ++rep) {
+        std::int64_t id = static_cast<std::int64_t>(db.runs[gen() % db.runs.size()].id());
+        auto a = Clock::now();
+        const vt::Run* r = vt::find(db.runs, id);
+        if (!r) return 1;
+        vt::Run shown = *r;
+        vt::Curve c = vt::curveFromJson(vt::get(shown.result(), "curve"));
+        points = c.size();
+        samples = shown.raw.size();
+        opens.push_back(ms(a, Clock::now()));
+    }
+    Stats o = stats(opens);
+    std::printf("opening a run (find, curve and %zu samples read from the file, %zu curve points): median %.2f ms, "
+                "worst %.2f ms (budget 50 ms)\n",
+                samples, points, o.median, o.worst);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--db") return overFile(argv[2]);
     namespace fs = std::filesystem;
     fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "bench_archive_copies";
     auto t0 = Clock::now();

@@ -1,11 +1,16 @@
 // Benchmark of the run database at its budgeted size: 1,000 runs of 700 raw
-// samples (about 150 MB). Prints figures; asserts nothing.
+// samples (about 150 MB), and the years-of-runs sizes (5,000 and 20,000
+// runs). Prints figures; asserts nothing.
 //
 //   bench_db [FOLDER]        generate FOLDER/database.json if missing, then
 //                            measure load, store, peak memory of a separate
 //                            load run, and python3 json.load of the same file
 //   bench_db gen FILE [RUNS] [SAMPLES]   only write a database
 //   bench_db load FILE       one load; prints seconds and peak memory (kB)
+//   bench_db side FILE [--no-python]     the start-up load and storing one
+//                            run, each beside its anchor measured in the
+//                            same run: dd of the file to /dev/null, python3
+//                            json.load, a plain copy with fsync and rename
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -220,7 +225,14 @@ int loadOnce(const std::string& path) {
         std::fprintf(stderr, "%s\n", r.error().message.c_str());
         return 1;
     }
+    std::size_t lazyRaw = 0, lazyCurve = 0;
+    for (const vt::Run& run : st.db.runs) {
+        lazyRaw += run.raw.lazy();
+        lazyCurve += !run.kept.empty();
+    }
     std::printf("%.4f %ld %zu %zu\n", seconds(t0, t1), peakKB(), st.db.runs.size(), bytes.text().size());
+    std::fprintf(stderr, "kept in the file: %zu sample lists, %zu results with their lists, of %zu runs\n", lazyRaw, lazyCurve,
+                 st.db.runs.size());
     return 0;
 }
 
@@ -303,7 +315,102 @@ int full(const std::string& folder, const char* self) {
 
 }  // namespace
 
+// The one-run store as the program makes it: a new run saved into the
+// loaded database (written whole, flushed, renamed), then taken out again
+// with another store, so the file ends as it began.
+int storeOne(const std::string& path, int reps) {
+    vt::DbStore st;
+    if (auto r = vt::loadDatabase(st, path); !r) {
+        std::fprintf(stderr, "%s\n", r.error().message.c_str());
+        return 1;
+    }
+    std::mt19937 gen(7);
+    std::vector<double> times;
+    for (int rep = 0; rep < reps; ++rep) {
+        auto t0 = Clock::now();
+        auto id = vt::save(st, profileRecord(rep), rawSamples(700, gen), resultRecord(rep), "MOD", false,
+                           vt::WallTime{});
+        auto t1 = Clock::now();
+        if (!id) {
+            std::fprintf(stderr, "%s\n", id.error().message.c_str());
+            return 1;
+        }
+        times.push_back(seconds(t0, t1));
+        st.db.runs.erase(st.db.runs.begin());
+        if (auto s = vt::store(st); !s) return 1;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%.4f %.4f %ld\n", times[times.size() / 2], times.back(), peakKB());
+    return 0;
+}
+
+// A plain copy of the file beside it: read, written, flushed, renamed.
+double plainCopy(const std::string& path) {
+    std::string to = path + ".copy";
+    vt::WriteOptions durable;
+    durable.durable = true;
+    auto t0 = Clock::now();
+    auto in = vt::readFile(path);
+    if (!in) return -1;
+    bool ok = static_cast<bool>(vt::writeFileAtomic(to, *in, durable));
+    auto t1 = Clock::now();
+    std::error_code ec;
+    std::filesystem::remove(vt::fsPath(to), ec);
+    return ok ? seconds(t0, t1) : -1;
+}
+
+double timed(const std::string& cmd) {
+    auto t0 = Clock::now();
+    int rc = std::system(cmd.c_str());
+    auto t1 = Clock::now();
+    return rc == 0 ? seconds(t0, t1) : -1;
+}
+
+int side(const std::string& path, const char* self, bool python) {
+    double size = static_cast<double>(std::filesystem::file_size(vt::fsPath(path)));
+    std::printf("file: %s, %.1f MB\n", path.c_str(), size / 1e6);
+    std::string q = "\"" + path + "\"";
+    (void)timed("cat " + q + " > /dev/null");  // into the page cache first
+    std::vector<double> dd, load, peak;
+    for (int rep = 0; rep < 5; ++rep) {
+        dd.push_back(timed("dd if=" + q + " of=/dev/null bs=16M status=none"));
+        double l = 0;
+        long p = -1;
+        if (FILE* f = popen((std::string("\"") + self + "\" load " + q).c_str(), "r")) {
+            if (std::fscanf(f, "%lf %ld", &l, &p) != 2) p = -1;
+            pclose(f);
+        }
+        load.push_back(l);
+        peak.push_back(static_cast<double>(p));
+    }
+    std::printf("dd bs=16M to /dev/null, median of 5:     %.3f s\n", median(dd));
+    std::printf("start-up load (check), median of 5:     %.3f s = %.1f x dd   (budget 4 x)\n", median(load),
+                median(load) / median(dd));
+    std::printf("peak memory of that load:               %.1f MB = %.2f x file   (budget 0.35 x)\n",
+                median(peak) / 1024, median(peak) * 1024 / size);
+    if (python) {
+        std::string pycmd = "python3 -c 'import json,sys; json.load(open(sys.argv[1]))' " + q;
+        double py = timed(pycmd);
+        std::printf("python3 json.load:                      %.3f s\n", py);
+    }
+    std::vector<double> copies;
+    for (int rep = 0; rep < 3; ++rep) copies.push_back(plainCopy(path));
+    double one = 0, worst = 0;
+    long storePeak = -1;
+    if (FILE* f = popen((std::string("\"") + self + "\" store1 " + q).c_str(), "r")) {
+        if (std::fscanf(f, "%lf %lf %ld", &one, &worst, &storePeak) != 3) one = -1;
+        pclose(f);
+    }
+    std::printf("plain copy with fsync and rename, median of 3: %.3f s\n", median(copies));
+    std::printf("storing one run, median of 3 (worst):   %.3f s (%.3f s) = %.2f x the copy   (budget 1.5 x)\n", one,
+                worst, one / median(copies));
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "side")
+        return side(argv[2], argv[0], !(argc > 3 && std::string(argv[3]) == "--no-python"));
+    if (argc >= 3 && std::string(argv[1]) == "store1") return storeOne(argv[2], 3);
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "gen" && argc >= 3)
         return generate(argv[2], argc > 3 ? std::atoi(argv[3]) : 1000, argc > 4 ? std::atoi(argv[4]) : 700);

@@ -179,8 +179,8 @@ struct Written {
 Result<std::vector<Written>> writeReports(const DbStore& st, const Run& current, const Run* reference,
                                           const options& style, const std::string& dataDir,
                                           const std::string& reportsDir) {
-    Json ref = reference ? reference->fields : Json();
-    auto record = currentReportSource(current.fields, ref);
+    Json ref = reference ? reference->record() : Json();
+    auto record = currentReportSource(current.record(), ref);
     if (!record) return std::unexpected(record.error());
 
     ExportContext ctx;
@@ -204,7 +204,7 @@ Result<std::vector<Written>> writeReports(const DbStore& st, const Run& current,
     rx.finishReportExport(globalLock(), ctx, ui);
     if (exportError) return std::unexpected(*exportError);
 
-    if (auto s = exportSVG(current.fields, current.fields, ref, in, ctx); !s) return std::unexpected(s.error());
+    if (auto s = exportSVG(current.record(), current.record(), ref, in, ctx); !s) return std::unexpected(s.error());
 
     const Run* main = find(st.db.runs, static_cast<std::int64_t>(num(*record, "id")));
     auto csv = writeRunCSV(main ? *main : current, *folder);

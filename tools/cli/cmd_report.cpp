@@ -101,11 +101,11 @@ int report(const vt::cli::Args& args) {
     };
     const vt::Run* run = vt::find(st.db.runs, o.run);
     if (!run) return missing(o.run);
-    std::vector<Json> runs{run->fields};
+    std::vector<Json> runs{run->record()};
     if (o.hasRef) {
         const vt::Run* ref = vt::find(st.db.runs, o.ref);
         if (!ref) return missing(o.ref);
-        runs.push_back(ref->fields);
+        runs.push_back(ref->record());
     }
     auto source = vt::archiveExportSource(runs);
     if (!source) return failWith(source.error().message);

@@ -2,7 +2,9 @@
 # Benchmarks of velTRACK.exe under Wine: process start to the main window
 # shown with a database of 1,000 runs x 700 samples (and an empty one), next
 # to Wine's own start of a console program (veltrack-cli.exe --help), and one
-# full paint of the measurement page. Times are taken inside Wine by
+# full paint of the measurement page, and closing (WM_CLOSE to the process
+# gone) right after the start and with a receiver connected and streaming
+# (gnss-sim on COM5). Times are taken inside Wine by
 # uidriver (CreateProcess to the window shown), so the loader of the first
 # wine command is not counted twice.
 # usage: scripts/bench-window.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
@@ -78,3 +80,33 @@ drv wait-window 120 >/dev/null
 drv time-paint 100
 drv close >/dev/null
 wait "${pids[-1]}" 2>/dev/null
+
+# Closing a program that has been working: the receiver connected and
+# streaming (gnss-sim on COM5 at 25 Hz, remembered with automatic
+# connection), a few seconds of samples in, then WM_CLOSE to the process
+# gone. Nothing is being written, so nothing has to be waited for.
+echo "== closing with the receiver connected, database: big / empty"
+for db in big empty; do
+  data=$WORK/$db/local/velTRACK_Rava_EXE
+  echo '{"auto_gps":true,"gps_baud":115200,"gps_port":"COM5"}' >"$data/workspace.json"
+  for i in $(seq "$RUNS"); do
+    rm -f "$WORK/A" "$WORK/B"
+    socat pty,raw,echo=0,link="$WORK/A" pty,raw,echo=0,link="$WORK/B" 2>/dev/null &
+    socat_pid=$!
+    for _ in $(seq 50); do [ -e "$WORK/A" ] && [ -e "$WORK/B" ] && break; sleep 0.1; done
+    wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$WORK/A" /f >/dev/null 2>&1
+    use "$WORK/$db"
+    (wine "$WORK/$db/app/velTRACK.exe" </dev/null >/dev/null 2>&1) &
+    prog=$!
+    "$NAT/bin/gnss-sim" --hz 25 --on-demand "$WORK/B" </dev/null >/dev/null 2>&1 &
+    sim=$!
+    drv wait-window 120 >/dev/null
+    for _ in $(seq 100); do drv text 8 | grep -q '25.0 Hz' && break; sleep 0.1; done
+    sleep 2
+    echo "$db: $(drv text 8 | tr -d '\n') → $(drv time-close)"
+    wait "$prog" 2>/dev/null
+    kill "$sim" "$socat_pid" 2>/dev/null
+    wait "$sim" "$socat_pid" 2>/dev/null
+  done
+  rm -f "$data/workspace.json"
+done

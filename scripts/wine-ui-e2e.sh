@@ -31,6 +31,7 @@ for f in "${scenarios[@]}"; do
   fi
   e2e_sim_stop
 done
+e2e_words
 e2e_log "screenshots in $E2E_SHOTS"
 e2e_log "$E2E_PASSED passed, $E2E_FAILED failed"
 [ "$E2E_FAILED" -eq 0 ] && [ "$E2E_PASSED" -gt 0 ]

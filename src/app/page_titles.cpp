@@ -3,8 +3,8 @@
 namespace vt {
 
 PageTitles::PageTitles()
-    // "catalog" and "performance" really do both say 05; the number is part
-    // of the title text, not a page index anyone may look pages up by.
+    // The number is part of the title text, not a page index anyone may look
+    // pages up by; still, each page has its own, as a reader counts them.
     : titles_{
           {"run", "01 / POMIAR"},
           {"save", "02 / KARTA POJAZDU"},
@@ -12,7 +12,7 @@ PageTitles::PageTitles()
           {"gps", "04 / GNSS I USTAWIENIA"},
           {"catalog", "05 / KATALOG POJAZDÓW"},
           {"massrevision", "06 / PRZELICZ POMIAR"},
-          {"performance", "05 / PERFORMANCE BOX"},
+          {"performance", "07 / PERFORMANCE BOX"},
           {"quality", "JAKOŚĆ POMIARU"},
           {"extra", "PREFERENCJE DODATKOWE"},
           {"names", "NAZWA POJAZDU / POMIARU"},

@@ -16,6 +16,8 @@ public:
     std::string title(std::string_view key) const;
     void add(std::string_view key, std::string_view title);
     std::size_t size() const { return titles_.size(); }
+    // Key and title, by key.
+    const std::map<std::string, std::string, std::less<>>& entries() const { return titles_; }
 
 private:
     std::map<std::string, std::string, std::less<>> titles_;

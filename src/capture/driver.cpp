@@ -314,7 +314,7 @@ void CaptureDriver::tickLocked(MonoTime now) {
         }
     }
 
-    if (capture == CaptureState::failed && !countdown.running()) say("Pomiar odrzucony: " + str(st, "error"));
+    if (capture == CaptureState::failed && !countdown.running()) say(prefixedOnce("Pomiar odrzucony: ", str(st, "error")));
 
     if (hooks.displayAfter) hooks.displayAfter(st);
     lastResult = snap.result;

@@ -6,6 +6,7 @@
 
 #include "catalog/catalog_job.h"
 #include "catalog/catalog_text.h"
+#include "model/plural.h"
 
 namespace vt {
 
@@ -127,11 +128,11 @@ Result<CatalogApplied> applyCatalog(const CatalogChoice& choice) {
 
 std::string catalogStatusText(std::size_t n) {
     if (n == 0) return "Brak katalogu — pobierz raz lub zaimportuj CSV.";
-    return "Katalog offline: " + std::to_string(n) + " wariantów. Wyszukaj samochód.";
+    return "Katalog offline: " + vt::count(static_cast<std::int64_t>(n), kVariantsNoun) + ". Wyszukaj samochód.";
 }
 
 std::string catalogFoundText(std::size_t found, std::size_t n) {
-    return "Znaleziono " + std::to_string(found) + " (maks. 400) / " + std::to_string(n) + " wariantów";
+    return "Znaleziono " + std::to_string(found) + " (maks. 400) / " + vt::count(static_cast<std::int64_t>(n), kVariantsNoun);
 }
 
 CatalogSelectText catalogSelectText(const catalogCar& c) {

@@ -29,4 +29,12 @@ inline std::unexpected<Error> wrap(const std::string& prefix, const Error& cause
     return std::unexpected<Error>(Error{prefix + cause.message, cause.code});
 }
 
+// prefix + text, unless text already begins with the prefix: a reason the
+// analysis made may already say "Pomiar odrzucony: ", and the user must not
+// read it twice.
+inline std::string prefixedOnce(const std::string& prefix, const std::string& text) {
+    if (text.compare(0, prefix.size(), prefix) == 0) return text;
+    return prefix + text;
+}
+
 }  // namespace vt

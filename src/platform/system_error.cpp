@@ -64,8 +64,10 @@ std::string_view polishErrno(int e) {
 
 std::string withSystemText(std::string_view polish, std::string_view system) {
     if (polish.empty()) return system.empty() ? std::string("Nieznany błąd systemu") : "Błąd systemu: " + std::string(system);
-    if (system.empty()) return std::string(polish);
-    return std::string(polish) + " (" + std::string(system) + ")";
+    // A known cause is said in Polish alone: the system's own words are
+    // English under most installations and mean nothing to a workshop.
+    (void)system;
+    return std::string(polish);
 }
 
 std::string errnoText(int e) {

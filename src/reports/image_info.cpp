@@ -175,22 +175,23 @@ std::optional<ImageHeader> readReportJpeg(std::string_view bytes) {
 
 Result<Image> decodeImage(std::string_view bytes) {
     auto h = readImageHeader(bytes);
-    if (!h) return fail("image: unknown format");
-    if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("image: file too large");
-    if (h->format == ImageFormat::kJpeg && !jpegComplete(bytes)) return fail("unexpected EOF");
+    if (!h) return fail("Nieznany format obrazu (obsługiwane: PNG i JPEG)");
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) return fail("Plik obrazu jest za duży");
+    if (h->format == ImageFormat::kJpeg && !jpegComplete(bytes)) return fail("Obraz jest niekompletny: plik się urywa");
     std::optional<std::string> cleaned;
     if (h->format == ImageFormat::kPng && (cleaned = withoutEmptyDataChunks(bytes))) bytes = *cleaned;
     int w = 0, hgt = 0, n = 0;
     auto* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
                                      &w, &hgt, &n, 4);
     if (!px) {
-        const char* why = stbi_failure_reason();
-        return fail(std::string(why && *why ? why : "image: decoding failed"));
+        // The decoder's own reason ("bad huffman code") is English and
+        // means nothing to a workshop; the picture is simply unreadable.
+        return fail("Obraz jest uszkodzony lub w nieobsługiwanej odmianie formatu");
     }
     Image img;
     if (w != h->width || hgt != h->height) {
         stbi_image_free(px);
-        return fail("image: size differs from the header");
+        return fail("Wymiary obrazu nie zgadzają się z nagłówkiem pliku");
     }
     img.width = w;
     img.height = hgt;
@@ -202,11 +203,11 @@ Result<Image> decodeImage(std::string_view bytes) {
 Result<std::vector<std::uint8_t>> encodeJpeg(const Image& img, int quality) {
     if (img.width < 1 || img.height < 1 ||
         img.rgba.size() != static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4)
-        return fail("jpeg: invalid image");
+        return fail("Nie można zapisać obrazu JPEG: pusty lub niepełny obraz");
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) / 4 + 1024);
     if (!stbi_write_jpg_to_func(appendBytes, &out, img.width, img.height, 4, img.rgba.data(), quality))
-        return fail("jpeg: encoding failed");
+        return fail("Nie można zapisać obrazu JPEG");
     return out;
 }
 

@@ -492,6 +492,34 @@ protected:
         }
     }
 
+    // A number only checked: the grammar from its characters alone. Only a
+    // text whose value could be out of range (an exponent, more digits than
+    // any double holds) or that is at fault is read in full, so a fault is
+    // named exactly as number() names it.
+    bool skipNumber() {
+        const char* q = p_;
+        if (q < end_ && *q == '-') ++q;
+        const char* ib = q;
+        if (q < end_ && *q == '0') {
+            ++q;
+        } else {
+            while (q < end_ && *q >= '0' && *q <= '9') ++q;
+        }
+        bool simple = q > ib && q - ib < 300;
+        if (simple && q < end_ && *q == '.') {
+            const char* fb = ++q;
+            while (q < end_ && *q >= '0' && *q <= '9') ++q;
+            simple = q > fb;
+        }
+        if (simple && q < end_ && (*q == 'e' || *q == 'E' || (*q >= '0' && *q <= '9'))) simple = false;
+        if (!simple) {
+            double d;
+            return number(d);
+        }
+        p_ = q;
+        return true;
+    }
+
     // Checks one value without keeping it.
     bool skip() {
         ws();
@@ -520,10 +548,7 @@ protected:
             case 't': return literal("true", 4);
             case 'f': return literal("false", 5);
             case 'n': return literal("null", 4);
-            default: {
-                double d;
-                return number(d);
-            }
+            default: return skipNumber();
         }
     }
 

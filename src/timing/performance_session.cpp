@@ -1,6 +1,8 @@
 #include "timing/performance_session.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace vt {
 
@@ -33,6 +35,17 @@ const std::array<const char*, kPerfResultCount>& perfLabels() {
     static const std::array<const char*, kPerfResultCount> labels{
         "0–100 km/h*", "60–100 km/h", "80–120 km/h", "100–200 km/h", "1/8 mili*", "1/4 mili*"};
     return labels;
+}
+
+std::string standingStartNote(const performanceSession& s) {
+    if (s.launch || s.raw.empty()) return {};
+    // Whole km/h: the point is that the car was moving, not how fast to the
+    // decimal. A start just above 1 km/h still says so rather than printing
+    // the threshold itself.
+    double kmh = std::max(2.0, std::round(3.6 * s.raw.front().v));
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "Brak startu z miejsca (start przy %.0f km/h)", kmh);
+    return buf;
 }
 
 bool validPerf(const Sample& s) {

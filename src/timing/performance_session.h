@@ -42,6 +42,12 @@ struct performanceSession {
     void sample(const Sample& s);
 };
 
+// Why the standing-start results (0–100 km/h, 1/8 and 1/4 mili) stay "—":
+// the run began rolling, "Brak startu z miejsca (start przy 42 km/h)";
+// empty for a standing start or before the first sample. The rolling
+// intervals are timed either way.
+std::string standingStartNote(const performanceSession& s);
+
 // Usable for timing: a good sample (quality) with finite `t` and `v`.
 bool validPerf(const Sample& s);
 

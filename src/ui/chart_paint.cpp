@@ -182,6 +182,7 @@ void paintChart(HDC dc, int, int) {
     in.referenceRun = d.refRun ? &*d.refRun : nullptr;
     in.live = captureLive();
     in.demo = d.chartDemo;
+    if (win().capture == CaptureState::failed && !win().countdown) in.rejected = str(rd.status, "error");
     in.overlay = rd.overlay;
     in.colors = paintColors();
     rd.chart.cursorX = win().cursorX;

@@ -11,6 +11,7 @@
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/command_guards.h"
+#include "view/status_currency.h"
 #include "view/visibility_rules.h"
 
 namespace vt::ui {
@@ -101,7 +102,7 @@ Status ownClick(Ctl id, bool& handled) {
         case Ctl::ConnectConfigure: case Ctl::ConnectPlain: return connectFromPage(id);
         case Ctl::Disconnect:
             p.receiver.close();
-            setStatus("GPS rozłączony");
+            setStatus(view::kLinkClosedStatus);
             return {};
         case Ctl::Advanced:
             layout();

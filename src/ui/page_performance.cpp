@@ -76,6 +76,11 @@ void hookTick(DriverHooks& h) {
         bool shown = win().page == Page::Performance;
         double hz = shown ? num(p.receiver.status(), "hz") : 0;
         view::performanceTick(pageControls(), p.receiver, p.driver.countdownRunning(), shown, hz, now);
+        if (shown) {
+            std::int64_t run = p.driver.currentRun ? static_cast<std::int64_t>(p.driver.currentRun->id()) : 0;
+            set(Ctl::PerfQuality, view::perfQualityCaption(run));
+            enable(Ctl::PerfQuality, run > 0 && !p.receiver.performance.running);
+        }
     };
 }
 

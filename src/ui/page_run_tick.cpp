@@ -12,6 +12,7 @@
 #include "ui/run_form.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
+#include "view/status_currency.h"
 #include "view/status_tick.h"
 #include "weather/weather_services.h"
 #include "weather/weather_status.h"
@@ -90,6 +91,15 @@ void displayAfter(const Json& st) {
     if (out.statusLine && *out.statusLine != d.statusLine) {
         d.statusLine = *out.statusLine;
         setStatus(*out.statusLine);
+    }
+    // A message about the link follows the link (the capture's own lines
+    // above say nothing about it and are never touched here).
+    static view::LinkStatusWatch linkWatch;
+    gps& g = p.receiver;
+    view::LinkFacts link{g.link == "online", g.port, g.generation, g.latest.has_value(), g.latest && quality(*g.latest)};
+    if (auto line = linkWatch.step(win().statusText, link, std::chrono::steady_clock::now())) {
+        d.statusLine = *line;
+        setStatus(*line);
     }
     apply(out.texts);
     for (auto [id, on] : out.enabled) enable(id, on);

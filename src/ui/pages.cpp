@@ -14,6 +14,7 @@
 #include "view/page_layout.h"
 #include "view/layout_pro.h"
 #include "view/layout_tables.h"
+#include "view/status_currency.h"
 #include "view/visibility_rules.h"
 
 namespace vt::ui {
@@ -52,7 +53,12 @@ void create(const std::vector<view::ControlSpec>& table) {
 void refreshPorts() {
     std::vector<std::string> names;
     for (const PortRecord& p : ports()) names.push_back(p.port);
-    fillCombo(Ctl::Port, names, 0);
+    // Called by commands with the global lock held, and at start before
+    // any reader task runs: the link is read as it stands.
+    Program& prog = program();
+    std::string connected = prog.receiver.link == "online" ? prog.receiver.port : std::string();
+    std::string remembered = str(prog.app.workspace, "gps_port");
+    fillCombo(Ctl::Port, names, view::preselectedPort(names, connected, remembered));
 }
 
 void initUI() {

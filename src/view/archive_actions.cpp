@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "model/plural.h"
 #include "platform/files.h"
 #include "reports/export_folder.h"
 
@@ -43,15 +44,15 @@ Result<std::string> begin(ArchiveEnv& env) {
 
 Question restoreQuestion(std::size_t count) {
     return {"velTRACK — przywracanie",
-            "Przywrócić " + std::to_string(count) +
-                " brakujących pomiarów z lokalnej kopii?\nIstniejące pomiary i pojazdy pozostaną bez zmian.",
+            "Przywrócić brakujące pomiary z lokalnej kopii (" + vt::count(static_cast<std::int64_t>(count), kRunsNoun) +
+                ")?\nIstniejące pomiary i pojazdy pozostaną bez zmian.",
             false};
 }
 
 Question deleteQuestion(std::size_t count) {
     return {"velTRACK — usuwanie",
-            "Wybrano " + std::to_string(count) +
-                " pomiarów. Pojazdy pozostaną w bazie.\n\nTak — usuń i wykonaj kopię zapasową\nNie — usuń bez "
+            "Wybrano " + vt::count(static_cast<std::int64_t>(count), kRunsNoun) +
+                ". Pojazdy pozostaną w bazie.\n\nTak — usuń i wykonaj kopię zapasową\nNie — usuń bez "
                 "kopii zapasowej\nAnuluj — zachowaj pomiary",
             true};
 }
@@ -115,7 +116,7 @@ Status restoreArchive(ArchiveEnv& env) {
     auto undo = std::make_shared<MergeUndo>(applyMerge(env.db->db, std::move(*copy), *m));
     if (auto s = persistArchive(*env.db, [&](Database& db) { undoMerge(db, std::move(*undo)); }); !s) return s;
     if (env.refresh) env.refresh();
-    say(env, "Przywrócono " + std::to_string(m->added) + " pomiarów");
+    say(env, "Przywrócono " + vt::count(static_cast<std::int64_t>(m->added), kRunsNoun));
     return {};
 }
 
@@ -144,7 +145,7 @@ Status deleteArchiveRuns(ArchiveEnv& env, const IdSet& ids) {
     if (auto s = persistArchive(*env.db, [&](Database& d) { putBack(d, std::move(removal)); }); !s) return s;
     if (env.forget) env.forget(ids);
     if (env.refresh) env.refresh();
-    say(env, "Usunięto " + std::to_string(removed) + " pomiarów. Kopia: " + copyText);
+    say(env, "Usunięto " + vt::count(static_cast<std::int64_t>(removed), kRunsNoun) + ". Kopia: " + copyText);
     return {};
 }
 

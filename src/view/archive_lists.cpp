@@ -230,14 +230,14 @@ RunLists buildLists(const Database& db, const ListFilters& f) {
     std::string folded = foldedSearch(f.search);
     std::string scratch;
     for (const Run* r : sorted) {
-        std::string line = runLine(*r, false);
+        // Both lists say SERIA: "BASE" is how the file stores a stock run,
+        // not a word the user reads.
+        std::string line = runLine(*r, true);
         std::int64_t id = recordId(*r);
         bool listed = (f.vehicleFilter == 0 || vehicleIdOf(*r) == f.vehicleFilter) &&
                       visibleFolded(*r, folded, f.labelFilter, cards, scratch);
         if (listed) {
-            std::string row = line;
-            if (auto at = row.find("  BASE  "); at != std::string::npos) row.replace(at, 8, "  SERIA  ");
-            out.archiveRows.push_back(std::move(row));
+            out.archiveRows.push_back(line);
             out.archiveIds.push_back(id);
         }
         out.refItems.push_back(std::move(line));

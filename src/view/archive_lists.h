@@ -54,7 +54,7 @@ CardIndex cardIndex(const std::vector<Json>& vehicles);
 bool visibleRun(const Run& run, std::string_view search, std::string_view labelFilter, const CardIndex& cards);
 
 // "#12  2024-03-07 18:05:09  Golf  BASE  150.3 KM / 320.1 Nm"; in the
-// archive list the stock label reads "SERIA".
+// archive list and the reference selector the stock label reads "SERIA".
 std::string runLine(const Run& run, bool archive);
 
 // The plain text of a record value: texts as they are, numbers in their

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalog/catalog_text.h"
+#include "model/plural.h"
 #include "reports/layout_sources.h"
 #include "store/archive_copy.h"
 #include "store/database.h"
@@ -60,8 +61,8 @@ ArchiveSummary archiveSummary(const Database& db, const std::vector<std::int64_t
                               const Run* current, const Run* reference, bool exportRunning) {
     ArchiveSummary s;
     const std::size_t n = selected.size();
-    s.selection = "Zaznaczono " + std::to_string(n) + " / " + std::to_string(rows) +
-                  " pomiarów • Kliknij wiersz, aby zaznaczyć lub odznaczyć";
+    s.selection = "Zaznaczono " + std::to_string(n) + " / " + vt::count(static_cast<std::int64_t>(rows), kRunsNoun) +
+                  " • Kliknij wiersz, aby zaznaczyć lub odznaczyć";
     const Run* one = n == 1 ? find(db.runs, selected.front()) : nullptr;
 
     Result<Json> e = selectedArchiveExport(db, selected, current, reference);

@@ -6,6 +6,7 @@
 #include "model/profile.h"
 #include "store/archive_copy.h"
 #include "view/archive_lists.h"
+#include "view/user_words.h"
 
 namespace vt::view {
 
@@ -26,7 +27,7 @@ Result<AttachPlan> attachProfile(const Database& db, const Run& run, std::int64_
         }
         // The stored profile must stay one the program can compute with again:
         // a card without a name would leave the run nameless.
-        if (auto checked = profile(p); !checked) return wrap("Nie można przypisać pomiaru do tej karty: ", checked.error());
+        if (auto checked = profile(p); !checked) return wrap("Nie można przypisać pomiaru do tej karty: ", userFieldError(checked.error()));
         plan.cardId = target;
     } else {
         for (std::size_t k = 0; k < kCardFields.size(); ++k) {
@@ -45,7 +46,7 @@ Result<AttachPlan> attachProfile(const Database& db, const Run& run, std::int64_
             }
         }
         auto checked = profile(p);
-        if (!checked) return std::unexpected(checked.error());
+        if (!checked) return std::unexpected(userFieldError(checked.error()));
         p = std::move(*checked);
         if (auto ok = nextIdUsable(db); !ok) return std::unexpected(ok.error());
         plan.cardId = db.next;

@@ -96,6 +96,9 @@ void CatalogPage::collect(PageAccess& ui, CatalogJobResult result, const StatusL
     catalog = std::move(result.cars);
     search(ui);
     showStatus(ui);
+    // The line may still say the last job failed; it now tells the catalog
+    // that is in use.
+    if (status) status(catalogStatusText(catalog.size()));
 }
 
 void applyCatalogToForm(FormAccess& form, FormState& state, const CatalogApplied& applied) {

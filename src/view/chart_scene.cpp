@@ -221,6 +221,11 @@ struct Scene {
 
 }  // namespace
 
+Colour warningColour(const Palette& p) {
+    bool light = red(p.background) + green(p.background) + blue(p.background) > 3 * 128;
+    return light ? kCoastRedEven : kCoastRedOdd;
+}
+
 DrawList buildChart(const ChartInput& in, ChartView& v) {
     auto plot = chartPlot(in.rect);
     if (!plot) {
@@ -255,8 +260,10 @@ DrawList buildChart(const ChartInput& in, ChartView& v) {
     s.d.fill(s.P, col.field);
     s.d.marks(s.P);
     s.grid();
-    if (s.displayed().empty() && s.reference().empty())
+    bool rejected = !in.rejected.empty() && !in.live && s.displayed().empty();
+    if (!rejected && s.displayed().empty() && s.reference().empty()) {
         s.d.text(s.P, "Oczekiwanie na pomiar", FontRole::title, col.muted, Align::center);
+    }
 
     s.d.clip(s.P);
     if (!v.hidden[refPower]) s.series(s.reference(), true, s.ref);
@@ -274,6 +281,17 @@ DrawList buildChart(const ChartInput& in, ChartView& v) {
             if (!v.hidden[refTorque]) list.push_back(s.peakOf(s.reference(), false));
         }
         s.peaks(list);
+    }
+    if (rejected) {
+        // On a panel of its own over everything plotted (a reference curve
+        // and its labels too): the run just measured is the news.
+        std::string why = in.rejected;
+        if (why.starts_with(kRejectedPrefix)) why.erase(0, std::string_view(kRejectedPrefix).size());
+        Colour warn = warningColour(col);
+        int w = std::min(s.P.width() - 24, 560), mid = (s.P.T + s.P.B) / 2, left = (s.P.L + s.P.R - w) / 2;
+        s.d.roundRect({left, mid - 40, left + w, mid + 36}, 10, col.card, warn);
+        s.d.text({left, mid - 34, left + w, mid - 4}, "POMIAR ODRZUCONY", FontRole::title, warn, Align::center);
+        s.d.text({left + 12, mid + 2, left + w - 12, mid + 28}, why, FontRole::button, warn, Align::center);
     }
     s.headerLegend();
     s.pairCaption(mixed, comparison);

@@ -98,9 +98,16 @@ struct ChartInput {
     const Run* referenceRun = nullptr;
     bool live = false;  // capture armed, recording or coasting
     bool demo = false;  // the displayed curve is a demonstration run's
+    // Why the last capture was rejected, while it stands (until the next
+    // countdown); the empty chart says it where the eye is.
+    std::string rejected;
     Overlay overlay;
     Palette colors = palette(false);
 };
+
+// The colour of a rejected run's reason on the chart: the coast-down's red,
+// darker on a light background so it reads on both.
+Colour warningColour(const Palette& p);
 
 // The chart as drawing operations; refreshes the hit boxes and the range
 // of the view. Nothing when the rectangle is too small.

@@ -6,6 +6,7 @@
 
 #include "model/profile.h"
 #include "store/database.h"
+#include "view/user_words.h"
 #include "weather/run_weather.h"
 
 namespace vt::view {
@@ -109,7 +110,9 @@ Result<CheckedProfile> getProfile(const FormAccess& form, const FormState& state
         p["name"] = state.nextRunName;
         p["custom_run_name"] = true;
     }
-    return checkProfile(p);
+    auto checked = checkProfile(p);
+    if (!checked) return std::unexpected(userFieldError(checked.error()));
+    return checked;
 }
 
 std::string plainNumber(double x) {
@@ -141,9 +144,9 @@ void loadParameters(FormAccess& form, const Json* vehicle) {
     form.setChecked(Ctl::AutoEnd, autoEnd.is_null() || isTrue(r, "auto_end"));
     double gearRpm = num(r, "gear_rpm");
     if (gearRpm > 0) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.3f", num(r, "gear_speed") * 3000 / gearRpm);
-        form.setText(Ctl::GearSpeed, buf);
+        // Shown at 3000 RPM to three decimals at most, with the digits it
+        // has: a card's 90 reads "90", as the user typed it, not "90.000".
+        form.setText(Ctl::GearSpeed, plainNumber(round(3, num(r, "gear_speed") * 3000 / gearRpm)));
     }
     std::string drive = str(r, "drive");
     form.select(Ctl::Drive, drive == "RWD" ? 1 : drive == "AWD" ? 2 : 0);

@@ -32,6 +32,9 @@ Result<std::string> writePerformanceCSV(const std::string& folder, const perform
 }
 
 Result<std::string> exportRecovery(const std::string& dataDir, const ExportContext& ctx) {
+    // Nothing to recover is the common case, not a file fault: said in the
+    // user's words, without the data folder's path.
+    if (!exists(recoveryPath(dataDir))) return fail(kNoRecoveryData);
     auto bytes = readFile(recoveryPath(dataDir));
     if (!bytes) return std::unexpected(bytes.error());
     // The recovery file is a run: the frame of its profile and samples.

@@ -21,6 +21,10 @@ std::string perfCsvText(const performanceSession& s);
 // Writes the CSV into folder; the full path of the new file.
 Result<std::string> writePerformanceCSV(const std::string& folder, const performanceSession& s);
 
+// What a missing recovery file is to the user.
+inline constexpr const char* kNoRecoveryData =
+    "Brak niepełnych danych GPS do odzyskania: żaden pomiar nie został przerwany";
+
 // Reads "ostatni-niepelny-pomiar.json" from dataDir, checks that it holds one
 // JSON object, makes sure the reports folder exists and copies the bytes
 // there. A missing, unreadable or broken file creates nothing, not even the

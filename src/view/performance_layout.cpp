@@ -85,7 +85,13 @@ std::string perfValueText(double seconds) { return seconds > 0 ? text::fixed(sec
 
 std::string perfNoteText(const performanceSession& s) {
     std::string note = s.note.empty() ? std::string(kPerfNoRun) : s.note;
+    if (std::string rolling = standingStartNote(s); !rolling.empty()) note = rolling + " • " + note;
     return s.demo ? "DEMO | " + note : note;
+}
+
+std::string perfQualityCaption(std::int64_t currentRunId) {
+    if (currentRunId <= 0) return "Jakość ostatniego pomiaru";
+    return "Jakość pomiaru hamowni #" + std::to_string(currentRunId);
 }
 
 std::string perfGnssLine(const std::string& link, double kmh, double hz) {

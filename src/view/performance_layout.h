@@ -2,6 +2,7 @@
 // The performance page "performance" and the quality page "quality": their
 // controls, places and the tiles painted behind the six results.
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "timing/performance_session.h"
@@ -35,6 +36,11 @@ std::array<TileRect, kPerfResultCount> perfTiles(int W, int H);
 // GNSS line.
 std::string perfValueText(double seconds);
 std::string perfNoteText(const performanceSession& s);
+
+// Button 268 opens the quality report of the current dyno run, not of the
+// timing run on this page; its caption names that run ("Jakość pomiaru
+// hamowni #12"), and without one it keeps its own caption (and is disabled).
+std::string perfQualityCaption(std::int64_t currentRunId);
 std::string perfGnssLine(const std::string& link, double kmh, double hz);
 
 // The quality report as the multi-line box shows it: CR LF line ends.

@@ -41,7 +41,7 @@ Result<RevisionPage::Inputs> RevisionPage::read(const PageAccess& ui) {
     return Inputs{*mass, *smooth, ui.checked(kWeighed)};
 }
 
-Result<RevisionPage::Saved> RevisionPage::save(const PageAccess& ui, DbStore& st, WallTime now) {
+Result<RevisionPage::Saved> RevisionPage::save(PageAccess& ui, DbStore& st, WallTime now) {
     const Run* run = find(st.db.runs, target);
     if (run && run->demo()) return fail("Historyczny model DEMO jest tylko do odczytu");
     auto in = read(ui);
@@ -75,7 +75,9 @@ Result<RevisionPage::Saved> RevisionPage::save(const PageAccess& ui, DbStore& st
         st.db.next = next;
         return std::unexpected(id.error());
     }
-    return Saved{*id, revisionSavedText(in->mass, in->smooth, sourceId)};
+    Saved saved{*id, revisionSavedText(in->mass, in->smooth, sourceId)};
+    (void)open(ui, st.db, *id);  // the copy was just stored: it is there
+    return saved;
 }
 
 Status RevisionPage::preview(PageAccess& ui, const Database& db) const {

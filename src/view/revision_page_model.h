@@ -27,8 +27,11 @@ public:
         std::string statusLine;  // "Przeliczono: …"
     };
     // `saveMassRevision`: the copy stored through save(); on a failed store
-    // the vehicle card is put back as it was.
-    Result<Saved> save(const PageAccess& ui, DbStore& st, WallTime now);
+    // the vehicle card is put back as it was. After a store the page shows
+    // the copy (its mass "dotychczas", its id as the target), so a second
+    // click revises what is on the page instead of storing the same copy
+    // again from the original.
+    Result<Saved> save(PageAccess& ui, DbStore& st, WallTime now);
 
     // "Podgląd korekty": the preview line on the page; nothing stored.
     Status preview(PageAccess& ui, const Database& db) const;

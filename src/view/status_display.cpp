@@ -84,7 +84,7 @@ std::optional<std::string> captureStatusLine(bool countdown, const Json& st, boo
         return format("WYBIEG — %d s | rozłącz napęd, bez gazu i hamowania", coastSeconds(num(st, "coast_remaining")));
     if (c == CaptureState::recording)
         return autoEnd ? "POMIAR — AUTO koniec po ustaniu przyspieszania" : "POMIAR — jeden bieg, podgląd wstępny";
-    if (c == CaptureState::failed) return "Pomiar odrzucony: " + str(st, "error");
+    if (c == CaptureState::failed) return prefixedOnce(kRejectedPrefix, str(st, "error"));
     return std::nullopt;
 }
 

@@ -70,6 +70,9 @@ struct OverlayInputs {
 };
 Overlay updateOverlay(const OverlayInputs& in);
 
+// The status line of a failed capture begins so, and says it once.
+inline constexpr const char* kRejectedPrefix = "Pomiar odrzucony: ";
+
 inline constexpr std::uint32_t kCoastRedEven = 0x3026AA;
 inline constexpr std::uint32_t kCoastRedOdd = 0x4337FF;
 inline constexpr std::uint32_t kGoGreen = 0x89DC47;

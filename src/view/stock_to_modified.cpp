@@ -33,6 +33,8 @@ void loadStockIntoForm(FormAccess& form, FormState& state, const StockStep& step
     form.setChecked(Ctl::Advanced, true);
     form.setChecked(Ctl::Coast, isTrue(step.profile, "coast"));
     loadParameters(form, &step.profile);
+    // The catalog's "Masa katalogowa" no longer describes the mass shown.
+    form.setText(Ctl::VehicleLabel, "Pojazd z bazy");
     form.select(Ctl::RunKind, 0);
 }
 

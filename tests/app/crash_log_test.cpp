@@ -101,7 +101,7 @@ TEST(PageTitles, TableAndLaterPages) {
     AppState st;
     EXPECT_EQ(st.pageTitles.title("run"), "01 / POMIAR");
     EXPECT_EQ(st.pageTitles.title("catalog"), "05 / KATALOG POJAZDÓW");
-    EXPECT_EQ(st.pageTitles.title("performance"), "05 / PERFORMANCE BOX");
+    EXPECT_EQ(st.pageTitles.title("performance"), "07 / PERFORMANCE BOX");
     EXPECT_EQ(st.pageTitles.title("quality"), "JAKOŚĆ POMIARU");
     EXPECT_EQ(st.pageTitles.size(), 10u);
     EXPECT_EQ(st.pageTitles.title("cars"), "");

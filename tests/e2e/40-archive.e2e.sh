@@ -77,18 +77,18 @@ click 3
 expect-visible 81
 expect-visible 81 340 341 342 343 344 345 346 160 86 82 88 170 171 172 313
 expect-hidden 83 84 85 87 89 102 173 174 175 176 413
-wait-text 160 "Zaznaczono 0 / 2 pomiarów" 5
+wait-text 160 "Zaznaczono 0 / 2 pomiary" 5
 expect-disabled 82 313 343 344 171 172
 expect-enabled 170
 UI
 e2e_check "archive: lines" arch_rows 81 '^#3  .*  Nieprzypisany pojazd  MOD  [0-9.]+ KM / [0-9.]+ Nm$' \
   '^#2  .*  Nieprzypisany pojazd  SERIA  [0-9.]+ KM / [0-9.]+ Nm$'
-e2e_check "reference list keeps the stored label" arch_rows 30 '^Brak referencji$' '^#3 ' '^#2  .*  BASE  '
+e2e_check "reference list names a stock run SERIA" arch_rows 30 '^Brak referencji$' '^#3 ' '^#2  .*  SERIA  '
 e2e_shot dark-archive
 
 e2e_check "one stock run selected: its details and the buttons it enables" ui_script <<'UI'
 select 81 1
-wait-text 160 "Zaznaczono 1 / 2 pomiarów" 5
+wait-text 160 "Zaznaczono 1 / 2 pomiary" 5
 wait-text 86 "masa" 5
 expect-enabled 82 313 344 171 172 88
 expect-disabled 343
@@ -233,15 +233,15 @@ expect-visible 81
 click 171
 wait-text 160 "Zaznaczono 0 /" 5
 type 340 "skoda"
-wait-text 160 "/ 2 pomiarów" 5
+wait-text 160 "/ 2 pomiary" 5
 type 340 "  PO remapie"
-wait-text 160 "/ 1 pomiarów" 5
+wait-text 160 "/ 1 pomiar" 5
 type 340 "nic takiego"
 wait-text 160 "/ 0 pomiarów" 5
 type 340 ""
-wait-text 160 "/ 2 pomiarów" 5
+wait-text 160 "/ 2 pomiary" 5
 select 341 1
-wait-text 160 "/ 1 pomiarów" 5
+wait-text 160 "/ 1 pomiar" 5
 select 341 0
 select 342 2
 UI
@@ -271,14 +271,14 @@ e2e_check "database: card edited, runs keep their data" arch_db 'card[4]["stock_
 e2e_check "the card's runs in the archive" ui_script <<'UI'
 click 411
 expect-visible 81 413
-wait-text 160 "/ 2 pomiarów" 5
+wait-text 160 "/ 2 pomiary" 5
 click 413
 expect-hidden 413
 UI
 
 e2e_check "light theme" ui_script <<'UI'
 click 5
-wait-text 160 "pomiarów" 5
+wait-text 160 "Zaznaczono" 5
 UI
 e2e_shot light-archive
 e2e_check "light: card page" ui_script <<'UI'
@@ -320,14 +320,14 @@ e2e_check "copy: beside the daily one, named by the date, equal to the database"
 e2e_check "delete: Cancel keeps everything" ui_script <<'UI'
 click 170
 click 172
-msgbox cancel 10 "Wybrano 2 pomiarów. Pojazdy pozostaną w bazie."
+msgbox cancel 10 "Wybrano 2 pomiary. Pojazdy pozostaną w bazie."
 UI
 e2e_check "database: both runs still there" arch_db 'sorted(run) == [2, 3]'
 e2e_check "delete without a copy" ui_script <<'UI'
 click 170
 click 172
 msgbox no 10 "Nie — usuń bez kopii zapasowej"
-wait-text 9 "Usunięto 2 pomiarów. Kopia: bez kopii" 10
+wait-text 9 "Usunięto 2 pomiary. Kopia: bez kopii" 10
 wait-text 160 "Zaznaczono 0 / 0 pomiarów" 5
 expect-disabled 170 171 172
 UI
@@ -337,8 +337,8 @@ click 175
 UI
 e2e_check "restore: the copy picked" ui file-dialog "$(winpath "$arch_copy")" 15
 e2e_check "restore: the question answered" ui_script <<'UI'
-msgbox yes 10 "Przywrócić 2 brakujących pomiarów z lokalnej kopii?"
-wait-text 9 "Przywrócono 2 pomiarów" 10
+msgbox yes 10 "Przywrócić brakujące pomiary z lokalnej kopii (2 pomiary)?"
+wait-text 9 "Przywrócono 2 pomiary" 10
 UI
 e2e_check "database: the runs back in id order, as copied" arch_db '[r["id"] for r in d["runs"]] == [3, 2] and run[3]["profile"]["name"] == "Fabia po remapie"'
 e2e_check "archive lines after the restore" arch_rows 81 '^#3  ' '^#2  .*  SERIA  '
@@ -385,7 +385,7 @@ e2e_check "no copies folder: delete with a copy deletes nothing" ui_script <<'UI
 click 170
 wait-text 160 "Porównanie • Δ" 5
 click 172
-msgbox yes 10 "Wybrano 2 pomiarów."
+msgbox yes 10 "Wybrano 2 pomiary."
 msgbox ok 10 "Usuwanie anulowane — nie utworzono kopii: "
 UI
 e2e_check "no copies folder: database.json as before" cmp "$E2E_CASE_DIR/before.json" "$E2E_DATA/database.json"

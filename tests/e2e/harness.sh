@@ -22,6 +22,8 @@
 #   e2e_sim_start [ARGS...]   gnss-sim on COM5 (its log in $E2E_SIM_LOG)
 #   e2e_sim_stop
 #   e2e_check NAME CMD...     runs CMD; records NAME as passed or failed
+#   e2e_words                 checks every message box and status line the
+#                             driver met in this run (tools/wordcheck)
 
 E2E_DISPLAY=${E2E_DISPLAY:-:91}
 E2E_PIDS=()
@@ -60,7 +62,11 @@ e2e_init() {
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver -k >/dev/null 2>&1
   cp "$E2E_WIN/bin/uidriver.exe" "$E2E_WORK/uidriver.exe"
-  export E2E_WORK E2E_WIN E2E_NAT E2E_SHOTS DISPLAY WINEPREFIX
+  # The driver writes every message box and status line it meets here;
+  # e2e_words checks them at the end of the run.
+  E2E_WORDS=$E2E_WORK/words.txt
+  UIDRIVER_WORDS=$(winpath "$E2E_WORDS")
+  export E2E_WORK E2E_WIN E2E_NAT E2E_SHOTS E2E_WORDS UIDRIVER_WORDS DISPLAY WINEPREFIX
 }
 
 e2e_cleanup() {
@@ -214,6 +220,14 @@ PY
 
 # The helpers are exported so the checks may use them inside bash -c.
 export -f e2e_log winpath ui ui_script e2e_until e2e_log_order 2>/dev/null
+
+# What the window said in this run, against the rules of its words: no
+# record key, no English word, no prefix said twice, counts that agree.
+e2e_words() {
+  [ -s "$E2E_WORDS" ] || return 0
+  e2e_check "words: every message box and status line met says it in the user's words" \
+    "$E2E_NAT/bin/wordcheck" "$E2E_WORDS"
+}
 
 e2e_check() {
   local name=$1

@@ -18,7 +18,7 @@
 namespace vt {
 namespace {
 
-TEST(SystemErrorText, CommonCausesInPolishWithTheSystemTextAfter) {
+TEST(SystemErrorText, CommonCausesInPolishAlone) {
     struct Case {
         int code;
         const char* polish;
@@ -36,7 +36,7 @@ TEST(SystemErrorText, CommonCausesInPolishWithTheSystemTextAfter) {
     for (const Case& c : errnos) {
         std::string text = errnoText(c.code);
         SCOPED_TRACE(text);
-        EXPECT_EQ(text, std::string(c.polish) + " (" + std::strerror(c.code) + ")");
+        EXPECT_EQ(text, c.polish);
         // The same through the portable error codes of the standard library.
         EXPECT_EQ(systemErrorText(std::error_code(c.code, std::generic_category())), text);
     }
@@ -58,10 +58,7 @@ TEST(SystemErrorText, CommonCausesInPolishWithTheSystemTextAfter) {
     for (const Case& c : own) {
         std::string text = systemErrorText(c.code);
         SCOPED_TRACE(text);
-        std::string prefix = std::string(c.polish) + " (";
-        ASSERT_EQ(text.rfind(prefix, 0), 0u);
-        EXPECT_GT(text.size(), prefix.size() + 1);
-        EXPECT_EQ(text.back(), ')');
+        EXPECT_EQ(text, c.polish);
         EXPECT_EQ(systemErrorText(std::error_code(c.code, std::system_category())), text);
     }
 }
@@ -72,7 +69,7 @@ TEST(SystemErrorText, FileFailuresReadPolish) {
     auto missing = readFile(utf8(dir.path() / "brak.json"));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message.rfind("Nie można otworzyć ", 0), 0u) << missing.error().message;
-    EXPECT_NE(missing.error().message.find("Nie ma takiego pliku ani folderu ("), std::string::npos)
+    EXPECT_NE(missing.error().message.find("Nie ma takiego pliku ani folderu"), std::string::npos)
         << missing.error().message;
 
     auto folder = readFile(dir.str());
@@ -82,7 +79,7 @@ TEST(SystemErrorText, FileFailuresReadPolish) {
     auto nowhere = writeFileAtomic(utf8(dir.path() / "brak" / "x.json"), "{}");
     ASSERT_FALSE(nowhere);
     EXPECT_EQ(nowhere.error().message.rfind("Nie można otworzyć ", 0), 0u) << nowhere.error().message;
-    EXPECT_NE(nowhere.error().message.find("Nie ma takiego pliku ani folderu ("), std::string::npos)
+    EXPECT_NE(nowhere.error().message.find("Nie ma takiego pliku ani folderu"), std::string::npos)
         << nowhere.error().message;
 
 #ifndef _WIN32
@@ -94,7 +91,7 @@ TEST(SystemErrorText, FileFailuresReadPolish) {
     if (st) st = full->sync();
     if (st) st = full->close();
     ASSERT_FALSE(st);
-    EXPECT_NE(st.error().message.find("Brak miejsca na dysku (No space left on device)"), std::string::npos)
+    EXPECT_NE(st.error().message.find("Brak miejsca na dysku"), std::string::npos)
         << st.error().message;
     EXPECT_EQ(st.error().message.rfind("Nie można zapisać", 0), 0u) << st.error().message;
 #endif

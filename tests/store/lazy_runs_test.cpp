@@ -291,8 +291,8 @@ TEST_F(LazyRuns, AFileInTheWritersFormIsStoredAsItWas) {
         auto l = loadDatabase(st, lazyPath());
         ASSERT_FALSE(l);
         EXPECT_FALSE(st.loaded);
-        if (t == &bad) EXPECT_NE(l.error().message.find("bajt " + std::to_string(at) + ")"), std::string::npos) << l.error().message;
-        else EXPECT_NE(l.error().message.find("nieprawidłowy JSON (bajt "), std::string::npos) << l.error().message;
+        std::string where = t == &bad ? "bajt " + std::to_string(at) + ")" : std::string("nieprawidłowy JSON (bajt ");
+        EXPECT_NE(l.error().message.find(where), std::string::npos) << l.error().message;
     }
 }
 
@@ -311,6 +311,24 @@ TEST_F(LazyRuns, AFaultInsideSamplesIsFoundAtStartWithItsPosition) {
         EXPECT_EQ(l.error().message, "Plik bazy " + lazyPath() + ": " + whole.error().message) << f;
         EXPECT_NE(l.error().message.find("bajt " + std::to_string(bad.find(';'))), std::string::npos)
             << l.error().message;
+    }
+}
+
+TEST(DatabaseCheck, ANumberIsJudgedAsTheBuildingReaderJudgesIt) {
+    // The check alone reads simple numbers from their characters: every
+    // text must still pass or fail, with the same words, as a full read.
+    const std::string numbers[] = {"0",    "-0",   "12",    "-12.5",  "0.000001", "1.5e3", "1E-400", "1e999",
+                             "-1e999", "01", "-",     "1.",     ".5",       "1e",    "1.e5",   "2.5x",
+                             "-01.5", "00",  "1.5.2", "123456789012345678901234567890",
+                             std::string(400, '9'), "0." + std::string(400, '0') + "1"};
+    for (const std::string& n : numbers) {
+        std::string text = std::string(R"({"vehicles":[],"runs":[{"id":1,"raw":[{"t":)") + n + R"(}]}],"next":2})";
+        auto checked = checkDatabase(text, 1);
+        auto parsed = parseDatabase(text, 1);
+        ASSERT_EQ(static_cast<bool>(checked), static_cast<bool>(parsed)) << n;
+        if (!parsed) {
+            EXPECT_EQ(checked.error().message, parsed.error().message) << n;
+        }
     }
 }
 

@@ -162,6 +162,33 @@ TEST(PerformanceSession, RollingStartFillsOnlyIntervalsWithoutLaunch) {
     EXPECT_FALSE(s.running);
 }
 
+TEST(PerformanceSession, RollingStartSaysWhyTheStandingStartTimesStayEmpty) {
+    struct Case {
+        double firstKmh;
+        const char* note;
+    } cases[] = {
+        {0, ""},
+        {1, ""},  // the launch threshold itself is a standing start
+        {1.2, "Brak startu z miejsca (start przy 2 km/h)"},
+        {5.4, "Brak startu z miejsca (start przy 5 km/h)"},
+        {42, "Brak startu z miejsca (start przy 42 km/h)"},
+        {41.6, "Brak startu z miejsca (start przy 42 km/h)"},
+    };
+    for (const Case& c : cases) {
+        auto s = vt::perfFromRaw(trace(ramp(c.firstKmh, 130, 0.5)), false);
+        EXPECT_EQ(vt::standingStartNote(s), c.note) << c.firstKmh;
+        if (*c.note) {
+            EXPECT_EQ(s.results[0], 0) << c.firstKmh;
+            EXPECT_EQ(s.results[4], 0) << c.firstKmh;
+            EXPECT_EQ(s.results[5], 0) << c.firstKmh;
+            EXPECT_GT(s.results[1], 0) << "the rolling times stay, " << c.firstKmh;
+        }
+    }
+    vt::performanceSession fresh;
+    fresh.start(false);
+    EXPECT_EQ(vt::standingStartNote(fresh), "") << "nothing said before the first sample";
+}
+
 TEST(PerformanceSession, GapsAndRate) {
     Samples fiveHz = trace(ramp(30, 110, 1), 0.2);
     auto s = feed(fiveHz, false);

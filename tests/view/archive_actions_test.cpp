@@ -107,7 +107,7 @@ TEST_F(ArchiveActions, DeleteAsksWithCancelFirstAndCopiesOnYes) {
     EXPECT_TRUE(deleteArchiveRuns(env, {4, 3}));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0],
-              "velTRACK — usuwanie|Wybrano 2 pomiarów. Pojazdy pozostaną w bazie.\n\nTak — usuń i wykonaj kopię "
+              "velTRACK — usuwanie|Wybrano 2 pomiary. Pojazdy pozostaną w bazie.\n\nTak — usuń i wykonaj kopię "
               "zapasową\nNie — usuń bez kopii zapasowej\nAnuluj — zachowaj pomiary");
     EXPECT_EQ(deleteQuestion(2).withCancel, true);
     EXPECT_EQ(file(), before);
@@ -121,14 +121,14 @@ TEST_F(ArchiveActions, DeleteAsksWithCancelFirstAndCopiesOnYes) {
     ASSERT_EQ(filesIn(copies()), 1u);
     std::string copy = utf8(fs::directory_iterator(copies())->path());
     EXPECT_EQ(test::readFile(fsPath(copy)), before) << "the copy holds the runs as they were";
-    EXPECT_EQ(said.back(), "Usunięto 2 pomiarów. Kopia: " + copy);
+    EXPECT_EQ(said.back(), "Usunięto 2 pomiary. Kopia: " + copy);
     EXPECT_EQ(forgotten, (IdSet{4, 3, 77}));
     EXPECT_EQ(refreshed, 1);
 
     answers = {Answer::no};
     ASSERT_TRUE(deleteArchiveRuns(env, {5}));
     EXPECT_TRUE(st.db.runs.empty());
-    EXPECT_EQ(said.back(), "Usunięto 1 pomiarów. Kopia: bez kopii");
+    EXPECT_EQ(said.back(), "Usunięto 1 pomiar. Kopia: bez kopii");
     EXPECT_EQ(filesIn(copies()), 1u);
     EXPECT_EQ(deleteArchiveRuns(env, {}).error().message, "Zaznacz pomiary");
 }
@@ -166,7 +166,7 @@ TEST_F(ArchiveActions, RestoreAddsTheMissingRunsAfterAsking) {
     answers = {Answer::no};
     EXPECT_TRUE(restoreArchive(env));
     EXPECT_EQ(asked.back(),
-              "velTRACK — przywracanie|Przywrócić 3 brakujących pomiarów z lokalnej kopii?\nIstniejące pomiary i "
+              "velTRACK — przywracanie|Przywrócić brakujące pomiary z lokalnej kopii (3 pomiary)?\nIstniejące pomiary i "
               "pojazdy pozostaną bez zmian.");
     EXPECT_EQ(file(), emptied) << "No keeps the database";
 
@@ -175,7 +175,7 @@ TEST_F(ArchiveActions, RestoreAddsTheMissingRunsAfterAsking) {
     ASSERT_TRUE(restoreArchive(env));
     EXPECT_EQ(runIds(st.db), (std::vector<std::int64_t>{5, 4, 3}));
     EXPECT_EQ(file(), test::readFile(fsPath(copy)));
-    EXPECT_EQ(said.back(), "Przywrócono 3 pomiarów");
+    EXPECT_EQ(said.back(), "Przywrócono 3 pomiary");
     EXPECT_EQ(filesIn(copies()), copiesBefore + 1) << "a copy of the database before the restore";
 }
 
@@ -191,8 +191,8 @@ TEST_F(ArchiveActions, RestoreMergesAgainAfterTheQuestion) {
         st.db.runs.insert(st.db.runs.begin(), archiveRun(4, 1, "2024-03-06 10:00:00", "MOD", "Golf wrócił"));
     };
     ASSERT_TRUE(restoreArchive(env));
-    EXPECT_EQ(asked.back().find("Przywrócić 2 "), asked.back().find('|') + 1);
-    EXPECT_EQ(said.back(), "Przywrócono 1 pomiarów");
+    EXPECT_NE(asked.back().find("(2 pomiary)?"), std::string::npos) << asked.back();
+    EXPECT_EQ(said.back(), "Przywrócono 1 pomiar");
     EXPECT_EQ(runIds(st.db), (std::vector<std::int64_t>{5, 4, 3}));
     EXPECT_EQ(str(find(st.db.runs, 4)->profile(), "name"), "Golf wrócił") << "the stored run wins";
 }

@@ -130,7 +130,7 @@ TEST(BuildLists, TheThreeListsTogether) {
                                                         "Škoda Octavia 1.9 TDI • 1 • 2024-12-01"}));
     EXPECT_EQ(l.vehicleIds, (std::vector<std::int64_t>{0, 1, 2, 3}));
     EXPECT_EQ(l.refIds, (std::vector<std::int64_t>{0, 10, 12, 11, 9}));
-    EXPECT_EQ(l.refItems[3], "#11  2024-03-08 10:00:00  Łódź Special  BASE  140.0 KM / 300.0 Nm");
+    EXPECT_EQ(l.refItems[3], "#11  2024-03-08 10:00:00  Łódź Special  SERIA  140.0 KM / 300.0 Nm");
     EXPECT_EQ(l.archiveIds, (std::vector<std::int64_t>{10, 12, 11, 9}));
     EXPECT_EQ(l.archiveRows[2], "#11  2024-03-08 10:00:00  Łódź Special  SERIA  140.0 KM / 300.0 Nm");
 

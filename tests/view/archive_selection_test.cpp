@@ -55,11 +55,11 @@ TEST(ArchiveSummary, EnablingFollowsTheSelection) {
 TEST(ArchiveSummary, TheLabelsOfTheSelection) {
     Database db = sample();
     ArchiveSummary none = archiveSummary(db, {}, 4, nullptr, nullptr, false);
-    EXPECT_EQ(none.selection, "Zaznaczono 0 / 4 pomiarów • Kliknij wiersz, aby zaznaczyć lub odznaczyć");
+    EXPECT_EQ(none.selection, "Zaznaczono 0 / 4 pomiary • Kliknij wiersz, aby zaznaczyć lub odznaczyć");
     EXPECT_EQ(none.details, "");
 
     ArchiveSummary one = archiveSummary(db, {5}, 4, nullptr, nullptr, false);
-    EXPECT_EQ(one.selection, "Zaznaczono 1 / 4 pomiarów • Kliknij wiersz, aby zaznaczyć lub odznaczyć");
+    EXPECT_EQ(one.selection, "Zaznaczono 1 / 4 pomiary • Kliknij wiersz, aby zaznaczyć lub odznaczyć");
     EXPECT_EQ(one.details, "Golf | 1.9 TDI | 150.2 KM / 320.0 Nm | masa 1450 kg | 25.0 Hz | wybieg 80.0%");
 
     EXPECT_EQ(archiveSummary(db, {5, 4}, 4, nullptr, nullptr, false).selection, "Porównanie • Δ +40.2 KM / +69.5 Nm");

@@ -109,8 +109,8 @@ TEST_F(CardsTest, RefusalsChangeNothing) {
         {3, 42, typed("A"), "Brak pojazdu"},
         {3, 0, typed("A", "sto"), "Uzupełnij poprawnie parametry liczbowe"},
         {3, 0, typed("A", "", "12x"), "Uzupełnij poprawnie parametry liczbowe"},
-        {3, 0, typed("A", "3001"), "Nieprawidłowa wartość: stock_hp"},
-        {3, 0, typed("A", "", "5001"), "Nieprawidłowa wartość: stock_nm"},
+        {3, 0, typed("A", "3001"), "Nieprawidłowa wartość: Seryjne KM"},
+        {3, 0, typed("A", "", "5001"), "Nieprawidłowa wartość: Seryjne Nm"},
         {3, 0, typed(" \t "), "Podaj nazwę auta"},
     };
     for (const Case& c : cases) {

@@ -178,7 +178,8 @@ TEST_F(CatalogPageTest, ImportJobCollectedOnTheTick) {
     EXPECT_EQ(page.results.size(), 1u);  // the query searched again in the new catalog
     EXPECT_EQ(ui.text(Ctl::CatalogStatus), "Katalog offline: 5 wariantów. Wyszukaj samochód.");
     EXPECT_EQ(vt::test::readFile(stored()), kCsv);
-    EXPECT_TRUE(status.empty());
+    EXPECT_EQ(status, std::vector<std::string>{"Katalog offline: 5 wariantów. Wyszukaj samochód."})
+        << "a line left by a failed job is replaced by the catalog now in use";
 
     auto txt = page.importChosen(ui, utf8(dir.path() / "catalog.txt"), dir.str());
     ASSERT_FALSE(txt);

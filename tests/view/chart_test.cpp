@@ -285,6 +285,33 @@ TEST(ChartPicture, HidingEverySeries) {
     EXPECT_GE(ofKind(d, DrawOp::Kind::line).size(), 7u + 4u) << "grid and plot border stay";
 }
 
+TEST(ChartPicture, ARejectedRunIsSaidOnTheChartInTheWarningColour) {
+    for (bool light : {false, true}) {
+        ChartView v;
+        ChartInput in;
+        in.rect = {250, 156, 857, 646};
+        in.colors = view::palette(light);
+        in.rejected = "Pomiar odrzucony: Niepełny zakres RPM";
+        auto d = view::buildChart(in, v);
+        EXPECT_FALSE(d.findText("Oczekiwanie na pomiar"));
+        const DrawOp* title = d.findText("POMIAR ODRZUCONY");
+        const DrawOp* why = d.findText("Niepełny zakres RPM");
+        ASSERT_TRUE(title && why) << "the reason without its prefix said twice";
+        EXPECT_EQ(title->color, view::warningColour(in.colors));
+        EXPECT_EQ(why->color, view::warningColour(in.colors));
+        EXPECT_NE(title->color, in.colors.muted);
+    }
+    EXPECT_NE(view::warningColour(view::palette(true)), view::warningColour(view::palette(false)));
+
+    // While armed again (live) the old reason is gone.
+    ChartView v;
+    ChartInput in;
+    in.rect = {250, 156, 857, 646};
+    in.rejected = "Utrata sygnału GPS";
+    in.live = true;
+    EXPECT_FALSE(view::buildChart(in, v).findText("POMIAR ODRZUCONY"));
+}
+
 TEST(ChartPicture, EmptyChartAndTitles) {
     ChartView v;
     ChartInput in;

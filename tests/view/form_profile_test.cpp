@@ -113,12 +113,12 @@ TEST(FormProfile, RefusalsCarryTheirMessages) {
     } cases[] = {
         {"letters in the mass", Ctl::Mass, "14OO", false, "Uzupełnij poprawnie parametry liczbowe"},
         {"empty mass", Ctl::Mass, "", false, "Uzupełnij poprawnie parametry liczbowe"},
-        {"mass below the table", Ctl::Mass, "250", false, "Nieprawidłowa wartość: mass"},
+        {"mass below the table", Ctl::Mass, "250", false, "Nieprawidłowa wartość: Masa całkowita [kg]"},
         {"nan calibration", Ctl::GearSpeed, "nan", false, "Uzupełnij poprawnie parametry liczbowe"},
         {"inf gear", Ctl::Gear, "inf", false, "Uzupełnij poprawnie parametry liczbowe"},
         {"thousands separator", Ctl::Mass, "1,400.5", false, "Uzupełnij poprawnie parametry liczbowe"},
         {"empty drive", Ctl::Drive, "", false, "Wybierz napęd"},
-        {"smoothing above range", Ctl::Smoothing, "2,5", false, "Nieprawidłowa wartość: smooth"},
+        {"smoothing above range", Ctl::Smoothing, "2,5", false, "Nieprawidłowa wartość: Wygładzanie [s]"},
         {"smoothing letters", Ctl::Smoothing, "abc", false, "Wygładzanie: wpisz od 0,4 do 2,0 s"},
         {"advanced CdA letters", Ctl::Cda, "x", true, "Uzupełnij poprawnie parametry liczbowe"},
         {"small RPM range", Ctl::StartRpm, "4000", true, "Za mały zakres RPM"},
@@ -282,7 +282,7 @@ TEST(FormLoad, ParametersOfACard) {
               {"drive", "AWD"},  {"auto_end", false}};
     view::loadParameters(f, &card);
     EXPECT_EQ(f.texts[Ctl::Mass], "1532.5");
-    EXPECT_EQ(f.texts[Ctl::GearSpeed], "90.000");
+    EXPECT_EQ(f.texts[Ctl::GearSpeed], "90") << "the calibration with the digits it has";
     EXPECT_EQ(f.texts[Ctl::Gear], "4");
     EXPECT_EQ(f.texts[Ctl::StartRpm], "2000");
     EXPECT_EQ(f.texts[Ctl::EndRpm], "5000");
@@ -293,6 +293,13 @@ TEST(FormLoad, ParametersOfACard) {
     EXPECT_EQ(f.texts[Ctl::Pressure], "1013");
     EXPECT_FALSE(f.checks[Ctl::AutoEnd]);
     EXPECT_EQ(f.selection[Ctl::Drive], 2);
+
+    Json odd{{"gear_speed", 46}, {"gear_rpm", 1500}, {"drive", "AWD"}};
+    view::loadParameters(f, &odd);
+    EXPECT_EQ(f.texts[Ctl::GearSpeed], "92");
+    Json thirds{{"gear_speed", 61}, {"gear_rpm", 3500}};
+    view::loadParameters(f, &thirds);
+    EXPECT_EQ(f.texts[Ctl::GearSpeed], "52.286") << "three decimals at most";
 
     Json plain{{"mass", 1200}, {"drive", "RWD"}};
     view::loadParameters(f, &plain);
@@ -321,7 +328,7 @@ TEST(FormLoad, NewVehicleChoiceDropsPendingState) {
     EXPECT_TRUE(st.nextRunName.empty());
     EXPECT_EQ(f.texts[Ctl::VehicleLabel], "Pojazd z bazy");
     EXPECT_EQ(f.texts[Ctl::Mass], "999");
-    EXPECT_EQ(f.texts[Ctl::GearSpeed], "45.000");
+    EXPECT_EQ(f.texts[Ctl::GearSpeed], "45");
 
     f.lists[Ctl::Vehicle] = {{"—", 0}, {"gone", 77}};
     f.texts[Ctl::Mass] = "1111";

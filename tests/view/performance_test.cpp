@@ -79,6 +79,23 @@ TEST(PerformanceTexts, ValuesNoteGnssQuality) {
     EXPECT_EQ(perfNoteText(s), "DEMO | Zakończono analizę próbek");
     EXPECT_EQ(perfGnssLine("online", 99.96, 25), "GNSS: online | 100.0 km/h | 25.0 Hz");
     EXPECT_EQ(qualityBoxText("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
+
+    // A rolling start says why the standing-start tiles stay empty.
+    performanceSession rolling;
+    rolling.start(false);
+    Sample first;
+    first.setT(1);
+    first.setV(42 / 3.6);
+    first.setValid(true);
+    first.setSource("UBX");
+    first.sv = 12;
+    first.set(Sample::kSv);
+    rolling.sample(first);
+    EXPECT_EQ(perfNoteText(rolling),
+              "Brak startu z miejsca (start przy 42 km/h) • Rejestracja — wyniki pojawią się po przekroczeniu progów");
+
+    EXPECT_EQ(perfQualityCaption(12), "Jakość pomiaru hamowni #12");
+    EXPECT_EQ(perfQualityCaption(0), "Jakość ostatniego pomiaru");
 }
 
 TEST(PerformanceCsv, OneLinePerMeasuredResult) {
@@ -108,6 +125,7 @@ TEST(PerformanceFiles, CsvAndRecoveryCopies) {
     // No recovery file: its error, and nothing created (not even the folder).
     auto missing = exportRecovery(dir.str(), ctx);
     ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, kNoRecoveryData) << "no path, no system text";
     EXPECT_FALSE(fs::exists(reports));
 
     // A truncated recovery file is refused, nothing is copied.

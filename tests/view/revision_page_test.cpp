@@ -140,6 +140,12 @@ TEST_F(RevisionPageTest, SaveStoresACopyAndKeepsTheOriginal) {
     EXPECT_EQ(original().record(), before);  // the source run is untouched
     EXPECT_EQ(num(*find(st.db.vehicles, 1), "mass"), 6000);
     EXPECT_TRUE(isTrue(*find(st.db.vehicles, 1), "mass_weighed"));
+    // The page now shows the copy, not the run it came from.
+    EXPECT_EQ(page.target, saved->id);
+    EXPECT_NE(ui.texts[Ctl::RevisionSummary].find("#" + std::to_string(saved->id) + " "), std::string::npos) << ui.texts[Ctl::RevisionSummary];
+    EXPECT_NE(ui.texts[Ctl::RevisionSummary].find("dotychczas 6000 kg"), std::string::npos) << ui.texts[Ctl::RevisionSummary];
+    EXPECT_EQ(ui.texts[Ctl::RevisionMass], "6000.0");
+    EXPECT_FALSE(ui.checks[Ctl::RevisionCard]) << "the card box starts cleared again";
 
     // The file holds the copy too.
     DbStore again;

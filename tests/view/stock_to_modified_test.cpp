@@ -65,6 +65,7 @@ TEST(StockToModified, TheFormGetsTheStockRunsCardAndParameters) {
     form.lists[Ctl::RunKind] = {{"MOD", 0}, {"BASE", 0}};
     form.selection[Ctl::RunKind] = 1;
     form.checks[Ctl::Coast] = true;
+    form.texts[Ctl::VehicleLabel] = "Masa katalogowa";
     FormState state;
     state.pendingCatalog = Json{{"name", "Z katalogu"}};
     state.nextRunName = "Po zmianie";
@@ -73,6 +74,7 @@ TEST(StockToModified, TheFormGetsTheStockRunsCardAndParameters) {
     EXPECT_TRUE(form.checks[Ctl::Advanced]);
     EXPECT_FALSE(form.checks[Ctl::Coast]);
     EXPECT_EQ(form.texts[Ctl::Mass], "1612");
+    EXPECT_EQ(form.texts[Ctl::VehicleLabel], "Pojazd z bazy");
     EXPECT_EQ(form.selection[Ctl::RunKind], 0);
     EXPECT_EQ(form.texts[Ctl::RunKind], "MOD");
     EXPECT_FALSE(state.pendingCatalog);

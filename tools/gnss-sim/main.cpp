@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -32,6 +33,9 @@ struct Shared {
     gnss_sim::ReceiverState state;
     std::atomic<bool> rateChanged{false};
     std::atomic<bool> demand{false};
+    // With --on-demand a line may carry a number: the engine's torque for
+    // that drive as a share of the stock car's (1.12: a tuned car, +12 %).
+    std::atomic<double> torqueScale{1.0};
     std::atomic<bool> stop{false};
     std::atomic<bool> stalled{false};
 };
@@ -73,7 +77,7 @@ double pace(double due, double now, double step) {
 }
 
 vt::sim::VehicleSim makeDrive(const gnss_sim::Options& o, int hz, std::int64_t startMs, std::uint64_t seed,
-                              double lat, double lon) {
+                              double lat, double lon, double torqueScale = 1.0) {
     vt::sim::Drive d;
     d.rateHz = hz;
     d.startMs = startMs;
@@ -87,7 +91,9 @@ vt::sim::VehicleSim makeDrive(const gnss_sim::Options& o, int hz, std::int64_t s
     g.lat = lat;
     g.lon = lon;
     g.heading = 88.5;
-    return vt::sim::VehicleSim(vt::sim::Car{}, d, g);
+    vt::sim::Car car;
+    car.torqueScale = torqueScale;
+    return vt::sim::VehicleSim(car, d, g);
 }
 
 }  // namespace
@@ -128,7 +134,12 @@ int main(int argc, char** argv) {
     if (o.onDemand) {
         std::thread([&] {
             std::string line;
-            while (std::getline(std::cin, line)) sh.demand = true;
+            while (std::getline(std::cin, line)) {
+                char* end = nullptr;
+                double x = std::strtod(line.c_str(), &end);
+                sh.torqueScale = end != line.c_str() && x >= 0.5 && x <= 2.0 ? x : 1.0;
+                sh.demand = true;
+            }
         }).detach();
     }
 
@@ -149,7 +160,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
 
     auto startDrive = [&] {
-        drive.emplace(makeDrive(o, hz, streamMs, o.seed + driveNo, lat, lon));
+        drive.emplace(makeDrive(o, hz, streamMs, o.seed + driveNo, lat, lon, sh.torqueScale));
         next = 0;
         ++driveNo;
         say(o, "przejazd " + std::to_string(driveNo) + " (" + std::to_string(hz) + " Hz)");
@@ -178,7 +189,7 @@ int main(int argc, char** argv) {
                 // The same drive sampled at the new rate, from where it was.
                 double lastT = last.t;
                 drive.emplace(makeDrive(o, hz, drive->drive().startMs, o.seed + driveNo - 1, drive->gnss().lat,
-                                        drive->gnss().lon));
+                                        drive->gnss().lon, sh.torqueScale));
                 next = 0;
                 while (next < drive->samples().size() && drive->samples()[next].t <= lastT + 1e-9) ++next;
             }

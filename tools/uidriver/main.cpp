@@ -40,6 +40,25 @@ std::string U(const std::wstring& s) { return vt::narrow(s); }
 
 HWND mainWindow() { return FindWindowW(kMainClass, nullptr); }
 
+// Every message box text and every status line the driver meets goes, one
+// line each, to the file named by UIDRIVER_WORDS when it is set: the
+// end-to-end run checks them all against the rules of the window's words
+// (tools/wordcheck), so a new message cannot bring a record key, an English
+// word or a wrong plural back unnoticed.
+void noteWords(const char* kind, const std::string& text) {
+    static const std::wstring path = [] {
+        wchar_t buf[1024] = {};
+        DWORD n = GetEnvironmentVariableW(L"UIDRIVER_WORDS", buf, 1024);
+        return n > 0 && n < 1024 ? std::wstring(buf, n) : std::wstring();
+    }();
+    if (path.empty() || text.empty()) return;
+    std::string flat = text;
+    for (char& c : flat)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    std::ofstream out(path.c_str(), std::ios::app | std::ios::binary);
+    out << kind << '\t' << flat << '\n';
+}
+
 HWND waitMain(double seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     do {
@@ -201,6 +220,13 @@ void screenshot(const std::string& path) {
     std::printf("%s %dx%d\n", path.c_str(), w, h);
 }
 
+// The status line (control 9) as it stands after a command.
+void noteStatus() {
+    HWND m = mainWindow();
+    if (!m) return;
+    if (HWND status = GetDlgItem(m, 9)) noteWords("status", windowText(status));
+}
+
 void need(const Args& a, std::size_t n, const char* usage) {
     if (a.size() < n + 1) failWith(std::string("usage: ") + usage);
 }
@@ -351,6 +377,7 @@ void run(const Args& a) {
         HWND box = nullptr;
         if (!waitFor(seconds(a, 2, 10), [&] { return (box = findDialog()) != nullptr; })) failWith("no message box");
         std::string text = dialogText(box);
+        noteWords("box", text);
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
         if (a.size() > 3 && text.find(a[3]) == std::string::npos) failWith("message box says \"" + text + "\"");
@@ -436,6 +463,24 @@ void run(const Args& a) {
         }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
+    } else if (c == "time-close") {
+        // time-close: WM_CLOSE to the window already shown, to its process
+        // gone, as a user's close of a program that has been working.
+        HWND m = waitMain(5);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(m, &pid);
+        HANDLE proc = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (!proc) failWith("cannot open the program's process");
+        LARGE_INTEGER f, t0, t1;
+        QueryPerformanceFrequency(&f);
+        QueryPerformanceCounter(&t0);
+        PostMessageW(m, WM_CLOSE, 0, 0);
+        DWORD w = WaitForSingleObject(proc, 60000);
+        QueryPerformanceCounter(&t1);
+        CloseHandle(proc);
+        if (w != WAIT_OBJECT_0) failWith("the program did not end within 60 s");
+        std::printf("close %.1f ms\n",
+                    1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(f.QuadPart));
     } else if (c == "time-paint") {
         // time-paint N: N full repaints of the window (invalidate + paint
         // now, which waits for the window's WM_PAINT); the mean and the worst.
@@ -533,6 +578,7 @@ int script(const std::string& path) {
         if (a.empty()) continue;
         try {
             run(a);
+            noteStatus();
             std::fflush(stdout);
         } catch (const Failure& f) {
             std::fprintf(stderr, "uidriver: line %d (%s): %s\n", n, line.c_str(), f.text.c_str());
@@ -557,6 +603,7 @@ int main(int argc, char** argv) {
     if (a[0] == "script") return script(a.size() > 1 ? a[1] : "-");
     try {
         run(a);
+        noteStatus();
     } catch (const Failure& f) {
         std::fprintf(stderr, "uidriver: %s\n", f.text.c_str());
         return 1;

@@ -120,7 +120,8 @@ TEST(UserWords, TheWindowsTablesSayNothingInternal) {
         }
     }
     std::set<std::string> numbers;
-    for (const auto& [key, title] : PageTitles().entries()) {
+    const PageTitles titles;
+    for (const auto& [key, title] : titles.entries()) {
         texts.push_back(title);
         if (title.size() > 3 && title[2] == ' ' && title[0] >= '0' && title[0] <= '9') {
             EXPECT_TRUE(numbers.insert(title.substr(0, 2)).second) << "page number said twice: " << title;

@@ -10,6 +10,7 @@
 # usage: scripts/bench-window.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
 #        BENCH_DISPLAY=:92 picks the Xvfb display
 #        BENCH_DB_RUNS=20000 the runs of the big database (1,000 when unset)
+#        BENCH_KEEP_LOG=FILE keeps the big database's crash log (its start-up stages)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 WIN=$(cd "${1:-build/windows}" && pwd)
@@ -22,6 +23,7 @@ WORK=$(mktemp -d "$WIN/bench-window.XXXXXX")
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  if [ -n "${BENCH_KEEP_LOG:-}" ]; then cp "$WORK/big/local/velTRACK_Rava_EXE/crash-1.0.0.log" "$BENCH_KEEP_LOG" 2>/dev/null; fi
   wineserver -k >/dev/null 2>&1
   rm -rf "$WORK"
 }
@@ -85,7 +87,8 @@ wait "${pids[-1]}" 2>/dev/null
 # streaming (gnss-sim on COM5 at 25 Hz, remembered with automatic
 # connection), a few seconds of samples in, then WM_CLOSE to the process
 # gone. Nothing is being written, so nothing has to be waited for.
-echo "== closing with the receiver connected, database: big / empty"
+echo "== closing with the receiver connected, database: big (and the catalog page opened) / empty"
+"$NAT/bin/bench_catalog" gen "$WORK/big/local/velTRACK_Rava_EXE/vehicle-catalog.csv"
 for db in big empty; do
   data=$WORK/$db/local/velTRACK_Rava_EXE
   echo '{"auto_gps":true,"gps_baud":115200,"gps_port":"COM5"}' >"$data/workspace.json"
@@ -103,6 +106,11 @@ for db in big empty; do
     drv wait-window 120 >/dev/null
     for _ in $(seq 100); do drv text 8 | grep -q '25.0 Hz' && break; sleep 0.1; done
     sleep 2
+    if [ "$db" = big ]; then
+      # A day's work: the catalog page opened too (150,000 variants in memory).
+      drv click 180 >/dev/null
+      drv wait-text 186 "Katalog offline" 60 >/dev/null
+    fi
     echo "$db: $(drv text 8 | tr -d '\n') → $(drv time-close)"
     wait "$prog" 2>/dev/null
     kill "$sim" "$socat_pid" 2>/dev/null

@@ -159,6 +159,8 @@ shots=$OUT/screenshots
 rm -rf "$shots"
 mkdir -p "$shots"
 shot() {
+  # The pointer off the chart: its read-out would cover the peak labels.
+  ui mouse-move 5 5 >/dev/null 2>&1 || true
   ui screenshot "Z:$(echo "$OUT/$1.bmp" | sed 's|/|\\|g')" >/dev/null && convert "$OUT/$1.bmp" "$shots/$1.png" && rm -f "$OUT/$1.bmp"
 }
 step() { echo "[$(( $(date +%s) - t0 )) s] $*"; }

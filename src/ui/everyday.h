@@ -44,6 +44,9 @@ ReportInputs reportInputs();
 // measurement page's 150 through exportReport).
 Status startReportExport(const Json& record);
 
+// A catalog download or import is still on its way to its file.
+bool catalogJobRunning();
+
 // The file-open dialog of every picker, with the modal flag set for its
 // duration; no path when cancelled, failText + the dialog's error code in
 // hex when it fails. One filter: what the user reads and the patterns.

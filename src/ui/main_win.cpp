@@ -13,6 +13,7 @@
 #include "platform/args.h"
 #include "reports/export_folder.h"
 #include "ui/command.h"
+#include "ui/everyday.h"
 #include "ui/frame.h"
 #include "ui/help.h"
 #include "ui/page_hooks_internal.h"
@@ -246,6 +247,14 @@ public:
         }
         stopGraphics();
         startupStage("exit");
+        // Nothing is on its way to a file any more (the readers are gone,
+        // the capture's copy is on disk, no report or catalog is being
+        // written): the process ends here. Returning would free what a
+        // day's work left in memory (the database, a loaded catalog) block
+        // by block, which under Wine took longer than everything above; the
+        // system takes it back at once. A report or a catalog still being
+        // written is waited for by the normal way out, as before.
+        if (!reportExport().running() && !catalogJobRunning()) ExitProcess(static_cast<UINT>(code));
         return code;
     }
 

@@ -26,6 +26,7 @@
 #include "view/archive_lists.h"
 #include "view/archive_runs.h"
 #include "view/archive_selection.h"
+#include "view/command_guards.h"
 #include "view/form_profile.h"
 #include "view/stock_to_modified.h"
 
@@ -439,6 +440,12 @@ Status moreArchive() {
     if (chosen == 0) return {};
     Ctl picked = ctlOf(chosen);
     if (within(picked, Ctl::DeleteVisible, Ctl::CopiesFolder)) return handleArchiveAction(picked);
+    // The import opens its own file dialog: it runs as the button's click,
+    // once this menu is gone.
+    if (view::isDialogAction(picked)) {
+        PostMessageW(win().hwnd, WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
+        return {};
+    }
     return command(picked, 0);
 }
 

@@ -113,4 +113,6 @@ PageModule catalogModule([] {
 
 }  // namespace
 
+bool catalogJobRunning() { return page().job.running(); }
+
 }  // namespace vt::ui

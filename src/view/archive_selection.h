@@ -17,7 +17,8 @@
 namespace vt::view {
 
 // The archive buttons the "Więcej opcji…" menu offers, in its order.
-inline constexpr std::array<Ctl, 11> kArchiveMenu = {Ctl::SetReference, Ctl::ExportCsv, Ctl::OpenReports, Ctl::ReportSvg, Ctl::Recompute, Ctl::SeriesRepeatability, Ctl::ArchiveQuality, Ctl::MakeCopy, Ctl::RestoreCopy, Ctl::CopiesFolder, Ctl::DeleteVisible};
+// Ctl::ImportMenuButton is "Importuj dziennik…" (view/log_import_page.h).
+inline constexpr std::array<Ctl, 12> kArchiveMenu = {Ctl::SetReference, Ctl::ExportCsv, Ctl::OpenReports, Ctl::ReportSvg, Ctl::Recompute, Ctl::SeriesRepeatability, Ctl::ArchiveQuality, Ctl::MakeCopy, Ctl::RestoreCopy, Ctl::CopiesFolder, Ctl::DeleteVisible, Ctl::ImportMenuButton};
 
 // The selected runs in database order; with nothing selected the current
 // run alone, when there is one.

@@ -21,7 +21,7 @@ bool routesClick(Ctl id) {
             break;
     }
     return in(id, 82, 85) || in(id, 150, 165) || in(id, 177, 180) || in(id, 220, 257) || in(id, 260, 294) ||
-           in(id, 312, 321);
+           in(id, 312, 321) || in(id, 427, 429);
 }
 
 bool routesSelect(Ctl id) {
@@ -34,7 +34,10 @@ bool routesSelect(Ctl id) {
     }
 }
 
-bool isDialogAction(Ctl id) { return id == Ctl::CatalogImport || in(id, 172, 176) || id == Ctl::VehiclePhoto || id == Ctl::InstallUpdate; }
+bool isDialogAction(Ctl id) {
+    return id == Ctl::CatalogImport || in(id, 172, 176) || id == Ctl::VehiclePhoto || id == Ctl::InstallUpdate ||
+           id == Ctl::ImportMenuButton;
+}
 
 GuardResult clickGuard(Ctl id, const GuardInputs& s) {
     auto refuse = [](const char* text) { return GuardResult{GuardOutcome::Refuse, text}; };

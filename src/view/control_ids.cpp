@@ -7,8 +7,8 @@ namespace vt::view {
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kKeys = {"run",   "save",        "db",      "gps",   "catalog", "massrevision",
-                                                    "performance", "quality", "extra", "names", "studio",  "cars"};
+constexpr std::array<std::string_view, 13> kKeys = {"run",     "save",  "db",    "gps",    "catalog", "massrevision", "performance",
+                                                    "quality", "extra", "names", "studio", "cars",    "import"};
 
 }  // namespace
 

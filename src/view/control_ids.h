@@ -250,6 +250,17 @@ enum class Ctl : int {
     CarsRuns = 411,
     CarsArchive = 412,
     AllVehicles = 413,
+    // --- log import ---
+    ImportMenuButton = 420,  // hidden; "Importuj dziennik…" in the archive's menu
+    ImportTitle = 421,
+    ImportFile = 422,
+    ImportCardLabel = 423,
+    ImportCard = 424,
+    ImportList = 425,
+    ImportSummary = 426,
+    ImportStore = 427,
+    ImportBack = 428,
+    ImportNone = 429,  // "Odznacz wszystkie"
 };
 
 constexpr int number(Ctl c) { return static_cast<int>(c); }
@@ -261,7 +272,7 @@ constexpr bool within(Ctl c, Ctl first, Ctl last) { return number(c) >= number(f
 constexpr Ctl ctlOf(int n) { return static_cast<Ctl>(n); }
 
 // The pages, in the order of the Parts' page keys.
-enum class Page : std::uint8_t { Run, Save, Db, Gps, Catalog, MassRevision, Performance, Quality, Extra, Names, Studio, Cars };
+enum class Page : std::uint8_t { Run, Save, Db, Gps, Catalog, MassRevision, Performance, Quality, Extra, Names, Studio, Cars, Import };
 
 // The page's key ("run", "massrevision", ...), as page titles and logs know it.
 std::string_view pageKey(Page p);

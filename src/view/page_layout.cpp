@@ -4,6 +4,7 @@
 
 #include "view/catalog_page_layout.h"
 #include "view/layout_pro.h"
+#include "view/log_import_page.h"
 #include "view/performance_layout.h"
 #include "view/revision_page_layout.h"
 #include "view/studio_layout.h"
@@ -77,6 +78,7 @@ PageLayout pageLayout(Page page, int W, int H, const LayoutInputs& in) {
         case Page::Names: return layoutNames(W, H);
         case Page::Studio: return layoutStudio(W, H);
         case Page::Cars: return layoutCars(W, H);
+        case Page::Import: return layoutImport(W, H);
     }
     return {};
 }

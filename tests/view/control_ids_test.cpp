@@ -31,7 +31,7 @@ TEST(ControlIds, NamesKeepTheNumbersTheDriverUses) {
 
 TEST(ControlIds, PageKeysRoundTripAndUnknownKeysAreNone) {
     const char* keys[] = {"run", "save", "db", "gps", "catalog", "massrevision",
-                          "performance", "quality", "extra", "names", "studio", "cars"};
+                          "performance", "quality", "extra", "names", "studio", "cars", "import"};
     std::set<std::string_view> seen;
     for (const char* k : keys) {
         auto p = pageFromKey(k);
@@ -39,7 +39,7 @@ TEST(ControlIds, PageKeysRoundTripAndUnknownKeysAreNone) {
         EXPECT_EQ(pageKey(*p), k);
         seen.insert(pageKey(*p));
     }
-    EXPECT_EQ(seen.size(), 12u);
+    EXPECT_EQ(seen.size(), 13u);
     EXPECT_FALSE(pageFromKey("all"));
     EXPECT_FALSE(pageFromKey("hidden"));
     EXPECT_FALSE(pageFromKey("Run"));

@@ -14,7 +14,7 @@ namespace vt::view {
 namespace {
 
 constexpr Page kPages[] = {Page::Run,   Page::Save,        Page::Db,    Page::Gps,   Page::Catalog, Page::MassRevision,
-                           Page::Performance, Page::Quality, Page::Extra, Page::Names, Page::Studio,  Page::Cars};
+                           Page::Performance, Page::Quality, Page::Extra, Page::Names, Page::Studio,  Page::Cars, Page::Import};
 
 TEST(PageLayout, EveryPageHasItsOwnTable) {
     const int W = 1280, H = 800;

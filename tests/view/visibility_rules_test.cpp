@@ -135,11 +135,11 @@ TEST(CommandGuards, BusyPerformanceAndPortChecks) {
 }
 
 TEST(CommandRoutes, ClickSelectAndDialogIds) {
-    for (Ctl id : {Ctl::TabRun, Ctl::TabPerformance, Ctl::Arm, Ctl::ToSave, Ctl::ConnectGps, Ctl::ConnectConfigure, Ctl::Advanced, Ctl::Live, Ctl::Modified, Ctl::LiveOption, Ctl::Catalog, Ctl::Preferences, ctlOf(257), Ctl::PerfHeading, Ctl::RecoverGps, Ctl::RunName, Ctl::RenameLast}) EXPECT_TRUE(routesClick(id)) << number(id);
-    for (Ctl id : {ctlOf(7), Ctl::Coast, Ctl::ComparisonLabel, Ctl::Repeatability, Ctl::PortLabel, Ctl::GpsState, ctlOf(166), Ctl::CatalogHint, ctlOf(258), ctlOf(295), Ctl::NameStatus}) EXPECT_FALSE(routesClick(id)) << number(id);
+    for (Ctl id : {Ctl::TabRun, Ctl::TabPerformance, Ctl::Arm, Ctl::ToSave, Ctl::ConnectGps, Ctl::ConnectConfigure, Ctl::Advanced, Ctl::Live, Ctl::Modified, Ctl::LiveOption, Ctl::Catalog, Ctl::Preferences, ctlOf(257), Ctl::PerfHeading, Ctl::RecoverGps, Ctl::RunName, Ctl::RenameLast, Ctl::ImportStore, Ctl::ImportBack, Ctl::ImportNone}) EXPECT_TRUE(routesClick(id)) << number(id);
+    for (Ctl id : {ctlOf(7), Ctl::Coast, Ctl::ComparisonLabel, Ctl::Repeatability, Ctl::PortLabel, Ctl::GpsState, ctlOf(166), Ctl::CatalogHint, ctlOf(258), ctlOf(295), Ctl::NameStatus, Ctl::ImportMenuButton, Ctl::ImportSummary, ctlOf(430)}) EXPECT_FALSE(routesClick(id)) << number(id);
     for (Ctl id : {Ctl::Vehicle, Ctl::Comparison, Ctl::Assign, Ctl::ArchiveList, Ctl::CatalogList, ctlOf(249), ctlOf(252), ctlOf(254)}) EXPECT_TRUE(routesSelect(id)) << number(id);
     EXPECT_FALSE(routesSelect(Ctl::Drive));
-    for (Ctl id : {Ctl::InstallUpdate, Ctl::VehiclePhoto, Ctl::DeleteSelected, Ctl::CopiesFolder, Ctl::CatalogImport}) EXPECT_TRUE(isDialogAction(id)) << number(id);
+    for (Ctl id : {Ctl::InstallUpdate, Ctl::VehiclePhoto, Ctl::DeleteSelected, Ctl::CopiesFolder, Ctl::CatalogImport, Ctl::ImportMenuButton}) EXPECT_TRUE(isDialogAction(id)) << number(id);
     EXPECT_FALSE(isDialogAction(Ctl::LiveOption));
 }
 

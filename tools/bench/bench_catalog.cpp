@@ -21,9 +21,19 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     const std::size_t rows = 150000;
     std::string csv = vt::bench::catalogCsv(rows);
+    // bench_catalog gen FILE: the same 150,000 rows as a file, for the
+    // window's benchmarks (the catalog page loads it).
+    if (argc == 3 && std::string(argv[1]) == "gen") {
+        std::FILE* f = std::fopen(argv[2], "wb");
+        if (!f || std::fwrite(csv.data(), 1, csv.size(), f) != csv.size() || std::fclose(f) != 0) {
+            std::printf("cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     std::printf("catalog: %zu rows, %.1f MiB of CSV\n", rows, csv.size() / 1048576.0);
 
     std::vector<double> reads;

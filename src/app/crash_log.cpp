@@ -1,11 +1,13 @@
 #include "app/crash_log.h"
 
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
 #include "platform/crash_output.h"
 #include "platform/message_box.h"
 #include "platform/out_file.h"
+#include "platform/system_error.h"
 
 namespace vt {
 
@@ -28,6 +30,12 @@ void startCrashLog(AppState& st) {
     CivilTime now = localTime(st.now());
     appendLine(st, "\r\n--- velTRACK 1.0.0 " + rfc3339(now) + " ---\r\n");
     registerCrashOutput(st.file(kCrashLogName), now.offsetSeconds);
+    // The system's own words behind a Polish message: here, not in the
+    // message. A copy of what the log needs, so the sink outlives st.
+    auto log = std::make_shared<AppState>();
+    log->dataDir = st.dataDir;
+    log->clock = st.clock;
+    setSystemTextSink([log](std::string_view line) { startupStage(*log, line); });
 }
 
 void startupStage(AppState& st, std::string_view text) {

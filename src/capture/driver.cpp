@@ -6,6 +6,7 @@
 #include "app/crash_log.h"
 #include "capture/global_lock.h"
 #include "capture/recovery.h"
+#include "model/polish_count.h"
 #include "platform/files.h"
 #include "platform/keep_awake.h"
 #include "store/kinds.h"
@@ -40,7 +41,37 @@ void CaptureDriver::resetRecovery() {
     savedRawCount = 0;
     recoveryWritten = false;
     postedRawCount_ = 0;
+    unsaved_.clear();
+    rescued_.clear();
     ++recoveryCapture_;
+}
+
+namespace {
+
+// The cause at the end of a write error ("Nie można zapisać X: Brak miejsca
+// na dysku"), in lower case to follow a colon.
+std::string causeOf(const std::string& message) {
+    std::size_t at = message.rfind(": ");
+    std::string cause = at == std::string::npos ? message : message.substr(at + 2);
+    if (!cause.empty() && cause[0] >= 'A' && cause[0] <= 'Z') cause[0] = static_cast<char>(cause[0] - 'A' + 'a');
+    return cause;
+}
+
+}  // namespace
+
+void CaptureDriver::recoveryFailed(const Error& e) {
+    // Only a capture that ended without its run has nowhere else to be.
+    if (g_.busy() || g_.capture == CaptureState::done || g_.raw.empty() || !unsaved_.empty()) return;
+    unsaved_ = "Nie zapisano pomiaru ani kopii odzyskiwania: " + causeOf(e.message);
+    startupStage(app_, "recovery: " + unsaved_);
+    say(unsaved_);
+    if (hooks.alert) hooks.alert(unsaved_);
+}
+
+std::string CaptureDriver::closeQuestion() const {
+    if (unsaved_.empty()) return {};
+    return unsaved_ + ".\n\nPróbki pomiaru (" + std::to_string(g_.raw.size()) +
+           ") są tylko w pamięci. Zwolnij miejsce na dysku, a kopia zapisze się sama. Zamknąć program i utracić je?";
 }
 
 void CaptureDriver::takeRecoveryOutcomes() {
@@ -51,6 +82,15 @@ void CaptureDriver::takeRecoveryOutcomes() {
         } else if (o.capture == recoveryCapture_) {
             savedRawCount = o.count;
             recoveryWritten = true;
+            if (!unsaved_.empty() && savedRawCount == g_.raw.size()) {
+                // Space was freed: the samples are on the disk again, where
+                // "Odzyskaj niepełne dane GPS" finds them.
+                unsaved_.clear();
+                rescued_ = "Nie zapisano pomiaru; zapisano kopię odzyskiwania: " +
+                           polishCount(savedRawCount, "próbka", "próbki", "próbek") + " w " + kRecoveryFile;
+                startupStage(app_, "recovery: " + rescued_);
+                say(rescued_);
+            }
         }
     }
 }
@@ -63,7 +103,7 @@ void CaptureDriver::postRecovery(MonoTime now) {
     recoveryWriter_.post(recoveryCopy());
 }
 
-void CaptureDriver::writeRecoveryNow(MonoTime now) {
+Status CaptureDriver::writeRecoveryNow(MonoTime now) {
     lastRecoverySave = now;
     RecoveryCopy copy = recoveryCopy();
     Status st = recoveryWriter_.writeNow(copy);
@@ -74,6 +114,7 @@ void CaptureDriver::writeRecoveryNow(MonoTime now) {
         savedRawCount = copy.raw.size();
         recoveryWritten = true;
     }
+    return st;
 }
 
 void CaptureDriver::finishRecoveryWrites() {
@@ -104,9 +145,11 @@ void CaptureDriver::captureEnded(bool stored) {
         return;
     }
     if (recoveryWritten && savedRawCount == g_.raw.size()) return;
-    writeRecoveryNow(clock_());
+    Status st = writeRecoveryNow(clock_());
     if (recoveryWritten && savedRawCount == g_.raw.size())
         startupStage(app_, "recovery: " + std::to_string(savedRawCount) + " próbek w " + kRecoveryFile);
+    else if (!st)
+        recoveryFailed(st.error());
 }
 
 bool CaptureDriver::recoveryKept() const {
@@ -276,6 +319,22 @@ void CaptureDriver::tick() {
     ticking_ = false;
 }
 
+void CaptureDriver::linkTick(MonoTime now, CaptureState capture) {
+    if (!g_.notice.empty()) {
+        startupStage(app_, "gnss: " + g_.notice);
+        say(g_.notice);
+        g_.notice.clear();
+        return;
+    }
+    // Only where the status line keeps what was written last: an armed or
+    // running capture writes its own line on every tick.
+    if (countdown.running() || (capture != CaptureState::idle && capture != CaptureState::done)) return;
+    std::string note = g_.linkNote(now);
+    if (note == linkNote_) return;
+    linkNote_ = note;
+    if (!note.empty()) say(note);
+}
+
 void CaptureDriver::tickLocked(MonoTime now) {
     reloadChangedDatabase();
     if (hooks.weatherTick) hooks.weatherTick(now, countdown.running());
@@ -299,6 +358,7 @@ void CaptureDriver::tickLocked(MonoTime now) {
     if (hooks.displayBefore) hooks.displayBefore(st);
 
     takeOver(st);
+    linkTick(now, capture);
 
     if (!countdown.running()) {
         if (captureInProgress(capture)) {
@@ -314,7 +374,10 @@ void CaptureDriver::tickLocked(MonoTime now) {
         }
     }
 
-    if (capture == CaptureState::failed && !countdown.running()) say(prefixedOnce("Pomiar odrzucony: ", str(st, "error")));
+    if (capture == CaptureState::failed && !countdown.running())
+        say(!unsaved_.empty()   ? unsaved_
+            : !rescued_.empty() ? rescued_
+                                : prefixedOnce("Pomiar odrzucony: ", str(st, "error")));
 
     if (hooks.displayAfter) hooks.displayAfter(st);
     lastResult = snap.result;

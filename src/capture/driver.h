@@ -41,6 +41,9 @@ struct DriverHooks {
     std::function<void(bool busy)> keepAwake;
     // The status line; the last text is also kept in CaptureDriver::statusLine.
     std::function<void(const std::string&)> status;
+    // A failure the user must not miss (shown in a message box as well):
+    // told once, under the global lock, so it may only queue the box.
+    std::function<void(const std::string&)> alert;
 };
 
 class CaptureDriver {
@@ -113,6 +116,13 @@ public:
     // True while the samples of a capture that ended without a run are all
     // in the recovery file, where "Odzyskaj niepełne dane GPS" finds them.
     bool recoveryKept() const;
+    // Set while the samples of a capture that ended without a run are in
+    // memory alone, its recovery copy having failed too: "Nie zapisano
+    // pomiaru ani kopii odzyskiwania: " and why. The copy is tried again on
+    // every tick, so freeing space saves them; closing the window asks first.
+    const std::string& unsavedText() const { return unsaved_; }
+    // What closing the window asks while unsavedText() is set; empty otherwise.
+    std::string closeQuestion() const;
 
     // The periodic recovery copies are written on a background thread and
     // their outcome is taken into the bookkeeping (savedRawCount,
@@ -129,11 +139,18 @@ private:
     void say(const std::string& text);
     RecoveryCopy recoveryCopy() const;
     void postRecovery(MonoTime now);
-    void writeRecoveryNow(MonoTime now);
+    Status writeRecoveryNow(MonoTime now);
+    void recoveryFailed(const Error& e);
     void takeRecoveryOutcomes();
     void resetRecovery();
     void takeOver(const Json& st);
     void reloadChangedDatabase();
+    // The link's own news for the status line: a new time base of the
+    // receiver's clock, or why no sample arrives (said once per change).
+    void linkTick(MonoTime now, CaptureState capture);
+    std::string linkNote_;
+    std::string unsaved_;
+    std::string rescued_;  // the copy landed after all: what the status line says then
 
     gps& g_;
     AppState& app_;

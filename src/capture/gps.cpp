@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/polish_count.h"
 #include "model/profile.h"
 #include "rava/median.h"
 
@@ -71,6 +72,11 @@ void gps::closeLink() {
     recent.clear();
     lastArrival.reset();
     ready = false;
+    behind_.clear();
+    gate.restart();
+    bytesIn = framesRejected = bytesAtSample = rejectedAtSample = 0;
+    lastBytes.reset();
+    connectedAt.reset();
 }
 
 void gps::close() {
@@ -130,6 +136,7 @@ Status gps::arm(const CheckedProfile& checked, const std::string& runLabel) {
     ready = false;
     message.clear();
     endTime = -1;
+    gate.resetCount();
     return {};
 }
 
@@ -141,12 +148,24 @@ void gps::sample(const Sample& s) {
         recent.clear();
         if (busy()) fail("Zmiana protokołu GPS");
         latest.reset();
+        behind_.clear();
     }
     // A time that is not a number would be a latest sample no later sample
-    // can follow: the link would look alive and take nothing.
-    if (!std::isfinite(t)) return;
-    if (latest && !(t > latest->t)) return;
+    // can follow: the link would look alive and take nothing. The gate drops
+    // it, and every other value no road car gives.
+    if (latest && physical(s) && t < latest->t) {
+        behind(s);  // held back, or taken with the new time base
+        return;
+    }
+    if (!behind_.empty()) {
+        // The old clock goes on: what was behind it was stray epochs.
+        gate.count(behind_.size());
+        behind_.clear();
+    }
+    if (!gate.accept(s)) return;
     latest = s;
+    bytesAtSample = bytesIn;
+    rejectedAtSample = framesRejected;
     lastArrival = clock();
     if (performance.running) performance.sample(s);
     recent.push_back(s);
@@ -221,6 +240,40 @@ void gps::sample(const Sample& s) {
         raw.push_back(std::move(c));
         if (reached(t - endTime, kCoastDuration)) finish();
     }
+}
+
+bool gps::behind(const Sample& s) {
+    // Consistent means rising with the steps of a stream: a gap or a step
+    // back starts the count again from this sample.
+    if (!behind_.empty() && !(s.t > behind_.back().t && s.t - behind_.back().t <= kNewTimeBase)) {
+        gate.count(behind_.size());
+        behind_.clear();
+    }
+    behind_.push_back(s);
+    if (behind_.back().t - behind_.front().t + kTimeSlack < kNewTimeBase) return false;
+    newTimeBase();
+    return true;
+}
+
+void gps::newTimeBase() {
+    // The stream the capture knew has ended as a silent receiver ends it: a
+    // pull fails (its samples stay for the recovery file), a coast-down is
+    // finished with what it has, an armed capture waits again.
+    if (capture == CaptureState::recording) {
+        fail(kClockBackText);
+        curve.clear();
+    } else if (capture == CaptureState::coasting) {
+        finish();
+    } else if (capture == CaptureState::armed) {
+        ready = false;
+    }
+    notice = kClockBackText;
+    Samples taken = std::move(behind_);
+    behind_.clear();
+    latest.reset();
+    recent.clear();
+    gate.restart();
+    for (const Sample& x : taken) sample(x);
 }
 
 bool gps::declining(const Samples& raw) {
@@ -319,6 +372,8 @@ void gps::finish() {
         curve.clear();
         return;
     }
+    // The result says how many samples were not a road car's and dropped.
+    if (gate.dropped() > 0 && res->is_object()) (*res)["dropped_samples"] = gate.dropped();
     auto id = hooks.save(profile, raw, *res, label, false);
     if (!id) {
         // The run is not in the database, so its result must not look as if
@@ -398,6 +453,22 @@ void gps::deliver(const std::vector<Record>& records) {
             sample(std::get<Sample>(r));
         }
     }
+}
+
+void gps::traffic(std::size_t bytes, std::uint64_t rejectedTotal, MonoTime now) {
+    bytesIn += bytes;
+    framesRejected = rejectedTotal;
+    lastBytes = now;
+}
+
+std::string gps::linkNote(MonoTime now) const {
+    if (link != "online") return {};
+    auto since = lastArrival ? lastArrival : connectedAt;
+    if (!since || now - *since <= kLinkSilence) return {};
+    std::uint64_t bytes = bytesIn - bytesAtSample, rejected = framesRejected - rejectedAtSample;
+    if (!lastBytes || now - *lastBytes > kLinkSilence || bytes == 0) return kNoDataText;
+    return std::string(kNoFrameText) + ": odebrano " + polishCount(bytes, "bajt", "bajty", "bajtów") + ", odrzucono " +
+           polishCount(rejected, "ramkę", "ramki", "ramek");
 }
 
 double coastRemaining(double start, double now) {

@@ -6,6 +6,7 @@
 // the lock itself, because the caller (reader task, periodic driver, command)
 // already holds it.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "model/json.h"
 #include "model/profile.h"
 #include "model/sample.h"
+#include "model/sample_range.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "rava/curve_point.h"
@@ -54,6 +56,16 @@ inline constexpr double kRpmSafetyLimit = kAutoEndRpm;
 inline constexpr double kTransition = 1.5;
 inline constexpr double kCoastDuration = 15;
 inline constexpr std::size_t kAckKeep = 12;
+// Receiver seconds of steadily rising times behind the last accepted one
+// after which they are a new time base (a receiver reset, a stale buffer of
+// an earlier session) and no longer a stray epoch.
+inline constexpr double kNewTimeBase = 1.0;
+inline constexpr const char* kClockBackText = "Zegar odbiornika cofnął się — nowy początek czasu";
+inline constexpr const char* kNoDataText = "Odbiornik nie wysyła danych";
+inline constexpr const char* kNoFrameText =
+    "Odbiornik wysyła dane, ale żadna ramka nie jest poprawna — sprawdź prędkość transmisji (baud)";
+// How long the link may be without an accepted sample before it says why.
+inline constexpr auto kLinkSilence = std::chrono::seconds(2);
 
 // What the capture reports on every tick. The result and the curve are
 // handed on by reference, never copied.
@@ -99,6 +111,18 @@ public:
     std::int64_t runId = 0;
     bool ready = false;
     std::optional<MonoTime> lastArrival;
+    // Samples outside a road car's ranges, dropped since the last arm (the
+    // run's result says how many); the gate also keeps the stream's order.
+    SampleGate gate;
+    // Set when the receiver's clock went back and its new times were taken
+    // as the time base; the periodic driver shows it once and clears it.
+    std::string notice;
+    // What arrived on the link since the connection: bytes and the frames
+    // the parser rejected (bad checksum, cut short), with the counts as they
+    // stood at the last accepted sample.
+    std::uint64_t bytesIn = 0, framesRejected = 0;
+    std::uint64_t bytesAtSample = 0, rejectedAtSample = 0;
+    std::optional<MonoTime> lastBytes, connectedAt;
     double endTime = -1;
     double startTime = 0;
 
@@ -147,6 +171,12 @@ public:
     // Hands the records of one read over, in stream order: the version text,
     // the acknowledgements (last 12 kept) and every sample to sample().
     void deliver(const std::vector<Record>& records);
+    // The bytes of one read and the parser's count of rejected frames so far.
+    void traffic(std::size_t bytes, std::uint64_t rejectedTotal, MonoTime now);
+    // Why an online link has delivered no sample for kLinkSilence: nothing
+    // arrives at all, or bytes arrive but no frame is valid (with the
+    // counts). Empty while samples arrive, and offline.
+    std::string linkNote(MonoTime now) const;
 
     // True while a capture is armed, recording or coasting.
     bool busy() const;
@@ -162,6 +192,11 @@ private:
     void ended(bool stored);
     bool alive(MonoTime now) const;
     void startReaderTask();
+    // A sample behind the last accepted one; true when it made a new time
+    // base (the samples behind are then taken, s among them).
+    bool behind(const Sample& s);
+    void newTimeBase();
+    Samples behind_;  // rising times behind `latest`, not yet a time base
 
     struct ReaderThread {
         std::thread thread;

@@ -33,6 +33,7 @@ void gps::startReaderTask() {
     std::uint64_t gen = generation;
     sink.current = [this](std::uint64_t g) { return g == generation; };
     sink.deliver = [this](const std::vector<Record>& records) { deliver(records); };
+    sink.traffic = [this](std::size_t bytes, std::uint64_t rejected) { traffic(bytes, rejected, clock()); };
     sink.failed = [this](const Error& e) { linkLost(e.message); };
     sink.idle = readerIdle;
     auto ended = std::make_shared<std::atomic<bool>>(false);
@@ -52,6 +53,7 @@ Status gps::connect(const std::string& name, int baud, int hz) {
     portHandle = std::move(*opened);
     port = name;
     link = "online";
+    connectedAt = clock();
     message.clear();
     info.clear();
     acks.clear();

@@ -7,7 +7,9 @@
 
 #include "gnss/gga.h"
 #include "gnss/parser.h"
+#include "model/polish_count.h"
 #include "model/profile.h"
+#include "model/sample_range.h"
 
 namespace vt {
 
@@ -215,6 +217,14 @@ Result<ImportReport> importLog(std::string_view log, const Json& params, const s
     Samples samples;
     for (Record& r : recs)
         if (auto* s = std::get_if<Sample>(&r)) samples.push_back(std::move(*s));
+    if (samples.empty()) return fail("W dzienniku nie ma próbek GNSS (NMEA RMC ani UBX NAV-PVT)");
+    // Another logger's samples are held to a road car's ranges one by one
+    // (the pull finder judges their order and steps itself).
+    std::size_t before = samples.size();
+    std::erase_if(samples, [](const Sample& x) { return !physical(x); });
+    if (std::size_t impossible = before - samples.size(); impossible > 0)
+        rep.notes.push_back("Pominięto " + polishCount(impossible, "próbkę", "próbki", "próbek") +
+                            " spoza zakresu samochodu (prędkość 0–500 km/h, pozycja na kuli ziemskiej)");
     if (samples.empty()) return fail("W dzienniku nie ma próbek GNSS (NMEA RMC ani UBX NAV-PVT)");
     rep.format = samples.front().sourceText() == "UBX" ? "UBX" : "NMEA";
     if (rep.format == "NMEA") {

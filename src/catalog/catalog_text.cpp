@@ -223,9 +223,21 @@ void CatalogNormalizer::feed(std::string_view text) {
     out_.resize(base + text.size() * 6 + 2);
     char* p = out_.data() + base;
     bool inWord = false;
+    const char* wordStart = p;
+    // "vw" is spelled out as the letters come out, after case and accents
+    // are folded ("Vŵ" is "vw" too), so folding a folded text changes
+    // nothing: a "v" just written in this word followed by a "w".
+    auto alias = [&] {
+        if (!(inWord && p > wordStart && p[-1] == 'v')) return false;
+        std::memcpy(p - 1, "volkswagen", 10);
+        p += 9;
+        return true;
+    };
     auto emit = [&](char32_t cp) {
         if (!inWord && started_) *p++ = ' ';
+        if (!inWord) wordStart = p;
         started_ = inWord = true;
+        if (cp == 'w' && alias()) return;
         if (cp < 0x80) {
             *p++ = static_cast<char>(cp);
         } else {
@@ -240,17 +252,14 @@ void CatalogNormalizer::feed(std::string_view text) {
         if (c < 0x80) {
             // ASCII, the bulk of every catalog, without decoding.
             if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-            if (c == 'v' && i + 1 < n && (text[i + 1] == 'w' || text[i + 1] == 'W')) {
-                if (!inWord && started_) *p++ = ' ';
-                started_ = inWord = true;
-                std::memcpy(p, "volkswagen", 10);
-                p += 10;
-                i += 2;
-                continue;
-            }
             if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
                 if (!inWord && started_) *p++ = ' ';
+                if (!inWord) wordStart = p;
                 started_ = inWord = true;
+                if (c == 'w' && alias()) {
+                    ++i;
+                    continue;
+                }
                 *p++ = static_cast<char>(c);
             } else {
                 inWord = false;

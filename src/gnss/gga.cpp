@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "gnss/gga.h"
 
 #include <charconv>
@@ -56,7 +57,9 @@ std::optional<double> timeOfDay(std::string_view time) {
     if (time.size() < 6) return std::nullopt;
     auto hh = decimal(time.substr(0, 2)), mm = decimal(time.substr(2, 2)), ss = decimal(time.substr(4));
     if (!hh || !mm || !ss || *hh < 0 || *hh >= 24 || *mm < 0 || *mm >= 60 || *ss < 0 || *ss >= 60) return std::nullopt;
-    return *hh * 3600 + *mm * 60 + *ss;
+    // 59.999999999999 seconds are below 60, yet 86399.999999999999 rounds to
+    // 86400 in a double: the last instant of the day stays in the day.
+    return std::min(*hh * 3600 + *mm * 60 + *ss, std::nextafter(86400.0, 0.0));
 }
 
 }  // namespace

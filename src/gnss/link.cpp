@@ -73,6 +73,7 @@ void readerLoop(const SerialPtr& port, std::uint64_t generation, const ReaderSin
         parser.feed(std::string_view(buf.data(), *got), records);
         std::lock_guard lock(*sink.lock);
         if (!sink.current(generation)) return;
+        if (sink.traffic) sink.traffic(*got, parser.rejected());
         if (!records.empty()) sink.deliver(records);
     }
 }

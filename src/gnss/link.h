@@ -45,6 +45,9 @@ struct ReaderSink {
     std::function<bool(std::uint64_t generation)> current;
     // Under the lock, generation current: the records of one read, in order.
     std::function<void(const std::vector<Record>&)> deliver;
+    // Under the lock, generation current, before the records of that read:
+    // its bytes and the parser's count of rejected frames so far.
+    std::function<void(std::size_t bytes, std::uint64_t rejectedFrames)> traffic;
     // Under the lock, generation current: the read failed and the task ends.
     std::function<void(const Error&)> failed;
     // Waits between silent reads; 10 ms by default (tests pass their own).

@@ -95,16 +95,21 @@ std::optional<double> nmeaCoord(std::string_view text, std::string_view hemisphe
     return negative ? -result : result;
 }
 
-std::optional<Sample> parseRmc(std::string_view sentence) {
+bool nmeaChecksumOk(std::string_view sentence) {
     std::string_view s = trim(sentence);
     size_t star = s.find('*');
-    if (star == std::string_view::npos || s.find('*', star + 1) != std::string_view::npos) return std::nullopt;
-    std::string_view body = s.substr(0, star);
+    if (star == std::string_view::npos || s.find('*', star + 1) != std::string_view::npos) return false;
     auto written = hexByte(s.substr(star + 1));
-    if (!written) return std::nullopt;
+    if (!written) return false;
     unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    if (static_cast<int>(sum) != *written) return std::nullopt;
+    for (char c : s.substr(0, star)) sum ^= static_cast<unsigned char>(c);
+    return static_cast<int>(sum) == *written;
+}
+
+std::optional<Sample> parseRmc(std::string_view sentence) {
+    if (!nmeaChecksumOk(sentence)) return std::nullopt;
+    std::string_view s = trim(sentence);
+    std::string_view body = s.substr(0, s.find('*'));
 
     // Fields 0..9 are all we read; later ones only have to exist as a count.
     std::string_view f[10];

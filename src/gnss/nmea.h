@@ -11,6 +11,10 @@ namespace vt {
 // nothing when the text, the minutes, the letter or the range is wrong.
 std::optional<double> nmeaCoord(std::string_view text, std::string_view hemisphere, bool latitude);
 
+// The text between "$" and the line feed of one sentence: its "*hh" is there
+// once and matches the XOR of the bytes before it.
+bool nmeaChecksumOk(std::string_view sentence);
+
 // The text between "$" and the line feed of one sentence. A sample when it is
 // an RMC sentence with a good checksum and readable time, date and speed.
 std::optional<Sample> parseRmc(std::string_view sentence);

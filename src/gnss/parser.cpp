@@ -74,6 +74,7 @@ bool Parser::stepUbx(std::vector<Record>& out) {
     if (have < len + 8) return false;
     UbxChecksum ck = ubxChecksum(p + 2, len + 4);
     if (ck.a != p[6 + len] || ck.b != p[7 + len]) {
+        ++rejected_;
         dropTo(pos_ + 1);
         return true;
     }
@@ -102,6 +103,7 @@ bool Parser::stepNmea(std::vector<Record>& out) {
         if (!hit) break;
         i = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - base);
         if (base[i + 1] == kUbxSync2) {
+            ++rejected_;
             dropTo(i);
             return true;
         }
@@ -111,12 +113,14 @@ bool Parser::stepNmea(std::vector<Record>& out) {
     if (lf != std::string::npos) {
         std::string_view text(buf_.data() + pos_ + 1, lf - pos_ - 1);
         dropTo(lf + 1);
+        if (!nmeaChecksumOk(text)) ++rejected_;
         if (!ubxSeen_) {
             if (auto s = parseRmc(text)) out.emplace_back(std::move(*s));
         }
         return true;
     }
     if (buf_.size() - pos_ < kNmeaWait) return false;
+    ++rejected_;
     dropTo(pos_ + 1);
     return true;
 }

@@ -23,6 +23,10 @@ public:
     // Bytes of an incomplete frame or sentence still waiting for the next chunk.
     std::size_t pending() const { return buf_.size() - pos_; }
     bool ubxSeen() const { return ubxSeen_; }
+    // Frames given up so far: a UBX frame whose checksum or length is wrong,
+    // an NMEA sentence whose checksum fails or that never ends. Bytes
+    // between frames are not counted: they are no frame at all.
+    std::uint64_t rejected() const { return rejected_; }
 
 private:
     bool step(std::vector<Record>& out);  // false: wait for more bytes
@@ -36,6 +40,7 @@ private:
     bool ubxSeen_ = false;
     std::uint32_t lastTow_ = 0;
     std::uint64_t weekOffset_ = 0;
+    std::uint64_t rejected_ = 0;
 };
 
 }  // namespace vt

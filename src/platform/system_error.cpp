@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace vt {
 
@@ -62,25 +63,56 @@ std::string_view polishErrno(int e) {
 
 }  // namespace
 
-std::string withSystemText(std::string_view polish, std::string_view system) {
-    if (polish.empty()) return system.empty() ? std::string("Nieznany błąd systemu") : "Błąd systemu: " + std::string(system);
-    // A known cause is said in Polish alone: the system's own words are
-    // English under most installations and mean nothing to a workshop.
-    (void)system;
-    return std::string(polish);
+namespace {
+
+std::mutex& sinkLock() {
+    static std::mutex m;
+    return m;
+}
+
+SystemTextSink& sinkSlot() {
+    static SystemTextSink s;
+    return s;
+}
+
+}  // namespace
+
+void setSystemTextSink(SystemTextSink sink) {
+    std::lock_guard<std::mutex> l(sinkLock());
+    sinkSlot() = std::move(sink);
+}
+
+std::string withSystemText(std::string_view polish, std::string_view system, long long code) {
+    std::string text(polish);
+    if (text.empty()) text = code >= 0 ? "Błąd systemu nr " + std::to_string(code) : "Nieznany błąd systemu";
+    // The log's own failure to open would come back here: one level only.
+    thread_local bool logging = false;
+    if (!system.empty() && !logging) {
+        SystemTextSink sink;
+        {
+            std::lock_guard<std::mutex> l(sinkLock());
+            sink = sinkSlot();
+        }
+        if (sink) {
+            logging = true;
+            sink("system: " + text + " — " + std::string(system));
+            logging = false;
+        }
+    }
+    return text;
 }
 
 std::string errnoText(int e) {
     const char* sys = std::strerror(e);
     std::string system = sys ? sys : "";
     if (system.empty()) system = "errno " + std::to_string(e);
-    return withSystemText(polishErrno(e), system);
+    return withSystemText(polishErrno(e), system, e);
 }
 
 std::string systemErrorText(const std::error_code& ec) {
     if (ec.category() == std::generic_category()) return errnoText(ec.value());
     if (ec.category() == std::system_category()) return systemErrorText(ec.value());
-    return withSystemText({}, ec.message());
+    return withSystemText({}, ec.message(), ec.value());
 }
 
 }  // namespace vt

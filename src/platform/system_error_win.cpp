@@ -69,7 +69,7 @@ std::string systemErrorText(int code) {
     } else {
         s = "kod " + std::to_string(code);
     }
-    return withSystemText(polishWin32(static_cast<DWORD>(code)), s);
+    return withSystemText(polishWin32(static_cast<DWORD>(code)), s, static_cast<long long>(static_cast<DWORD>(code)));
 }
 
 }  // namespace vt

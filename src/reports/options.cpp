@@ -158,11 +158,13 @@ Status validate(options& o) {
     for (const auto& line : o.Shop)
         if (line.size() > 160 || line.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
             return fail("Niepoprawne dane warsztatu");
-    for (const auto& logo : o.Logos) {
+    for (std::size_t i = 0; i < o.Logos.size(); ++i) {
+        const auto& logo = o.Logos[i];
         if (logo.Size < 1 || logo.Size > 100 || logo.Opacity < 0 || logo.Opacity > 100)
             return fail("Nieprawidłowa skala lub krycie");
         if (!logo.Data.empty() || logo.Enabled)
-            if (auto img = decodeLogo(bytesView(logo.Data)); !img) return std::unexpected(img.error());
+            if (auto img = decodeLogo(bytesView(logo.Data), "logo " + std::to_string(i + 1)); !img)
+                return std::unexpected(img.error());
     }
     return {};
 }
@@ -254,12 +256,16 @@ Status saveFile(const std::string& folder, const std::string& name, const option
     return {};
 }
 
-Result<Image> decodeLogo(std::string_view bytes) {
+Result<Image> decodeLogo(std::string_view bytes, std::string_view name) {
     auto h = readImageHeader(bytes);
     if (!h || bytes.size() > kLogoBytesLimit || h->width < 1 || h->width > 4096 || h->height < 1 ||
         h->height > 4096 || h->width * h->height > 8000000)
         return fail(kLogoMsg);
-    return decodeImage(bytes);
+    auto img = decodeImage(bytes);
+    // A picture whose header is fine but whose data is not: which one, and
+    // what is wrong with it.
+    if (!img && !name.empty()) return wrap(std::string(name) + ": ", img.error());
+    return img;
 }
 
 Json styleRecord(const options& o) {

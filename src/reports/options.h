@@ -64,7 +64,9 @@ Status saveFile(const std::string& folder, const std::string& name, const option
 
 // Accepts a PNG or JPEG logo of at most 4 MiB, 4096 px a side and 8 Mpx,
 // judged from its header before any pixel is decoded.
-Result<Image> decodeLogo(std::string_view bytes);
+// name: the logo as the user knows it ("Plik logo C:\\logo.png"), put in
+// front of a decoding fault; the size rule's text stands on its own.
+Result<Image> decodeLogo(std::string_view bytes, std::string_view name = {});
 
 // The options as the report record carries them under "style": shop lines
 // and logos, logo bytes as JSON binary values. Held in memory only.

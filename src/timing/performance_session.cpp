@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "model/sample_range.h"
+
 namespace vt {
 
 namespace {
@@ -183,9 +185,12 @@ std::array<double, 2> distanceTimes(const Samples& list) {
     return results;
 }
 
-performanceSession perfFromRaw(const Samples& list, bool demo) {
+performanceSession perfFromRaw(const Samples& stored, bool demo) {
     performanceSession s;
     s.start(false, demo);
+    std::size_t dropped = 0;
+    Samples list = physicalSamples(stored, &dropped);
+    s.dropped = dropped;
     for (const Sample& x : list) {
         if (hasPhase(x)) break;
         // Decided on the first sample the run accepts, as a live start

@@ -33,6 +33,9 @@ struct performanceSession {
     std::string note;
     std::array<double, kPerfResultCount> results{};  // s; 0 = not (yet) measured
     double approxDistance = 0;                       // m since the first sample
+    // Samples a replay left out as no road car's (perfFromRaw); a live run is
+    // fed through the capture's own gate.
+    std::size_t dropped = 0;
 
     // A fresh run: everything measured so far is forgotten.
     void start(bool launchFlag, bool demoFlag = false);
@@ -64,7 +67,8 @@ IntervalTime speedInterval(const Samples& list, double from, double to);
 // when that distance is never covered.
 std::array<double, 2> distanceTimes(const Samples& list);
 
-// Replays a stored run up to its coast-down and returns the finished session.
+// Replays a stored run up to its coast-down and returns the finished session;
+// samples outside a road car's ranges are left out and counted.
 performanceSession perfFromRaw(const Samples& list, bool demo);
 
 }  // namespace vt

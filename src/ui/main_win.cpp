@@ -69,6 +69,7 @@ HICON brandIcon(HINSTANCE inst) {
 void installDriverHooks() {
     DriverHooks& dh = program().driver.hooks;
     dh.status = [](const std::string& text) { setStatus(text); };
+    dh.alert = [](const std::string& text) { win().pendingAlert = text; };
     dh.refreshLists = [] { refreshLists(); };
     for (auto& f : hooks::table().driver) f(dh);
     // The live screen follows the capture on every tick, whatever the

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "capture/global_lock.h"
+#include "platform/wide.h"
 #include "ui/command.h"
 #include "ui/controls.h"
 #include "ui/frame.h"
@@ -81,6 +82,29 @@ void tickStep() {
     w.tickRunning = true;
     program().driver.tick();
     w.tickRunning = false;
+    if (!w.pendingAlert.empty()) {
+        std::string text = std::move(w.pendingAlert);
+        w.pendingAlert.clear();
+        w.modal = true;
+        showError(text);
+        w.modal = false;
+    }
+}
+
+// Samples whose run and recovery copy both failed are in memory alone: the
+// close asks before it lets them go.
+bool closeMayDropSamples() {
+    std::string question;
+    {
+        std::lock_guard<std::mutex> lock(globalLock());
+        question = program().driver.closeQuestion();
+    }
+    if (question.empty()) return true;
+    WindowState& w = win();
+    w.modal = true;
+    int answer = MessageBoxW(w.hwnd, wide(question).c_str(), L"velTRACK", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    w.modal = false;
+    return answer == IDYES;
 }
 
 }  // namespace
@@ -112,7 +136,7 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PAINT: paint(h); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_CLOSE:
-            if (w.modal) return 0;
+            if (w.modal || !closeMayDropSamples()) return 0;
             closeMainWindow();
             return 0;
         case WM_DESTROY:

@@ -31,6 +31,9 @@ struct WindowState {
     // commands, the close request and timer 1 do nothing meanwhile.
     bool modal = false;
     bool tickRunning = false;
+    // A failure the driver told under the lock, shown in a box by the tick
+    // once the lock is released.
+    std::string pendingAlert;
     bool exportRunning = false;
     bool liveEnabled = false;
     bool liveShown = false;

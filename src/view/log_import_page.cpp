@@ -6,6 +6,7 @@
 #include <set>
 
 #include "capture/import_batch.h"
+#include "view/user_words.h"
 
 namespace vt::view {
 
@@ -41,6 +42,31 @@ CaptureHooks lookOnly(DbStore& scratch) {
     return h;
 }
 
+// The import's reasons are written for the command line, which names the
+// profile's keys and its own options; the window names its fields instead.
+std::string windowWords(std::string text) {
+    static const std::pair<const char*, const char*> options[] = {
+        {"obniż start_rpm lub użyj --start-speed", "obniż Start RPM (GPS / ustawienia) lub popraw kalibrację"},
+    };
+    for (const auto& [from, to] : options)
+        if (std::size_t at = text.find(from); at != std::string::npos) text.replace(at, std::string(from).size(), to);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t j = i;
+        while (j < text.size() && ((text[j] >= 'a' && text[j] <= 'z') || text[j] == '_')) ++j;
+        if (j == i) {
+            out += text[i++];
+            continue;
+        }
+        std::string word = text.substr(i, j - i);
+        std::string label = word.find('_') != std::string::npos ? fieldLabel(word) : "";
+        out += label.empty() ? word : label;
+        i = j;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string runCount(std::size_t n) {
@@ -55,7 +81,7 @@ std::string pullRowText(const ImportedPull& p, const std::string& logName) {
     t += comma(p.v0Kmh, 0) + "–" + comma(p.v1Kmh, 0) + " km/h  ";
     t += endText(p.end);
     if (p.capture != CaptureState::done) {
-        t += "  — pominięty: " + p.message;
+        t += "  — pominięty: " + windowWords(p.message);
     } else if (!p.final) {
         t += "  — wynik poglądowy";
     }
@@ -88,8 +114,9 @@ ImportChoice findImportPulls(const std::vector<ImportLog>& logs, const Json& par
             c.rows.push_back(std::move(r));
         }
         found += f.report.pulls.size();
-        if (!f.refusal.empty()) refusals.push_back((logs.size() > 1 ? log.name + ": " : "") + f.refusal);
-        else if (storable == 0 && !f.report.reason.empty() && logs.size() == 1) refusals.push_back(f.report.reason);
+        if (!f.refusal.empty()) refusals.push_back((logs.size() > 1 ? log.name + ": " : "") + windowWords(f.refusal));
+        else if (storable == 0 && !f.report.reason.empty() && logs.size() == 1)
+            refusals.push_back(windowWords(f.report.reason));
         c.logs.push_back(std::move(f));
     }
     // A log that was not read gives its reason alone, not a count of none.
@@ -115,7 +142,7 @@ CardItems importCards(const Database& db) {
 
 Result<StoredImport> storeImportPulls(DbStore& st, const std::vector<ImportLog>& logs, const ImportChoice& choice,
                                       const std::vector<std::size_t>& chosenRows, const Json& params,
-                                      std::int64_t cardId) {
+                                      std::int64_t cardId, const std::string& label) {
     // Per log, the ordinals (among the pulls that became runs) to keep.
     std::vector<std::set<std::size_t>> keep(choice.logs.size());
     for (std::size_t row : chosenRows) {
@@ -154,7 +181,7 @@ Result<StoredImport> storeImportPulls(DbStore& st, const std::vector<ImportLog>&
             if (!k.contains((*ordinal)++)) return fail("nie wybrany");
             return all.save(prof, raw, res, label, demo);
         };
-        auto rep = importLog(logs[li].bytes, p, "MOD", h, true);
+        auto rep = importLog(logs[li].bytes, p, label, h, true);
         if (!rep) {
             batch.rollback();
             return std::unexpected(rep.error());

@@ -68,7 +68,8 @@ struct ImportChoice {
 ImportChoice findImportPulls(const std::vector<ImportLog>& logs, const Json& params, const Database& db);
 
 // "12,4–19,8 s  48–131 km/h  zmiana biegu"; a pull that was skipped ends
-// with its reason, a preview refused by the final analysis says so. With
+// with its reason (the fields named as the window labels them), a preview
+// refused by the final analysis says so. With
 // more than one log the row starts with the log's name.
 std::string pullRowText(const ImportedPull& p, const std::string& logName);
 
@@ -87,11 +88,12 @@ struct StoredImport {
 };
 
 // Stores the pulls of the chosen rows that can be stored, onto `cardId`
-// (0: none), with one write of the database; nothing is written when none is
+// (0: none), labelled `label` ("MOD" or "BASE", as the measurement form's
+// run kind), with one write of the database; nothing is written when none is
 // chosen. The rows are those of `choice`.
 Result<StoredImport> storeImportPulls(DbStore& st, const std::vector<ImportLog>& logs, const ImportChoice& choice,
                                       const std::vector<std::size_t>& chosenRows, const Json& params,
-                                      std::int64_t cardId);
+                                      std::int64_t cardId, const std::string& label = "MOD");
 
 // "1 pomiar", "3 pomiary", "12 pomiarów".
 std::string runCount(std::size_t n);

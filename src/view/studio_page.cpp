@@ -105,7 +105,7 @@ Status StudioPage::chooseLogo(int k, const std::string& path, PageAccess& ui, co
         if (bytes.error().code == kTooLarge) return fail("Wybierz PNG/JPG do 4 MB, 4096 px i 8 Mpx");
         return std::unexpected(bytes.error());
     }
-    auto img = decodeLogo(*bytes);
+    auto img = decodeLogo(*bytes, "Plik logo " + path);
     if (!img) return std::unexpected(img.error());
     logoSetting& l = current.Logos[static_cast<std::size_t>(k)];
     l.Data.assign(bytes->begin(), bytes->end());

@@ -124,7 +124,34 @@ std::string metUserAgent(std::string_view contact) {
     return std::string(kWeatherUserAgent) + " (" + c + ")";
 }
 
+namespace {
+
+// An answer is used only for a place near the car: within 30 km of the
+// position asked about, which itself must be a place on the globe. Bright
+// Sky names its stations; MET Norway's answer names the point it was made
+// for, and one for the other side of the world is no weather of this road.
+constexpr double kWeatherRadiusKm = 30;
+
+bool onGlobe(double lat, double lon) { return std::fabs(lat) <= 90 && std::fabs(lon) <= 180; }
+
+double distanceKm(double lat0, double lon0, double lat, double lon) {
+    double dy = (lat - lat0) * 111.0, dx = std::cos(lat0 * std::numbers::pi / 180.0) * (lon - lon0) * 111.0;
+    return std::sqrt(dy * dy + dx * dx);
+}
+
+bool nearQuery(double lat0, double lon0, double lat, double lon) {
+    return onGlobe(lat, lon) && distanceKm(lat0, lon0, lat, lon) <= kWeatherRadiusKm;
+}
+
+Status checkQuery(double lat, double lon) {
+    if (onGlobe(lat, lon)) return {};
+    return fail("Nieprawidłowa pozycja do pobrania pogody");
+}
+
+}  // namespace
+
 Result<weatherSnapshot> decodeBright(std::string_view body, WallTime now, double lat, double lon) {
+    if (auto q = checkQuery(lat, lon); !q) return std::unexpected(q.error());
     auto doc = parseJson(body);
     if (!doc) return std::unexpected(doc.error());
     if (!doc->is_object()) return std::unexpected(Error{"Nieprawidłowa odpowiedź JSON: oczekiwano obiektu"});
@@ -148,12 +175,10 @@ Result<weatherSnapshot> decodeBright(std::string_view body, WallTime now, double
             stations.push_back({id->value_or(0), *sl, *so});
         }
     }
-    const double cosLat = std::cos(lat * std::numbers::pi / 180.0);
     auto near = [&](double sourceId) {
         for (const auto& st : stations) {
             if (st.id != sourceId || !st.lat || !st.lon) continue;
-            double dy = (*st.lat - lat) * 111.0, dx = cosLat * (*st.lon - lon) * 111.0;
-            if (std::sqrt(dy * dy + dx * dx) <= 30.0) return true;
+            if (nearQuery(lat, lon, *st.lat, *st.lon)) return true;
         }
         return false;
     };
@@ -185,9 +210,16 @@ Result<weatherSnapshot> decodeBright(std::string_view body, WallTime now, double
 }
 
 Result<weatherSnapshot> decodeWeather(std::string_view body, WallTime now, double lat, double lon) {
+    if (auto q = checkQuery(lat, lon); !q) return std::unexpected(q.error());
     auto doc = parseJson(body);
     if (!doc) return std::unexpected(doc.error());
     if (!doc->is_object()) return std::unexpected(Error{"Nieprawidłowa odpowiedź JSON: oczekiwano obiektu"});
+    // The point the forecast was made for, [lon, lat, height] as GeoJSON has
+    // it, when the answer names one.
+    const Json& where = get(get(*doc, "geometry"), "coordinates");
+    if (where.is_array() && where.size() >= 2 && where[0].is_number() && where[1].is_number() &&
+        !nearQuery(lat, lon, num(where[1]), num(where[0])))
+        return fail("Prognoza MET Norway dotyczy miejsca ponad 30 km od pozycji pomiaru");
     const Json& props = get(*doc, "properties");
     if (!props.is_null() && !props.is_object()) return std::unexpected(typeError("properties"));
     auto series = optList(props, "timeseries");

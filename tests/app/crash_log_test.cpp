@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <regex>
 
 #include "app/app_state.h"
 #include "app/crash_log.h"
 #include "app/page_titles.h"
 #include "platform/local_time.h"
+#include "platform/system_error.h"
 #include "support/testutil.h"
 
 namespace vt {
@@ -49,6 +52,17 @@ TEST_F(CrashLogTest, AppendsAcrossStartsAndIsSilentWithoutAFolder) {
     AppState none;
     startupStage(none, "nowhere");  // must neither crash nor write
     startCrashLog(none);
+}
+
+// The user reads the Polish words of a system failure; the system's own
+// text behind them is in the log.
+TEST_F(CrashLogTest, TheSystemsOwnTextOfAFailureGoesToTheLog) {
+    startCrashLog(st);
+    EXPECT_EQ(errnoText(ENOSPC), "Brak miejsca na dysku");
+    EXPECT_NE(log().find(" system: Brak miejsca na dysku — " + std::string(std::strerror(ENOSPC)) + "\r\n"),
+              std::string::npos)
+        << log();
+    setSystemTextSink({});
 }
 
 TEST_F(CrashLogTest, FatalLogsTheErrorAndShowsTheBox) {

@@ -9,6 +9,7 @@
 #include "capture/driver_fixture.h"
 #include "capture/countdown.h"
 #include "capture/driver.h"
+#include "model/polish_count.h"
 #include "capture/global_lock.h"
 #include "capture/recovery.h"
 #include "model/json_io.h"
@@ -109,6 +110,28 @@ TEST(DriverTick, FailedCaptureStaysInStatusLine) {
     d.rig.clk.advance(250ms);
     d.drv.tick();
     EXPECT_EQ(d.drv.statusLine, "Odliczanie — poczekaj na GO!");
+}
+
+// The link's own news reaches the status line where it keeps what was
+// written last: why no sample arrives, and a receiver clock gone back.
+TEST(DriverTick, TheStatusLineSaysWhyTheLinkDeliversNothing) {
+    DriverRig d;
+    d.rig.g.connectedAt = d.rig.clk.now();
+    d.idle(1000ms);
+    EXPECT_EQ(d.drv.statusLine, "");
+    d.idle(1500ms);
+    EXPECT_EQ(d.drv.statusLine, kNoDataText);
+    d.rig.g.traffic(4096, 3, d.rig.clk.now());
+    d.idle(250ms);
+    EXPECT_EQ(d.drv.statusLine, std::string(kNoFrameText) + ": odebrano 4096 bajtów, odrzucono 3 ramki");
+    d.drive(100, 103, [](double) { return 10.0; });
+    d.drv.statusLine = "Zapisano kartę";
+    d.drive(103, 104, [](double) { return 10.0; });
+    EXPECT_EQ(d.drv.statusLine, "Zapisano kartę");
+    d.drive(2, 4, [](double) { return 10.0; });
+    EXPECT_EQ(d.drv.statusLine, kClockBackText);
+    EXPECT_EQ(d.rig.g.latest->t, 3.96);
+    EXPECT_NE(d.log().find(kClockBackText), std::string::npos);
 }
 
 TEST(DriverTick, TakesOverStoredRunWithReference) {
@@ -321,6 +344,53 @@ TEST(DriverWorkspace, EveryEndWithoutARunKeepsEverySample) {
         EXPECT_TRUE(d.recoveryExists());
         EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);
     }
+}
+
+// A full disk takes both the run and its recovery copy: the status line and
+// a message box say both failed and why, the samples stay in memory, the
+// copy is tried again until space is freed, and closing asks meanwhile.
+TEST(DriverWorkspace, ADiskFullForRunAndCopyKeepsTheSamplesAndSaysSo) {
+    bool full = true;
+    DriverRig d([&](const RecoveryCopy& c) -> Status {
+        if (full) return fail("Nie można zapisać " + c.dataDir + "/x.tmp: Brak miejsca na dysku");
+        return saveRecovery(c.dataDir, c.raw, c.profile, c.label, false);
+    });
+    std::vector<std::string> alerts;
+    d.drv.hooks.alert = [&](const std::string& t) { alerts.push_back(t); };
+    d.rig.g.hooks.save = [](const Json&, const Samples&, const Json&, const std::string&, bool) -> Result<std::int64_t> {
+        return fail("Nie można zapisać database.json.tmp: Brak miejsca na dysku");
+    };
+    d.armNow();
+    feed(d, 0, 10.64, pull);
+    ASSERT_EQ(d.rig.g.capture, CaptureState::failed);
+    const std::string both = "Nie zapisano pomiaru ani kopii odzyskiwania: brak miejsca na dysku";
+    EXPECT_EQ(d.drv.unsavedText(), both);
+    EXPECT_EQ(alerts, std::vector<std::string>{both});
+    d.idle(1s);
+    EXPECT_EQ(d.drv.statusLine, both);
+    EXPECT_EQ(alerts.size(), 1u);  // one box, not one per retry
+    std::size_t received = d.rig.g.raw.size();
+    EXPECT_GT(received, 100u);
+    EXPECT_FALSE(d.recoveryExists());
+    EXPECT_NE(d.drv.closeQuestion().find("(" + std::to_string(received) + ") są tylko w pamięci"), std::string::npos)
+        << d.drv.closeQuestion();
+    // Space freed: the next try writes every sample, and nothing is asked.
+    full = false;
+    // A try still under way when space came back fails and is answered by
+    // the next tick, which tries again: a few ticks, each one waited for.
+    for (int i = 0; i < 4 && !d.drv.unsavedText().empty(); ++i) {
+        d.idle(250ms);
+        d.settle();
+    }
+    d.idle(250ms);
+    ASSERT_TRUE(d.recoveryExists());
+    EXPECT_EQ(recoveryRecord(d)["raw"].size(), received);
+    EXPECT_EQ(d.drv.unsavedText(), "");
+    EXPECT_EQ(d.drv.closeQuestion(), "");
+    const std::string rescued = "Nie zapisano pomiaru; zapisano kopię odzyskiwania: " +
+                                polishCount(received, "próbka", "próbki", "próbek") + " w ostatni-niepelny-pomiar.json";
+    EXPECT_EQ(d.drv.statusLine, rescued);
+    EXPECT_NE(d.log().find("recovery: " + rescued), std::string::npos);
 }
 
 TEST(DriverWorkspace, KeepAwakeOnlyOnChanges) {

@@ -91,15 +91,16 @@ TEST(GpsSample, DuplicateEpochIsIgnoredEntirely) {
     rig.g.performance.start(false);
     // A sample without a usable time cannot become the one all others follow.
     rig.g.sample(ubx(std::nan(""), 20));
+    // Speeds a car can reach in 40 ms, so only the times decide.
     rig.g.sample(ubx(5.0, 10));
-    rig.g.sample(ubx(5.0, 20));
-    rig.g.sample(ubx(4.9, 20));
-    rig.g.sample(ubx(5.04, 30));
+    rig.g.sample(ubx(5.0, 10.5));
+    rig.g.sample(ubx(4.9, 10.5));
+    rig.g.sample(ubx(5.04, 11));
     EXPECT_EQ(rig.g.performance.raw.size(), 2u);
     EXPECT_TRUE(rig.g.performance.running);
     EXPECT_EQ(rig.g.recent.size(), 2u);
     EXPECT_EQ(rig.g.recent[0].v, 10);
-    EXPECT_EQ(rig.g.latest->v, 30);
+    EXPECT_EQ(rig.g.latest->v, 11);
 }
 
 TEST(GpsTrigger, NeedsReadyAndMoreThanQuarterG) {
@@ -427,6 +428,135 @@ TEST(GpsSignal, ProtocolChangeFailsRecording) {
     EXPECT_EQ(rig.g.recent.size(), 1u);
     EXPECT_EQ(rig.g.latest->sourceText(), "NMEA");
     EXPECT_EQ(rig.analyses, 0);
+}
+
+// A receiver whose clock restarts (a reset, a stale buffer of an earlier
+// session) sends times behind the last one seen. One second of them rising
+// steadily is a new time base: the link takes them and goes on, instead of
+// dropping every later sample as "not later than the last".
+TEST(GpsClock, AClockGoneBackIsANewTimeBaseAfterOneSecond) {
+    auto steady = [](double) { return 10.0; };
+    {
+        CaptureRig rig;
+        rig.play(100, 105, 25, steady);
+        rig.play(3, 3.96, 25, steady);  // 0.92 s behind: not yet
+        EXPECT_EQ(rig.g.latest->t, 104.96);
+        EXPECT_EQ(rig.g.notice, "");
+        rig.play(3.96, 4.0, 25, steady);  // 3.96: 0.96 s
+        EXPECT_EQ(rig.g.latest->t, 104.96);
+        rig.play(4.0, 6, 25, steady);  // the step that makes it a second
+        EXPECT_EQ(rig.g.latest->t, 5.96);
+        EXPECT_EQ(rig.g.notice, kClockBackText);
+        EXPECT_EQ(rig.g.gate.dropped(), 0u);  // the second behind was taken, not lost
+        EXPECT_EQ(rig.g.recent.front().t, 3.0);
+        auto st = rig.g.status();
+        EXPECT_EQ(num(st["hz"]), 25);
+        EXPECT_EQ(num(st["latest"], "t"), 5.96);
+    }
+    {
+        // A few stray epochs behind, then the old clock goes on: they were
+        // strays, dropped and counted, and no new base is made.
+        CaptureRig rig;
+        rig.play(100, 105, 25, steady);
+        rig.play(50, 50.2, 25, steady);
+        rig.play(105, 106, 25, steady);
+        EXPECT_EQ(rig.g.latest->t, 105.96);
+        EXPECT_EQ(rig.g.gate.dropped(), 5u);
+        EXPECT_EQ(rig.g.notice, "");
+        // Times behind that do not rise steadily never make a base.
+        for (int i = 0; i < 60; ++i) rig.at(60 + (i % 2 ? 0.5 : 0), 10);
+        EXPECT_EQ(rig.g.latest->t, 105.96);
+        EXPECT_EQ(rig.g.notice, "");
+    }
+    {
+        // A pull under way ends as a silent receiver ends it, its samples
+        // kept; a coast-down is finished with what it has.
+        CaptureRig rig;
+        ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
+        rig.play(100, 107, 25, [](double t) { return pullSpeed(t - 100); });
+        ASSERT_EQ(rig.g.capture, CaptureState::recording);
+        std::size_t recorded = rig.g.raw.size();
+        rig.play(1, 2.04, 25, steady);
+        EXPECT_EQ(rig.g.capture, CaptureState::failed);
+        EXPECT_EQ(rig.g.message, kClockBackText);
+        EXPECT_EQ(rig.g.raw.size(), recorded);
+        EXPECT_TRUE(rig.g.curve.empty());
+        EXPECT_EQ(rig.g.latest->t, 2.0);
+
+        CaptureRig coast;
+        Json p = baseParams();
+        p["coast"] = true;
+        ASSERT_TRUE(coast.g.arm(p, "MOD"));
+        coast.play(100, 114, 25, [](double t) { return pullSpeed(t - 100); });
+        ASSERT_EQ(coast.g.capture, CaptureState::coasting);
+        coast.play(1, 2.04, 25, steady);
+        EXPECT_EQ(coast.g.capture, CaptureState::done);
+        EXPECT_EQ(coast.saved.size(), 1u);
+    }
+}
+
+// A road car: 0 to 500 km/h, at most 30 m/s² between good samples, a place
+// on the globe, times that increase. Anything else is dropped and counted,
+// and the stored run's result says how many.
+TEST(GpsSample, SamplesNoRoadCarGivesAreDroppedAndCounted) {
+    CaptureRig rig;
+    ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
+    rig.play(0, 8, 25, pullSpeed);
+    ASSERT_EQ(rig.g.capture, CaptureState::recording);
+    std::size_t before = rig.g.raw.size();
+    Sample fast = ubx(8.0, 1e308), negative = ubx(8.0, -3), tooFast = ubx(8.0, 139.0), leap = ubx(8.0, 40);
+    Sample north = ubx(8.0, 35);
+    north.lat = 95;
+    north.set(Sample::kLat);
+    for (const Sample& s : {fast, negative, tooFast, leap, north}) rig.g.sample(s);
+    EXPECT_EQ(rig.g.raw.size(), before);
+    EXPECT_EQ(rig.g.gate.dropped(), 5u);
+    // A receiver without a fix reports what it likes: no acceleration is
+    // measured across it, and it spoils nothing after it.
+    rig.g.sample(ubx(8.04, 0, false));
+    rig.play(8.08, 20, 25, pullSpeed);
+    EXPECT_EQ(rig.g.gate.dropped(), 5u);
+    ASSERT_EQ(rig.g.capture, CaptureState::done);
+    ASSERT_FALSE(rig.g.result.is_null());
+    EXPECT_EQ(num(*rig.g.result, "dropped_samples"), 5);
+    // A new arm counts again.
+    ASSERT_TRUE(rig.g.arm(baseParams(), "MOD"));
+    EXPECT_EQ(rig.g.gate.dropped(), 0u);
+}
+
+// "Odbiornik nie wysyła danych" only when nothing arrives; bytes without a
+// valid frame (a wrong baud rate, NMEA whose checksums all fail) say so,
+// with the counts.
+TEST(GpsLink, NoBytesAndBytesWithoutAFrameAreToldApart) {
+    CaptureRig rig;
+    rig.g.connectedAt = rig.clk.now();
+    EXPECT_EQ(rig.g.linkNote(rig.clk.now()), "");
+    rig.clk.advance(std::chrono::milliseconds(2100));
+    EXPECT_EQ(rig.g.linkNote(rig.clk.now()), kNoDataText);
+    struct Case {
+        std::uint64_t bytes, rejected;
+        const char* counts;
+    } cases[] = {{1, 1, "1 bajt, odrzucono 1 ramkę"},
+                 {4, 3, "4 bajty, odrzucono 3 ramki"},
+                 {4096, 0, "4096 bajtów, odrzucono 0 ramek"},
+                 {22, 13, "22 bajty, odrzucono 13 ramek"}};
+    std::uint64_t total = 0;
+    for (const Case& c : cases) {
+        rig.g.traffic(c.bytes, rig.g.framesRejected + c.rejected, rig.clk.now());
+        total += c.bytes;
+        rig.g.bytesAtSample = rig.g.bytesIn - c.bytes;
+        rig.g.rejectedAtSample = rig.g.framesRejected - c.rejected;
+        EXPECT_EQ(rig.g.linkNote(rig.clk.now()), std::string(kNoFrameText) + ": odebrano " + c.counts);
+    }
+    EXPECT_EQ(rig.g.bytesIn, total);
+    // Samples arriving: nothing to say; the counts start again from them.
+    rig.at(1, 10);
+    EXPECT_EQ(rig.g.linkNote(rig.clk.now()), "");
+    EXPECT_EQ(rig.g.bytesAtSample, total);
+    rig.clk.advance(std::chrono::seconds(3));
+    EXPECT_EQ(rig.g.linkNote(rig.clk.now()), kNoDataText);
+    rig.g.link = "offline";
+    EXPECT_EQ(rig.g.linkNote(rig.clk.now()), "");
 }
 
 TEST(GpsFinish, AnalysisAndStorageFailures) {

@@ -198,7 +198,35 @@ TEST(CatalogText, Normalisation) {
         {"Ÿ ÿ ș ț Ǆ Ỳ", "y y s t dz y"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(normalizedCatalog(c.text), c.norm) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(normalizedCatalog(c.text), c.norm) << c.text;
+        // Folding a folded text changes nothing.
+        EXPECT_EQ(normalizedCatalog(c.norm), c.norm) << c.text;
+    }
+}
+
+// The alias is spelled out after accents and case are folded, so a "w" with
+// an accent next to a "v" is the make too, as its folded text would be.
+TEST(CatalogText, TheMakeAliasFollowsTheFoldedLetters) {
+    struct Case {
+        const char* text;
+        const char* norm;
+    } cases[] = {
+        {"Vŵ Golf", "volkswagen golf"},
+        {"V\u0175 Golf", "volkswagen golf"},
+        {"Vw\u0302 Golf", "volkswagen golf"},
+        {"ṼẄ", "volkswagen"},
+        {"v w", "v w"},
+        {"vvw", "vvolkswagen"},
+        {"vww", "volkswagenw"},
+        {"Ŵ", "w"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string once = normalizedCatalog(c.text);
+        EXPECT_EQ(once, c.norm);
+        EXPECT_EQ(normalizedCatalog(once), once);
+    }
 }
 
 TEST(CatalogText, Description) {

@@ -61,6 +61,9 @@ imp_rows() {
     && { echo "malformed: $out"; return 1; }
   head -1 <<<"$out" | grep -q 'zmiana biegu  — pominięty: ' || { echo "first: $out"; return 1; }
   tail -1 <<<"$out" | grep -q 'koniec dziennika' || { echo "last: $out"; return 1; }
+  # The reasons name the window's fields, not the profile's keys.
+  grep -Eq '[a-z]+_[a-z]+' <<<"$out" && { echo "a key in the rows: $out"; return 1; }
+  return 0
 }
 e2e_check "import: six rows, spans and reasons" imp_rows
 e2e_shot dark-import

@@ -2,7 +2,8 @@
 // a catalog or an error, never a crash, and an accepted catalog must keep the
 // promises the search and the mass application rely on: at most 150,000
 // variants, make and model present and trimmed, numbers inside their limits,
-// the stored search text the one the search would build. The first bytes
+// the stored search text the one the search would build and as folded as
+// folding makes it (folding twice equals folding once). The first bytes
 // also serve as a search query, which must find only matching variants.
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c.Mass != 0 && (c.Mass < 300 || c.Mass > 6000)) std::abort();
         if (c.HP < 0 || c.HP > 3000 || c.NM < 0 || c.NM > 5000) std::abort();
         if (c.search != vt::catalogSearchText(c)) std::abort();
+        // Folding twice is folding once: the search text (words between a
+        // leading and a trailing blank) is already folded.
+        if (" " + vt::normalizedCatalog(c.search) + " " != c.search) std::abort();
         if (c.description().empty()) std::abort();
     }
     auto found = vt::searchCatalog(*cars, query, 50);

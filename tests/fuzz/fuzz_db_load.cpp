@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!full) return 0;
     if (full->db.next != *check) std::abort();
     auto written = vt::databaseText(full->db);
-    if (!written) return 0;  // a number too large for a double never loads, so this is unreachable
+    // Nothing that loads is refused by the writer: no NaN or infinity reads
+    // in, and no nesting the writer refuses (deeper parts are kept as text).
+    if (!written) std::abort();
     auto again = vt::parseDatabase(*written, 1);
     if (!again) std::abort();
     auto rewritten = vt::databaseText(again->db);

@@ -4,7 +4,10 @@
 // Every input ends in a snapshot or an error, never a crash or an overflow;
 // a snapshot is inside the plausibility limits, names the position asked
 // about, lies within the service's time window and writes a time that
-// reads back to itself.
+// reads back to itself. It is made only for a place near the car: a MET
+// Norway answer naming its point lies within 30 km of the position asked
+// about, a Bright Sky one has a station that near, and a position that is no
+// place on the globe gets no weather at all.
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/json_io.h"
 #include "weather/weather_services.h"
 #include "weather/weather_time.h"
 
@@ -35,6 +39,33 @@ void check(const vt::Result<vt::weatherSnapshot>& s, vt::WallTime now, double la
     (void)vt::snapshotToJson(*s);
 }
 
+double km(double lat0, double lon0, double lat, double lon) {
+    double dy = (lat - lat0) * 111.0, dx = std::cos(lat0 * 3.14159265358979323846 / 180.0) * (lon - lon0) * 111.0;
+    return std::sqrt(dy * dy + dx * dx);
+}
+
+bool near(const vt::Json& lat, const vt::Json& lon, double lat0, double lon0) {
+    if (!lat.is_number() || !lon.is_number()) return false;
+    double a = vt::num(lat), o = vt::num(lon);
+    return std::abs(a) <= 90 && std::abs(o) <= 180 && km(lat0, lon0, a, o) <= 30.0001;
+}
+
+void checkPlace(std::string_view body, bool met, double lat0, double lon0) {
+    auto doc = vt::parseJson(body);
+    if (!doc) std::abort();  // it was decoded, so it is JSON
+    if (met) {
+        const vt::Json& c = vt::get(vt::get(*doc, "geometry"), "coordinates");
+        if (c.is_array() && c.size() >= 2 && c[0].is_number() && c[1].is_number() && !near(c[1], c[0], lat0, lon0))
+            std::abort();
+        return;
+    }
+    const vt::Json& sources = vt::get(*doc, "sources");
+    if (!sources.is_array()) std::abort();
+    for (const vt::Json& s : sources)
+        if (near(vt::get(s, "lat"), vt::get(s, "lon"), lat0, lon0)) return;
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,7 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)vt::localDayMonthTime(now);
     }
     const double lat = 52.0, lon = 21.0;
-    check(vt::decodeBright(body, now, lat, lon), now, lat, lon, 1.5);
-    check(vt::decodeWeather(body, now, lat, lon), now, lat, lon, 3.0);
+    auto bright = vt::decodeBright(body, now, lat, lon);
+    check(bright, now, lat, lon, 1.5);
+    if (bright) checkPlace(body, false, lat, lon);
+    auto met = vt::decodeWeather(body, now, lat, lon);
+    check(met, now, lat, lon, 3.0);
+    if (met) checkPlace(body, true, lat, lon);
+    for (double bad : {95.0, 1e308, -1e308}) {
+        if (vt::decodeBright(body, now, bad, lon) || vt::decodeWeather(body, now, lat, bad * 2)) std::abort();
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "gnss/gga.h"
 #include "gnss/nmea.h"
 #include "gnss/parser.h"
 #include "gnss/ubx_fixture.h"
@@ -575,3 +576,58 @@ TEST(Quality, GoodSampleRules) {
     EXPECT_TRUE(vt::quality(vt::sampleFromJson(vt::Json::parse(R"({"t":1,"v":3,"valid":true,"sv":7,"source":"UBX"})"))));
     EXPECT_FALSE(vt::quality(vt::sampleFromJson(vt::Json::parse(R"({"t":1,"v":3,"valid":"true","source":"NMEA"})"))));
 }
+
+// What the link counts as a rejected frame: one that looked like a frame and
+// failed (checksum, length, never ended). Noise between frames is no frame,
+// and a sentence we do not read (GGA) is not a rejected one.
+TEST(ParserRejected, CountsFramesThatFailNotNoiseOrOtherSentences) {
+    std::string badUbx = pvtFrame(Pvt{});
+    badUbx[badUbx.size() - 1] ^= 0x55;
+    std::string badRmc = sentence(kRmc);
+    badRmc[badRmc.size() - 4] = badRmc[badRmc.size() - 4] == '0' ? '1' : '0';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::uint64_t rejected;
+        std::size_t records;
+    } cases[] = {
+        {"good UBX and RMC", pvtFrame(Pvt{}) + sentence(kRmc), 0, 1},
+        {"good GGA", sentence("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"), 0, 0},
+        {"noise without sync or $", std::string(1000, '\x11'), 0, 0},
+        {"UBX checksum wrong", badUbx, 1, 0},
+        {"RMC checksum wrong, three times", badRmc + badRmc + badRmc, 3, 0},
+        {"RMC without checksum", "$" + kRmc + "\r\n", 1, 0},
+        {"a $ that never ends", "$" + std::string(300, 'x'), 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, c.bytes.size()}) {
+            Parser p;
+            std::size_t records = 0;
+            for (std::size_t i = 0; i < c.bytes.size(); i += chunk) records += p.feed(c.bytes.substr(i, chunk)).size();
+            EXPECT_EQ(p.rejected(), c.rejected) << chunk;
+            EXPECT_EQ(records, c.records) << chunk;
+        }
+    }
+}
+
+// Seconds a hair below 60 stay below the day's end once added up.
+TEST(ParserGga, TheLastInstantOfTheDayIsStillInIt) {
+    for (const char* time : {"235959.999999999999", "235959.9999999999999999", "235959.99"}) {
+        std::string body = std::string("GPGGA,") + time + ",5230.0000,N,02115.0000,E,1,09,0.9,405.0,M,40.0,M,,";
+        unsigned x = 0;
+        for (char c : body) x ^= static_cast<unsigned char>(c);
+        char ck[4];
+        std::snprintf(ck, sizeof ck, "%02X", x);
+        auto g = vt::parseGga(body + "*" + ck);
+        if (std::string_view(time).size() > 20) {
+            // Read as 60 seconds: no time of day at all.
+            EXPECT_FALSE(g) << time;
+            continue;
+        }
+        ASSERT_TRUE(g) << time;
+        EXPECT_LT(g->secondsOfDay, 86400) << time;
+        EXPECT_GT(g->secondsOfDay, 86399.98) << time;
+    }
+}
+

@@ -314,6 +314,32 @@ TEST(TimingCommand, ReplaysASimulatedRun) {
     EXPECT_EQ(vt::num(j["results"][0]), 0);
 }
 
+// One impossible sample (1e308 m/s) would stand in the interval it meets:
+// it is left out and counted, and the times are those of the run without it.
+TEST(TimingCommand, ASampleNoCarCanGiveIsLeftOutAndCounted) {
+    vt::test::TempDir dir;
+    std::string file = (dir.path() / "run.json").string();
+    ASSERT_EQ(runCli("simulate", {"--out", file}).status, 0);
+    auto plain = parsed(runCli("timing", {file}).out);
+    EXPECT_EQ(plain["dropped"], 0);
+    Json run = parsed(vt::test::readFile(file));
+    Json& raw = run["raw"];
+    // In the middle of 80-120 km/h: the first sample past 100 km/h.
+    std::size_t i = 0;
+    while (i < raw.size() && vt::num(raw[i], "v") * 3.6 < 100) ++i;
+    ASSERT_LT(i + 1, raw.size());
+    raw.insert(raw.begin() + static_cast<std::ptrdiff_t>(i) + 1, raw[i]);
+    raw[i + 1]["t"] = (vt::num(raw[i], "t") + vt::num(raw[i + 2], "t")) / 2;
+    raw[i + 1]["v"] = 1e308;
+    vt::test::writeFile(file, *vt::toJson(run, 1));
+    auto r = runCli("timing", {file});
+    ASSERT_EQ(r.status, 0) << r.out;
+    Json j = parsed(r.out);
+    EXPECT_EQ(j["dropped"], 1);
+    EXPECT_EQ(j["results"], plain["results"]);
+    EXPECT_GT(vt::num(j["results"][2]), 0);
+}
+
 TEST(TimingCommand, BadFilesGiveAPolishErrorNeverNaN) {
     vt::test::TempDir dir;
     struct Case {

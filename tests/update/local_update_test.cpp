@@ -88,6 +88,14 @@ TEST(ReadUpdate, PackageRules) {
         {"extra entries are ignored",
          zipWrite({{"readme.txt", "x"}, {"manifest.json", test::manifestText("1.2.0", sha)}, {"velTRACK.exe", prog}}),
          nullptr},
+        // The manifest's own faults in Polish, naming it, never the JSON
+        // library's message.
+        {"manifest not JSON", test::package(prog, "{\"version\":1.2.0}"),
+         "Nieprawidłowy plik manifest.json w paczce: nieprawidłowy JSON (bajt 14): nieoczekiwany znak"},
+        {"manifest cut short", test::package(prog, "{\"version\":"),
+         "Nieprawidłowy plik manifest.json w paczce: nieprawidłowy JSON: tekst urywa się przed końcem"},
+        {"manifest nested past the limit", test::package(prog, test::nestedJson(kMaxJsonDepth + 1)),
+         "Nieprawidłowy plik manifest.json w paczce: zbyt głębokie zagnieżdżenie (501 poziomów, najwyżej 500)"},
     };
     TempDir dir;
     for (const auto& c : cases) {

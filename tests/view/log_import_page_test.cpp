@@ -9,6 +9,7 @@
 #include "support/testutil.h"
 #include "vehsim/gear_log.h"
 #include "view/log_import_page.h"
+#include "view/user_words.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ TEST_F(ImportPageTest, ListsEveryPullWithItsSpanAndPreselectsTheStorableOnes) {
         EXPECT_EQ(r.text.find("road.ubx"), std::string::npos) << r.text;
         EXPECT_NE(r.text.find(" km/h  "), std::string::npos) << r.text;
         EXPECT_EQ(r.text.find("pominięty") != std::string::npos, !r.storable) << r.text;
+        // The reasons name the window's fields, never the profile's keys.
+        EXPECT_TRUE(view::wordFaults(r.text).empty()) << r.text;
         storable += r.storable;
     }
     // Nothing is stored while the pulls are looked at.
@@ -83,6 +86,10 @@ TEST_F(ImportPageTest, RowTexts) {
     p.end = PullEnd::lift;
     EXPECT_EQ(view::pullRowText(p, ""),
               "12,4–19,8 s  48–131 km/h  koniec przyspieszania  — pominięty: Za mały użyteczny zakres RPM");
+    // The finder's reason names the profile's key; the row names the field.
+    p.message = "Przejazd zaczął się powyżej startu zakresu: 155 km/h, start_rpm to 54 km/h";
+    EXPECT_EQ(view::pullRowText(p, ""), "12,4–19,8 s  48–131 km/h  koniec przyspieszania  — pominięty: Przejazd zaczął "
+                                        "się powyżej startu zakresu: 155 km/h, Start RPM to 54 km/h");
 }
 
 TEST_F(ImportPageTest, StoresOnlyTheChosenPullsOntoTheCardInOneWrite) {
@@ -130,11 +137,48 @@ TEST_F(ImportPageTest, AllPreselectedWithoutACardAndNothingChosenWritesNothing) 
     EXPECT_FALSE(view::storeImportPulls(st, logs, c, c.preselected, params, 7));  // no such card
     EXPECT_TRUE(st.db.runs.empty());
 
-    auto all = view::storeImportPulls(st, logs, c, c.preselected, params, 0);
+    auto all = view::storeImportPulls(st, logs, c, c.preselected, params, 0, "BASE");
     ASSERT_TRUE(all) << all.error().message;
     EXPECT_EQ(all->runs.size(), c.preselected.size());
     EXPECT_EQ(onDisk()["runs"].size(), c.preselected.size());
-    for (const vt::Run& r : st.db.runs) EXPECT_TRUE(get(r.fields, "vehicle_id").is_null());
+    for (const vt::Run& r : st.db.runs) {
+        EXPECT_TRUE(get(r.fields, "vehicle_id").is_null());
+        EXPECT_EQ(r.label(), "BASE");
+    }
+}
+
+TEST_F(ImportPageTest, ALogWhereNothingCouldStartSaysWhyInTheWindowsWords) {
+    Json high = params;
+    high["start_rpm"] = 2000;
+    high["gear_speed"] = 20;  // the range starts far above anything driven
+    view::ImportChoice c = view::findImportPulls(logs, high, st.db);
+    EXPECT_TRUE(c.preselected.empty());
+    EXPECT_NE(c.summary.find("żaden przejazd nie mógł się zacząć; obniż Start RPM (GPS / ustawienia) lub popraw "
+                             "kalibrację"),
+              std::string::npos)
+        << c.summary;
+    EXPECT_TRUE(view::wordFaults(c.summary).empty()) << c.summary;
+}
+
+// A zip of logs: every log's pulls in one list, each row named by its log,
+// and a pull of the second log stored as a run of that log.
+TEST_F(ImportPageTest, TheLogsOfAZipInOneList) {
+    sim::GearLog nmea = sim::gearLog(sim::LogFormat::Nmea, 10, sim::roadScript(), car);
+    std::vector<view::ImportLog> two{{"a.ubx", log.bytes}, {"b.nmea", nmea.bytes}};
+    view::ImportChoice c = view::findImportPulls(two, params, st.db);
+    ASSERT_EQ(c.logs.size(), 2u);
+    std::size_t fromB = c.rows.size();
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+        const std::string& name = c.logs[c.rows[i].log].name;
+        EXPECT_EQ(c.rows[i].text.rfind(name + "  ", 0), 0u) << c.rows[i].text;
+        if (c.rows[i].log == 1 && c.rows[i].storable && fromB == c.rows.size()) fromB = i;
+    }
+    ASSERT_LT(fromB, c.rows.size()) << "no storable pull in the NMEA log";
+    auto stored = view::storeImportPulls(st, two, c, {fromB}, params, 0);
+    ASSERT_TRUE(stored) << stored.error().message;
+    ASSERT_EQ(st.db.runs.size(), 1u);
+    EXPECT_EQ(str(st.db.runs[0].profile(), kLogDigestKey), logDigest(nmea.bytes));
+    EXPECT_TRUE(runsOfLog(st.db, logDigest(log.bytes)).empty());
 }
 
 TEST(ImportRunCount, PolishPlurals) {

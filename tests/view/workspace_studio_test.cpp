@@ -201,6 +201,20 @@ TEST_F(StudioTest, LogosPickedCheckedAndPreviewed) {
     vt::test::writeFile(wide, pngOf(5000, 2));
     EXPECT_FALSE(page.chooseLogo(0, utf8(wide), ui, dir.str(), hooks));
     EXPECT_TRUE(page.current.Logos[0].Data.empty());
+    // A picture cut short: which file, and what is wrong with it, in Polish.
+    std::string whole = pngOf(64, 64);
+    auto cut = dir.path() / "cut.png";
+    auto cutJpeg = dir.path() / "cut.jpg";
+    vt::test::writeFile(cut, whole.substr(0, whole.size() / 2));
+    r = page.chooseLogo(0, utf8(cut), ui, dir.str(), hooks);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "Plik logo " + utf8(cut) + ": Obraz jest uszkodzony lub w nieobsługiwanej odmianie formatu");
+    std::string jpeg = std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 21);
+    vt::test::writeFile(cutJpeg, jpeg);
+    r = page.chooseLogo(0, utf8(cutJpeg), ui, dir.str(), hooks);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, "Plik logo " + utf8(cutJpeg) + ": Obraz jest niekompletny: plik się urywa");
+    EXPECT_TRUE(page.current.Logos[0].Data.empty());
 
     auto good = dir.path() / "banner.png";
     vt::test::writeFile(good, pngOf(400, 100));

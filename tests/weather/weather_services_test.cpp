@@ -42,9 +42,9 @@ Json metDetails(double t = 12.5, double p = 1012.0, double w = 3.2, double d = 2
     return Json{{"air_temperature", t},     {"air_pressure_at_sea_level", p}, {"wind_speed", w},
                 {"wind_from_direction", d}, {"relative_humidity", 70.0},      {"cloud_area_fraction", 40.0}};
 }
-std::string metBody(const std::vector<Json>& series) {
+std::string metBody(const std::vector<Json>& series, double lat = kLat, double lon = kLon) {
     return Json{{"type", "Feature"},
-                {"geometry", {{"type", "Point"}, {"coordinates", {kLon, kLat, 100}}}},
+                {"geometry", {{"type", "Point"}, {"coordinates", {lon, lat, 100}}}},
                 {"properties", {{"meta", {{"updated_at", "2024-05-01T12:00:00Z"}}}, {"timeseries", Json(series)}}}}
         .dump();
 }
@@ -210,6 +210,49 @@ TEST(DecodeWeather, ThreeHourWindowAndCompleteDetails) {
         EXPECT_EQ(r.error().message, "Brak aktualnych danych pogodowych");
     }
     EXPECT_FALSE(decodeWeather("<html>", ref, kLat, kLon));
+}
+
+// Either answer is used only near the car: within 30 km of a position on
+// the globe. Bright Sky's stations were always checked; MET Norway's answer
+// names its own point, which is now checked the same way.
+TEST(WeatherPlace, BothServicesOnlyWithinThirtyKilometresOfAPlaceOnTheGlobe) {
+    WallTime ref = at("2024-05-01T13:00:00Z");
+    auto met = [&](double lat, double lon) {
+        return metBody({metEntry("2024-05-01T13:00:00Z", metDetails())}, lat, lon);
+    };
+    struct Case {
+        const char* name;
+        double answerLat, answerLon;
+        bool used;
+    } cases[] = {
+        {"the point asked about", kLat, kLon, true},
+        {"29 km north", kLat + 29 / 111.0, kLon, true},
+        {"31 km north", kLat + 31 / 111.0, kLon, false},
+        {"the other side of the world", -kLat, kLon - 180, false},
+        {"latitude 95", 95, kLon, false},
+        {"1e308", 1e308, 1e308, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = decodeWeather(met(c.answerLat, c.answerLon), ref, kLat, kLon);
+        EXPECT_EQ(s.has_value(), c.used);
+        if (!s) {
+            EXPECT_EQ(s.error().message, "Prognoza MET Norway dotyczy miejsca ponad 30 km od pozycji pomiaru");
+        }
+    }
+    // An answer without its point is read as before.
+    Json doc = Json::parse(met(kLat, kLon));
+    doc.erase("geometry");
+    EXPECT_TRUE(decodeWeather(doc.dump(), ref, kLat, kLon));
+    // A position that is no place is refused by both, whatever the answer.
+    std::string bright = brightBody({brightEntry("2024-05-01T13:00:00Z", 12.0, 1010.0, 10.0, 180.0)});
+    for (auto [lat, lon] : {std::pair{95.0, 21.0}, std::pair{52.0, 1e308}, std::pair{std::nan(""), 21.0}}) {
+        for (auto r : {decodeWeather(met(lat, lon), ref, lat, lon), decodeBright(bright, ref, lat, lon)}) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error().message, "Nieprawidłowa pozycja do pobrania pogody");
+        }
+    }
+    EXPECT_TRUE(decodeBright(bright, ref, kLat, kLon));
 }
 
 TEST(WeatherFallback, BothFailuresJoinedPrimaryFirst) {

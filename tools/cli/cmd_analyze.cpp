@@ -9,6 +9,7 @@
 #include "cli/inputs.h"
 #include "cli/registry.h"
 #include "model/json_io.h"
+#include "model/sample_range.h"
 #include "model/profile.h"
 #include "model/run.h"
 #include "platform/files.h"
@@ -37,12 +38,20 @@ int printJson(const Json& j, int frames = 0) {
 
 int failWith(const std::string& message) { return vt::cli::failJson(message); }
 
-vt::Result<vt::Run> readRun(const std::string& path) {
+// The run of a file, its samples through the road car's ranges: *dropped
+// gets how many were not a car's (a speed of 1e308 m/s, a time gone back).
+vt::Result<vt::Run> readRun(const std::string& path, std::size_t* dropped) {
     auto j = vt::cli::readRunArg(path);
     if (!j) return std::unexpected(j.error());
     if (!j->is_object() || !j->contains("profile") || !j->contains("raw"))
         return vt::fail("Brak pomiaru");
-    return vt::runFromJson(*j);
+    vt::Run run = vt::runFromJson(*j);
+    run.raw = vt::physicalSamples(run.raw, dropped);
+    return run;
+}
+
+void noteDropped(Json& result, std::size_t dropped) {
+    if (dropped > 0 && result.is_object()) result["dropped_samples"] = dropped;
 }
 
 // {"measured":…,"uncertainty":…,"profile":…} in percent; "measured" null
@@ -114,7 +123,8 @@ int analyzeCmd(const vt::cli::Args& args) {
         vt::cli::err(usage);
         return 2;
     }
-    auto run = readRun(file);
+    std::size_t dropped = 0;
+    auto run = readRun(file, &dropped);
     if (!run) return failWith(run.error().message);
     auto prof = vt::profile(run->profile());
     if (!prof) return failWith(prof.error().message);
@@ -159,6 +169,7 @@ int analyzeCmd(const vt::cli::Args& args) {
     if (vt::isDefaultWeather(*prof)) (*result)["weather"] = vt::kDefaultWeatherLabel;
     if (measured) (*result)["grade"] = std::move(grade);
     if (standardAir) (*result)["standard_air"] = standardAirRecord(*prof, *result);
+    noteDropped(*result, dropped);
     return printJson(*result);
 }
 
@@ -200,10 +211,12 @@ int reviseCmd(const vt::cli::Args& args) {
         if (!s) return failWith(s.error().message);
         smooth = *s;
     }
-    auto run = readRun(file);
+    std::size_t dropped = 0;
+    auto run = readRun(file, &dropped);
     if (!run) return failWith(run.error().message);
     auto rev = vt::revisedRun(&*run, weighed, *mass, smooth, grade);
     if (!rev) return failWith(rev.error().message);
+    noteDropped(rev->result, dropped);
     return printJson(Json{{"profile", std::move(rev->profile)}, {"result", std::move(rev->result)}}, 1);
 }
 

@@ -140,7 +140,11 @@ int record(const Args& args) {
         auto now = std::chrono::steady_clock::now();
         bool silent = now - (g.lastArrival ? *g.lastArrival : connectedAt) > silence;
         if (!ended && silent && capture != "done" && capture != "failed") {
-            outcome = Json{{"capture", captureStateName(g.capture)}, {"error", "Odbiornik nie wysyła danych"}, {"raw_count", g.raw.size()},
+            // Bytes that arrive but make no frame are a wrong baud rate or
+            // another protocol, not a silent receiver.
+            std::string why = g.linkNote(now);
+            if (why.empty()) why = kNoDataText;
+            outcome = Json{{"capture", captureStateName(g.capture)}, {"error", why}, {"raw_count", g.raw.size()},
                            {"result", nullptr}, {"run_id", nullptr}};
             g.close();
             break;

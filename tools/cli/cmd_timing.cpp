@@ -29,7 +29,13 @@ int timing(const Args& args) {
         results.push_back(s.results[i]);
         times[perfLabels()[i]] = s.results[i] > 0 ? Json(s.results[i]) : Json();
     }
-    auto text = toJson(Json{{"launch", s.launch}, {"note", s.note}, {"results", std::move(results)}, {"times", std::move(times)}});
+    // "dropped": samples left out as no road car's (a speed past 500 km/h, a
+    // time gone back), which would otherwise have stood in an interval.
+    auto text = toJson(Json{{"dropped", s.dropped},
+                            {"launch", s.launch},
+                            {"note", s.note},
+                            {"results", std::move(results)},
+                            {"times", std::move(times)}});
     if (!text) return failJson(text.error().message);
     out(*text);
     return 0;

@@ -15,7 +15,8 @@ constexpr std::string_view kNoDataPrefix = "Brak danych z odbiornika na ";
 
 // A line that says there is no working receiver.
 bool saysNoReceiver(std::string_view s) {
-    return s == kStatusReady || s == kLinkClosedStatus || s.starts_with("Auto GPS: ") || s.starts_with(kNoDataPrefix) ||
+    // Empty: nothing written yet, the control still shows its first text.
+    return s.empty() || s == kStatusReady || s == kLinkClosedStatus || s.starts_with("Auto GPS: ") || s.starts_with(kNoDataPrefix) ||
            s == "Podłącz GPS" || s == "Podłącz prawdziwy GPS w zakładce GPS";
 }
 
@@ -25,7 +26,7 @@ bool saysNoFix(std::string_view s) { return s == "Podłącz rzeczywisty GPS i po
 }  // namespace
 
 std::string linkOnlineStatus(const std::string& port) {
-    return std::string(kOnlinePrefix) + port + " — uzbrój pomiar przyciskiem UZBRÓJ POMIAR lub spacją";
+    return std::string(kOnlinePrefix) + port + " — uzbrój pomiar spacją";
 }
 
 std::string noReceiverDataStatus(const std::string& port) {

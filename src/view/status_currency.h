@@ -15,7 +15,8 @@ namespace vt::view {
 
 inline constexpr const char* kLinkClosedStatus = "GPS rozłączony";
 
-// "GPS połączony: COM5 — uzbrój pomiar …": what to do next, in one line.
+// "GPS połączony: COM5 — uzbrój pomiar spacją": what to do next, short
+// enough for the status strip of the smallest window.
 std::string linkOnlineStatus(const std::string& port);
 // "Brak danych z odbiornika na COM1 — sprawdź port i prędkość (baud)"
 std::string noReceiverDataStatus(const std::string& port);

@@ -38,6 +38,7 @@ TEST(LinkStatus, TheLineNeverContradictsTheLink) {
         {6, "Auto GPS: Brak uprawnień", flowing, kOnline},
         {7, kOnline, offline, "GPS rozłączony"},
         {8, "Pomiar odrzucony: Utrata sygnału GPS", offline, nullptr},
+        {8.5, "", flowing, kOnline},  // nothing written yet: the first text is "Gotowy. Wybierz GPS."
         {9, "Podłącz rzeczywisty GPS i poczekaj na poprawny FIX", noFix, nullptr},  // still true
         {10, "Podłącz rzeczywisty GPS i poczekaj na poprawny FIX", flowing, kOnline},
         {11, "Podłącz prawdziwy GPS w zakładce GPS", noFix, kOnline},

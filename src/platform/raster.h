@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "model/error.h"
 
 namespace vt {
+
+struct RasterPoint {
+    double x = 0, y = 0;
+};
 
 class Raster {
 public:
@@ -36,9 +41,16 @@ public:
     // Finishes pending drawing and returns the pixels: rows top-down,
     // width*4 bytes each, bytes blue, green, red and one to ignore.
     virtual const std::uint8_t* readBack() = 0;
+    // Fills a polygon (even-odd, no anti-aliasing) with a colour at the
+    // given opacity over what is there: the same pixels on both canvases.
+    void blendPolygon(const std::vector<RasterPoint>& pts, std::uint32_t color, double opacity);
 
 protected:
     Raster(int w, int h) : w_(w), h_(h) {}
+    // The pixels for writing, pending drawing finished; pixelsWritten tells
+    // the canvas they changed behind its back.
+    virtual std::uint8_t* pixelsForWrite() = 0;
+    virtual void pixelsWritten() {}
 
 private:
     int w_, h_;

@@ -91,6 +91,13 @@ public:
         return buf_.data();
     }
 
+protected:
+    std::uint8_t* pixelsForWrite() override {
+        cairo_surface_flush(surface_);
+        return buf_.data();
+    }
+    void pixelsWritten() override { cairo_surface_mark_dirty(surface_); }
+
 private:
     void setColor(std::uint32_t c) {
         cairo_set_source_rgb(cr_, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);

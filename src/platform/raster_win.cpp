@@ -91,6 +91,12 @@ public:
         return bits_;
     }
 
+protected:
+    std::uint8_t* pixelsForWrite() override {
+        GdiFlush();
+        return bits_;
+    }
+
 private:
     HDC dc_;
     HBITMAP bmp_;

@@ -10,6 +10,7 @@
 #include "rava/comparable_runs.h"
 #include "rava/diagnostics.h"
 #include "rava/road_report.h"
+#include "rava/uncertainty_report.h"
 #include "rava/revision.h"
 
 namespace vt {
@@ -93,6 +94,7 @@ Result<std::string> qualityDetails(const Run* run, const Database& db) {
     // The road comes after the text above, which stays as it always read.
     out += "\n";
     out += roadDetails(*run, db);
+    out += uncertaintyDetails(*run);
     return out;
 }
 

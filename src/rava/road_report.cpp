@@ -72,6 +72,8 @@ void directionsSection(std::string& out, const Run& run, const Database& db) {
     out += fmt("Para: #%.0f (kurs %.0f°) i #%.0f (kurs %.0f°)\n", p->first->id(), p->headingFirst, p->second->id(),
                p->headingSecond);
     out += fmt("Średnia obu kierunków: %.1f KM / %.1f Nm\n", p->meanHp, p->meanNm);
+    if (p->meanHpHalfWidth > 0 && p->meanNmHalfWidth > 0)
+        out += fmt("Przedział 95%% średniej: ± %.1f KM / ± %.1f Nm\n", p->meanHpHalfWidth, p->meanNmHalfWidth);
     out += fmt("Różnica kierunków: %+.1f KM (%.1f%% średniej), %+.1f Nm\n", p->diffHp,
                p->meanHp > 0 ? 100 * std::fabs(p->diffHp) / p->meanHp : 0, p->diffNm);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <numbers>
 #include <cmath>
 
 #include "model/profile.h"
@@ -125,6 +127,8 @@ double coastScatter(const LoadTable& t) {
 // point's error the interpolation between two neighbours keeps.
 struct CoastAt {
     double weight = 0, fm = 0, keep = 1;
+    std::size_t hi = 0;  // the table point above v; the one below is hi − 1
+    double f = 0;        // v's place between them
 };
 
 CoastAt coastAt(const LoadTable& t, double v, bool useCoast) {
@@ -140,6 +144,8 @@ CoastAt coastAt(const LoadTable& t, double v, bool useCoast) {
         const LoadPoint &p = *(hi - 1), &q = *hi;
         double f = q.v > p.v ? (v - p.v) / (q.v - p.v) : 0.5;
         c.keep = std::sqrt((1 - f) * (1 - f) + f * f);
+        c.hi = static_cast<std::size_t>(hi - t.begin());
+        c.f = f;
     }
     return c;
 }
@@ -149,12 +155,24 @@ CoastAt coastAt(const LoadTable& t, double v, bool useCoast) {
 // Σd·v / Σd² over the window, the grid interpolates two fitted points, the
 // filter weighs its neighbours, and all three are linear in the samples.
 // Samples are taken as evenly spaced at the run's rate, as the fit found them.
-std::vector<double> noiseGain(const Curve& before, const Curve& grid, double hz, double smooth) {
-    std::vector<double> gain(grid.size(), 0);
-    if (!(hz > 0) || before.size() < 2 || grid.empty()) return gain;
+// The map itself is kept too (each grid point's weights on the samples from
+// index `lo` on), so the noise can be drawn again through it.
+struct NoiseMap {
+    std::vector<double> gain;
+    std::vector<long> lo;
+    std::vector<std::vector<double>> coef;
+};
+
+NoiseMap noiseGain(const Curve& before, const Curve& grid, double hz, double smooth) {
+    NoiseMap map;
+    map.gain.assign(grid.size(), 0);
+    map.lo.assign(grid.size(), 0);
+    map.coef.resize(grid.size());
+    std::vector<double>& gain = map.gain;
+    if (!(hz > 0) || before.size() < 2 || grid.empty()) return map;
     const double h = 0.5 * smooth;
     const int half = static_cast<int>(std::floor(h * hz + 1e-6));
-    if (half < 1) return gain;
+    if (half < 1) return map;
     std::vector<double> g(static_cast<size_t>(2 * half + 1));
     double sdd = 0;
     for (int i = -half; i <= half; ++i) sdd += (i / hz) * (i / hz);
@@ -178,8 +196,8 @@ std::vector<double> noiseGain(const Curve& before, const Curve& grid, double hz,
 
     const SavitzkyGolay flt = savitzkyGolayFor(smooth);
     const size_t m = static_cast<size_t>((flt.n - 1) / 2);
-    std::vector<double> coef;
     for (size_t j = 0; j < grid.size(); ++j) {
+        std::vector<double>& coef = map.coef[j];
         size_t from = j, to = j;
         if (j >= m && j + m < grid.size()) from = j - m, to = j + m;
         long lo = pairs[from].p, hi = pairs[from].q;
@@ -200,8 +218,120 @@ std::vector<double> noiseGain(const Curve& before, const Curve& grid, double hz,
         double ss = 0;
         for (double c : coef) ss += c * c;
         gain[j] = std::sqrt(ss);
+        map.lo[j] = lo;
     }
-    return gain;
+    return map;
+}
+
+// splitmix64 and Box–Muller with our own arithmetic: the same draws on every
+// build, so a run's interval never differs between two machines.
+class Draws {
+public:
+    explicit Draws(std::uint64_t seed) : state_(seed) {}
+    // Both values of each Box–Muller pair.
+    double gauss() {
+        if (spare_) {
+            spare_ = false;
+            return second_;
+        }
+        double r = std::sqrt(-2 * std::log(uniform())), a = 2 * std::numbers::pi * uniform();
+        second_ = r * std::sin(a);
+        spare_ = true;
+        return r * std::cos(a);
+    }
+
+private:
+    double uniform() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return (static_cast<double>(z >> 11) + 0.5) * (1.0 / 9007199254740992.0);
+    }
+    std::uint64_t state_;
+    double second_ = 0;
+    bool spare_ = false;
+};
+
+// What the random part of each grid point's error is made of: the speed
+// noise through its map (relative error per unit of the drawn sum) and the
+// coast-down points it leans on (relative error per newton).
+struct RandomPart {
+    double noise = 0;
+    double coast = 0;
+    std::size_t hi = 0;
+    double f = 0;
+    double sd = 0;  // the point's relative standard deviation from both
+};
+
+// The highest point of a curve whose points scatter lies, on average, above
+// the highest point of the truth: every bump of noise near the top is a
+// chance to read high. Drawing the random errors again (a seeded resampling:
+// the speed noise through the fit, the grid and the filter, and each
+// coast-down point's scatter) and taking the peak of each redrawn curve
+// measures that excess; the peak's interval is moved down by it.
+struct Excess {
+    double hp = 0, nm = 0;
+};
+
+Excess peakExcess(const Curve& grid, const NoiseMap& map, const std::vector<RandomPart>& parts, double scatter,
+                  std::size_t tablePoints) {
+    constexpr int kDraws = 32;
+    Excess e;
+    double peakHp = 0, peakNm = 0;
+    std::size_t jh = 0, jn = 0;
+    for (std::size_t j = 0; j < grid.size(); ++j) {
+        if (grid[j].hp > peakHp) peakHp = grid[j].hp, jh = j;
+        if (grid[j].nm > peakNm) peakNm = grid[j].nm, jn = j;
+    }
+    // Only points that a redraw could lift to the top take part: four of
+    // their own standard deviations above them reaches four of the peak's
+    // below it. On a long pull the rest of the curve never can, and drawing
+    // its samples would cost more than the whole analysis.
+    std::vector<std::size_t> cand;
+    for (std::size_t j = 0; j < grid.size(); ++j) {
+        const bool hp = grid[j].hp * (1 + 4 * parts[j].sd) >= peakHp * (1 - 4 * parts[jh].sd);
+        const bool nm = grid[j].nm * (1 + 4 * parts[j].sd) >= peakNm * (1 - 4 * parts[jn].sd);
+        if (hp || nm) cand.push_back(j);
+    }
+    long first = 0, last = -1;
+    bool any = false;
+    for (std::size_t j : cand) {
+        if (map.coef[j].empty()) continue;
+        long a = map.lo[j], b = map.lo[j] + static_cast<long>(map.coef[j].size()) - 1;
+        first = any ? std::min(first, a) : a;
+        last = any ? std::max(last, b) : b;
+        any = true;
+    }
+    if ((!any && !(scatter > 0)) || last - first > 200000) return e;
+    Draws rng(0x76E17EA5u);
+    std::vector<double> eps(any ? static_cast<std::size_t>(last - first + 1) : 0), eta(tablePoints);
+    double sumHp = 0, sumNm = 0;
+    for (int d = 0; d < kDraws; ++d) {
+        for (double& x : eps) x = rng.gauss();
+        for (double& x : eta) x = scatter > 0 ? scatter * rng.gauss() : 0;
+        double mh = 0, mn = 0;
+        for (std::size_t j : cand) {
+            double rel = 0;
+            if (!map.coef[j].empty() && parts[j].noise != 0) {
+                const double* x = eps.data() + (map.lo[j] - first);
+                double s = 0;
+                for (std::size_t k = 0; k < map.coef[j].size(); ++k) s += map.coef[j][k] * x[k];
+                rel += parts[j].noise * s;
+            }
+            if (parts[j].coast != 0 && parts[j].hi > 0 && parts[j].hi < eta.size())
+                rel += parts[j].coast * ((1 - parts[j].f) * eta[parts[j].hi - 1] + parts[j].f * eta[parts[j].hi]);
+            mh = std::max(mh, grid[j].hp * (1 + rel));
+            mn = std::max(mn, grid[j].nm * (1 + rel));
+        }
+        sumHp += mh;
+        sumNm += mn;
+    }
+    e.hp = std::max(0.0, sumHp / kDraws - peakHp);
+    e.nm = std::max(0.0, sumNm / kDraws - peakNm);
+    if (!std::isfinite(e.hp)) e.hp = 0;
+    if (!std::isfinite(e.nm)) e.nm = 0;
+    return e;
 }
 
 size_t peakIndex(const Curve& grid, double CurvePoint::*field) {
@@ -246,7 +376,9 @@ Uncertainty runUncertainty(const UncertaintyInputs& in) {
     const double sigmaV = speedNoise(in.pull, in.hz, noiseFromData);
     if (!(sigmaV > 0) || !std::isfinite(sigmaV))
         u.omitted.push_back("Szum prędkości GPS: brak dokładności prędkości i zbyt mało próbek do jej oceny");
-    const std::vector<double> gain = noiseGain(in.before, grid, in.hz, num(prof, "smooth"));
+    const NoiseMap noise = noiseGain(in.before, grid, in.hz, num(prof, "smooth"));
+    const std::vector<double>& gain = noise.gain;
+    std::vector<RandomPart> parts(grid.size());
 
     double scatter = -1;
     const bool coastUsed = useCoast && !in.table.empty();
@@ -297,6 +429,16 @@ Uncertainty runUncertainty(const UncertaintyInputs& in) {
         }
         d[kLoad] = std::hypot(modelLoad, coastLoadU);
         d[kNoise] = sigmaV > 0 ? rot * mass * gain[j] * sigmaV : 0;
+        parts[j].noise = sigmaV > 0 ? rot * mass * sigmaV / total : 0;
+        double coastSd = 0;
+        if (c.weight > 0 && scatter > 0) {
+            parts[j].coast = c.weight / total;
+            parts[j].hi = c.hi;
+            parts[j].f = c.f;
+            coastSd = c.weight * scatter * c.keep;
+        }
+        parts[j].sd = std::hypot(d[kNoise], coastSd) / std::fabs(total);
+        if (!std::isfinite(parts[j].sd)) parts[j].sd = 0;
         for (int k = 0; k < kEff; ++k) {
             d[static_cast<size_t>(k)] = std::fabs(d[static_cast<size_t>(k)]) / std::fabs(total);
             if (!std::isfinite(d[static_cast<size_t>(k)])) {
@@ -329,12 +471,15 @@ Uncertainty runUncertainty(const UncertaintyInputs& in) {
     const double rNm = kCoverageFactor * rss(rel[jn].data(), kSources);
     const double rWheel = kCoverageFactor * rss(rel[jw].data(), kEff);  // efficiency is not in wheel power
     if (!std::isfinite(rHp) || !std::isfinite(rNm) || !std::isfinite(rWheel)) return u;
-    u.peak_hp[0] = round(2, std::max(0.0, hp * (1 - rHp)));
-    u.peak_hp[1] = round(2, hp * (1 + rHp));
-    u.peak_nm[0] = round(2, std::max(0.0, nm * (1 - rNm)));
-    u.peak_nm[1] = round(2, nm * (1 + rNm));
-    u.wheel_hp[0] = round(2, std::max(0.0, wheel * (1 - rWheel)));
-    u.wheel_hp[1] = round(2, wheel * (1 + rWheel));
+    const Excess excess = peakExcess(grid, noise, parts, scatter, in.table.size());
+    // Wheel power is engine power times the efficiency at every grid point.
+    const double wheelExcess = hp > 0 ? excess.hp * wheel / hp : 0;
+    u.peak_hp[0] = round(2, std::max(0.0, hp - excess.hp - hp * rHp));
+    u.peak_hp[1] = round(2, hp - excess.hp + hp * rHp);
+    u.peak_nm[0] = round(2, std::max(0.0, nm - excess.nm - nm * rNm));
+    u.peak_nm[1] = round(2, nm - excess.nm + nm * rNm);
+    u.wheel_hp[0] = round(2, std::max(0.0, wheel - wheelExcess - wheel * rWheel));
+    u.wheel_hp[1] = round(2, wheel - wheelExcess + wheel * rWheel);
 
     // Shares: each source's part of the variance, of the half-width.
     const double hwHp = hp * rHp, hwNm = nm * rNm;
@@ -420,6 +565,17 @@ bool storedInterval(const Json& result, const char* key, double& lo, double& hi)
     lo = num(iv[0]);
     hi = num(iv[1]);
     return std::isfinite(lo) && std::isfinite(hi) && hi > lo;
+}
+
+double differenceHalfWidth(const Json& a, const Json& b, const char* key) {
+    double loA = 0, hiA = 0, loB = 0, hiB = 0;
+    if (!storedInterval(a, key, loA, hiA) || !storedInterval(b, key, loB, hiB)) return -1;
+    return std::hypot((hiA - loA) / 2, (hiB - loB) / 2);
+}
+
+bool gainWithinUncertainty(const Json& a, const Json& b, const char* key) {
+    const double hw = differenceHalfWidth(a, b, key);
+    return hw > 0 && std::fabs(num(b, key) - num(a, key)) < hw;
 }
 
 namespace {

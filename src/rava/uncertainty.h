@@ -17,8 +17,11 @@
 // torque is its partial derivative over that force, times the torque. The
 // speed noise goes through the local fit's slope, the grid interpolation and
 // the Savitzky–Golay filter as the fixed linear maps they are. Sources are
-// independent and add in quadrature. The result is deterministic: nothing
-// is drawn at random.
+// independent and add in quadrature. The peak of a curve whose points
+// scatter reads high on average; a seeded redraw of the random part (the
+// speed noise through those maps, the coast-down points' scatter) measures
+// by how much, and the peak's interval is moved down by it. The seed is
+// fixed: a run's interval is the same every time.
 #include <string>
 #include <vector>
 
@@ -96,6 +99,17 @@ void putBands(Json& curve, const Uncertainty& u);
 // A stored result's interval of "peak_hp" (or another key of the
 // "uncertainty" record): false when the run has none (older runs).
 bool storedInterval(const Json& result, const char* key, double& lo, double& hi);
+
+// Beside a comparison's gain that its runs' intervals cannot tell from none.
+inline constexpr const char* kGainWithinUncertainty = "Różnica w granicach niepewności pomiaru";
+
+// The 95 % half-width of the difference of one figure ("peak_hp",
+// "peak_nm") between two runs, their errors taken as independent (two
+// drives, each with its own air, wind, road and noise); negative when
+// either run has no interval.
+double differenceHalfWidth(const Json& resultA, const Json& resultB, const char* key);
+// True when |B − A| of the figure is inside that half-width.
+bool gainWithinUncertainty(const Json& resultA, const Json& resultB, const char* key);
 
 // The half-width of the mean of one figure ("hp" or "nm", the peak power or
 // torque) of two runs of one car driven both ways along one road, from the

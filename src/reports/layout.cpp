@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "rava/uncertainty.h"
 #include "reports/layout_details.h"
 #include "reports/layout_rules.h"
 #include "reports/layout_text.h"
@@ -87,9 +88,13 @@ struct Entry {
     const Json* profile;
 };
 
-// "152,3 KM @ 5800 rpm"; the rpm only when the result knows it.
+// "152,3 KM @ 5800 rpm"; the rpm only when the result knows it, and
+// "152,3 ± 3,2 KM" when the run carries its 95 % interval.
 std::string peakText(const Json& result, const char* peakKey, const char* rpmKey, const char* unit) {
-    std::string s = dec(num(result, peakKey)) + " " + unit;
+    std::string s = dec(num(result, peakKey));
+    double lo = 0, hi = 0;
+    if (storedInterval(result, peakKey, lo, hi)) s += " ± " + dec((hi - lo) / 2);
+    s += std::string(" ") + unit;
     double r = num(result, rpmKey);
     if (r > 0) s += " @ " + text::fixed(r, 0) + " rpm";
     return s;
@@ -131,6 +136,51 @@ void curveLines(Builder& b, const reportScale& s, const Entry& e) {
             cur.push_back({mapX(s, r), mapY(num(p, ser.key), ser.top)});
             prev = r;
             first = false;
+        }
+        flush();
+    }
+}
+
+// A run's 95 % bands, under every curve: for power and torque the area from
+// each point's lower to its upper bound, seen through, in pieces where the
+// curve has gaps. Runs stored without an interval have none.
+void curveBands(Builder& b, const reportScale& s, const Entry& e, double opacity) {
+    const struct {
+        const char* lo;
+        const char* hi;
+        const char* color;
+        double top;
+    } series[] = {{"hp_lo", "hp_hi", kPower, s.hpTop}, {"nm_lo", "nm_hi", kTorque, s.nmTop}};
+    for (const auto& ser : series) {
+        std::vector<reportPoint> upper, lower;
+        auto flush = [&] {
+            if (upper.size() >= 2) {
+                reportOp op;
+                op.kind = reportKind::area;
+                op.color = ser.color;
+                op.opacity = opacity;
+                op.pts = std::move(upper);
+                op.pts.insert(op.pts.end(), lower.rbegin(), lower.rend());
+                b.page.ops.push_back(std::move(op));
+            }
+            upper.clear();
+            lower.clear();
+        };
+        double prev = 0;
+        for (const Json& p : *e.curve) {
+            if (!p.is_object()) continue;
+            double r = num(p, "rpm");
+            if (!upper.empty() && r - prev > 150) flush();
+            prev = r;
+            if (!has(p, ser.lo) || !has(p, ser.hi)) {
+                flush();
+                continue;
+            }
+            // Held inside the plot: an upper bound above the scale's top
+            // would spill into the page's header.
+            auto y = [&](const char* key) { return std::clamp(mapY(num(p, key), ser.top), kPlotT, kPlotB); };
+            upper.push_back({mapX(s, r), y(ser.hi)});
+            lower.push_back({mapX(s, r), y(ser.lo)});
         }
         flush();
     }
@@ -398,8 +448,16 @@ Result<reportOps> reportLayout(const Json& record) {
         double y0 = 88 + 33 * static_cast<double>(i);
         b.text(24, y0, 12, true, kInk, e.runName);
         b.line(76, y0 - 4, 106, y0 - 4, e.width, kInk);
-        b.text(117, y0, 12.5, true, kPower, "Pwr  " + peakText(*e.result, "peak_hp", "hp_rpm", "KM"));
-        b.text(351, y0, 12.5, true, kTorque, "Tq  " + peakText(*e.result, "peak_nm", "nm_rpm", "Nm"));
+        // A peak with its ± is five characters longer: the pair of peaks
+        // takes a smaller size when power would run into torque, or torque
+        // into the weather beside it.
+        const std::string pwr = "Pwr  " + peakText(*e.result, "peak_hp", "hp_rpm", "KM");
+        const std::string tq = "Tq  " + peakText(*e.result, "peak_nm", "nm_rpm", "Nm");
+        double size = 12.5;
+        while (size > 9 && (textWidth(pwr, size, true) > 351 - 117 - 8 || textWidth(tq, size, true) > 602 - 351 - 8))
+            size -= 0.5;
+        b.text(117, y0, size, true, kPower, pwr);
+        b.text(351, y0, size, true, kTorque, tq);
         std::string ename = text::trim(str(*e.profile, "name"));
         b.text(kCaptionL, y0 + 13, 9.5, false, kInk,
                fitText(shortText((ename.empty() ? "Pojazd" : ename) + " - " + e.caption, 80), 9.5, false,
@@ -420,6 +478,11 @@ Result<reportOps> reportLayout(const Json& record) {
         reportGain g = comparisonGain(get(*pair->first, "result"), get(*pair->second, "result"));
         b.text(kGainX, kGainY, kGainSize, true,
                g.tone == gainTone::gain ? kGain : g.tone == gainTone::loss ? kLoss : kInk, g.text);
+        // A gain the two runs' intervals cannot tell from none says so.
+        if (gainWithinUncertainty(get(*pair->first, "result"), get(*pair->second, "result"), "peak_hp")) {
+            const double x = kGainX + textWidth(g.text, kGainSize, true) + 10;
+            b.text(x, kGainY, 9, false, kMuted, fitText(kGainWithinUncertainty, 9, false, 780 - x));
+        }
     }
 
     page.branding(record, 1);
@@ -443,6 +506,8 @@ Result<reportOps> reportLayout(const Json& record) {
     b.line(kPlotR, kPlotT, kPlotR, kPlotB, 1.4, kPower);
     b.text(370, 560, 10, false, kInk, "Obroty silnika [rpm]");
 
+    // The reference's band fainter, as its line is thinner.
+    for (const Entry& e : entries) curveBands(b, sc, e, e.width > 2 ? 0.2 : 0.12);
     for (const Entry& e : entries) curveLines(b, sc, e);
     peakLabels(b, sc, entries);
 

@@ -1,6 +1,8 @@
 #include "reports/pdf.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -103,6 +105,30 @@ void color(std::string& out, const std::string& c, const char* op) {
     out += op;
 }
 
+// Opacities as the page's graphics states name them: in hundredths, so
+// that the content stream and the resources agree on one rounding.
+int opacityIndex(double opacity) {
+    const double o = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    return static_cast<int>(std::lround(o * 100));
+}
+
+// "/ExtGState << /GS20 << /ca 0.20 >> … >>" for the areas of the page, or "".
+std::string opacityStates(const reportOps& ops) {
+    std::vector<int> used;
+    for (const reportOp& op : ops)
+        if (op.kind == reportKind::area && op.pts.size() >= 3) used.push_back(opacityIndex(op.opacity));
+    if (used.empty()) return "";
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::string out = " /ExtGState << ";
+    for (int k : used) {
+        out += "/GS" + std::to_string(k) + " << /ca ";
+        number(out, k / 100.0, 2);
+        out += " >> ";
+    }
+    return out + ">>";
+}
+
 // One character of a string literal in the font pair it was given to.
 void literalChar(std::string& out, char32_t cp, const ExtraFont* extra) {
     if (cp == '(' || cp == ')' || cp == '\\') {
@@ -201,6 +227,23 @@ std::string content(const reportOps& ops, const ExtraFont& extra) {
                 s += " ET\n";
                 break;
             }
+            case reportKind::area: {
+                if (op.pts.size() < 3) break;
+                // The opacity is a graphics state of the page's resources,
+                // one per distinct value (see opacityStates).
+                s += "q /GS";
+                s += std::to_string(opacityIndex(op.opacity));
+                s += " gs ";
+                color(s, op.color, "rg\n");
+                for (std::size_t i = 0; i < op.pts.size(); ++i) {
+                    number(s, op.pts[i].x, 2);
+                    s += ' ';
+                    number(s, kReportPageH - op.pts[i].y, 2);
+                    s += i == 0 ? " m\n" : " l\n";
+                }
+                s += "h f Q\n";
+                break;
+            }
             case reportKind::photo: {
                 ++photo;
                 s += "q ";
@@ -286,6 +329,8 @@ std::string pdfDocument(const reportOps& ops) {
             resources += "/Im" + std::to_string(j) + " " + std::to_string(6 + j) + " 0 R ";
         resources += ">>";
     }
+    // The graphics states of the areas' opacities, when the page has any.
+    resources += opacityStates(ops);
     std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Resources << " + resources +
                        " >> /Contents 6 0 R >>";
 

@@ -115,6 +115,15 @@ static Status drawOps(Raster& r, const reportOps& ops) {
                 drawPhoto(r, op);
                 break;
             }
+            case reportKind::area: {
+                // The polygon at the pixel scale of the other ops, unrounded.
+                const double scale = reportPixel(1000) / 1000.0;
+                std::vector<RasterPoint> pts;
+                pts.reserve(op.pts.size());
+                for (const reportPoint& p : op.pts) pts.push_back({p.x * scale, p.y * scale});
+                r.blendPolygon(pts, reportColorRef(op.color), op.opacity);
+                break;
+            }
         }
     }
     return {};

@@ -24,7 +24,7 @@ struct reportPoint {
 // and the writers, so a kind is never read from anywhere; every writer
 // switches over all of them without a default, and the compiler names a kind
 // one of them forgot. The names are for the text dumps of tests and tools.
-enum class reportKind { box, path, text, photo };
+enum class reportKind { box, path, text, photo, area };
 
 struct reportOp {
     reportKind kind = reportKind::box;
@@ -40,7 +40,10 @@ struct reportOp {
     double size = 0;  // text: font size in points
     bool bold = false;
     // path: an open polyline, stroked with round caps and joins, never filled.
+    // area: a closed polygon, filled without an outline.
     std::vector<reportPoint> pts;
+    // area: how much of the colour covers what is under it, 0–1.
+    double opacity = 1;
     // photo: a complete baseline JPEG, scaled to fill (x, y, w, h) exactly; the
     // layout has already kept its aspect ratio.
     std::vector<std::uint8_t> image;
@@ -58,6 +61,7 @@ inline const char* reportKindName(reportKind k) {
         case reportKind::path: return "path";
         case reportKind::text: return "text";
         case reportKind::photo: return "photo";
+        case reportKind::area: return "area";
     }
     return "";
 }

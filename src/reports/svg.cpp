@@ -95,6 +95,20 @@ std::string svgDocument(const reportOps& ops) {
                 out += "</text>";
                 break;
             }
+            case reportKind::area: {
+                out += "<polygon stroke=\"none\"";
+                attr(out, "fill", op.color);
+                attr(out, "fill-opacity", op.opacity);
+                out += " points=\"";
+                for (const auto& p : op.pts) {
+                    number(out, p.x);
+                    out += ',';
+                    number(out, p.y);
+                    out += ' ';
+                }
+                out += "\"/>";
+                break;
+            }
             case reportKind::photo: {
                 out += "<image";
                 attr(out, "x", op.x);

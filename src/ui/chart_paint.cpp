@@ -121,6 +121,7 @@ void renderDrawList(HDC dc, const view::DrawList& d) {
             case K::gradientCard: gradientCard(dc, rectOf(op.r), op.radius, op.color, op.color2, op.border); break;
             case K::surface: surface(dc, rectOf(op.r), op.radius, op.color, op.border); break;
             case K::polygon: solidPoly(dc, points(op.pts), op.color); break;
+            case K::band: translucentPolygon(dc, op.pts, op.color, op.alpha); break;
             case K::clip:
                 SaveDC(dc);
                 IntersectClipRect(dc, op.r.L, op.r.T, op.r.R, op.r.B);

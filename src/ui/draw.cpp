@@ -114,6 +114,36 @@ void solidPolygon(HDC dc, const std::vector<view::FPoint>& pts, Colour c) {
 
 }  // namespace
 
+void translucentPolygon(HDC dc, const std::vector<view::FPoint>& pts, Colour c, std::uint8_t alpha) {
+    if (pts.size() < 3) return;
+    if (Gdiplus::Graphics* g = surfaceFor(dc)) {
+        std::vector<Gdiplus::PointF> gpts;
+        gpts.reserve(pts.size());
+        for (const auto& p : pts) gpts.emplace_back(static_cast<Gdiplus::REAL>(p.x), static_cast<Gdiplus::REAL>(p.y));
+        // An area needs no smooth edge, and the anti-aliased fill of a
+        // plot-wide shape costs Wine several times the plain one.
+        const Gdiplus::SmoothingMode mode = g->GetSmoothingMode();
+        g->SetSmoothingMode(Gdiplus::SmoothingModeNone);
+        Gdiplus::SolidBrush b(Gdiplus::Color(alpha, static_cast<BYTE>(view::red(c)), static_cast<BYTE>(view::green(c)),
+                                             static_cast<BYTE>(view::blue(c))));
+        const bool ok = g->FillPolygon(&b, gpts.data(), static_cast<INT>(gpts.size())) == Gdiplus::Ok;
+        g->SetSmoothingMode(mode);
+        if (ok) return;
+    }
+    std::vector<POINT> ipts;
+    ipts.reserve(pts.size());
+    for (const auto& p : pts) ipts.push_back({static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))});
+    HBRUSH hatch = CreateHatchBrush(HS_BDIAGONAL, c);
+    HGDIOBJ oldBrush = SelectObject(dc, hatch);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    int bk = SetBkMode(dc, TRANSPARENT);
+    Polygon(dc, ipts.data(), static_cast<int>(ipts.size()));
+    SetBkMode(dc, bk);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(hatch);
+}
+
 PaintScope::~PaintScope() { shared = SharedSurface{}; }
 
 std::unique_ptr<Gdiplus::Graphics> graphics(HDC dc) {

@@ -4,10 +4,12 @@
 // to plain GDI when it is off, refused, or the safe user interface is on.
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "view/chart_draw.h"
 #include "view/layout_geometry.h"
 #include "view/theme_palette.h"
 #include "ui/ids.h"
@@ -57,6 +59,9 @@ void roundedRect(HDC dc, const Rect& r, int radius, Colour fillColour, Colour bo
 void gradientCard(HDC dc, const Rect& r, int radius, Colour top, Colour bottom, Colour border);
 void surface(HDC dc, const Rect& r, int radius, Colour c, Colour border);
 void solidPoly(HDC dc, const std::vector<POINT>& pts, Colour c);
+// pts filled in c at opacity alpha (0–255), without anti-aliasing: an area
+// seen through. Without GDI+ (the safe interface) a hatch in c stands in.
+void translucentPolygon(HDC dc, const std::vector<view::FPoint>& pts, Colour c, std::uint8_t alpha);
 // Anti-aliased polyline clipped to clip; false when the caller must draw
 // it with GDI (no GDI+).
 bool traceAA(HDC dc, const std::vector<POINT>& pts, Colour c, bool dashed, const Rect& clip);

@@ -81,6 +81,15 @@ void DrawList::polygon(std::vector<FPoint> pts, Color c) {
     ops.push_back(std::move(op));
 }
 
+void DrawList::band(std::vector<FPoint> pts, Color c, std::uint8_t alpha) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::band;
+    op.pts = std::move(pts);
+    op.color = c;
+    op.alpha = alpha;
+    ops.push_back(std::move(op));
+}
+
 void DrawList::clip(IRect r) {
     DrawOp op;
     op.kind = DrawOp::Kind::clip;

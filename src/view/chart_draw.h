@@ -56,6 +56,7 @@ struct DrawOp {
         gradientCard,  // r, radius, color at the top, color2 at the bottom, border
         surface,       // the theme's card surface over r in color with border
         polygon,       // pts filled in color, no outline
+        band,          // pts filled in color at opacity alpha (0–255), no outline: an area behind a curve
         clip,          // restrict the following ops to r
         unclip,        // end of the last clip
         marks,         // the report marks of the personalisation inside r
@@ -72,6 +73,7 @@ struct DrawOp {
     std::string text;
     FontRole font = FontRole::control;
     Align align = Align::left;
+    std::uint8_t alpha = 255;
 };
 
 // Appending helpers, so builders read as what they draw.
@@ -87,6 +89,7 @@ public:
     void gradientCard(IRect r, int radius, Color top, Color bottom, Color border);
     void surface(IRect r, int radius, Color c, Color border);
     void polygon(std::vector<FPoint> pts, Color c);
+    void band(std::vector<FPoint> pts, Color c, std::uint8_t alpha);
     void clip(IRect r);
     void unclip();
     void marks(IRect r);

@@ -80,6 +80,37 @@ struct Scene {
         }
     }
 
+    // A stored run's 95 % band around one of its curves: the area from each
+    // grid point's lower to its upper bound, in the series colour, seen
+    // through. Runs stored before intervals were kept, a preview, or a
+    // curve that is not the run's own grid draw none.
+    void band(const Run* run, const Curve& curve, bool power, bool reference) {
+        if (!run || curve.size() < 2 || in.live) return;
+        const Json& pts = get(run->result(), "curve");
+        if (!pts.is_array() || pts.size() != curve.size()) return;
+        const char* loKey = power ? "hp_lo" : "nm_lo";
+        const char* hiKey = power ? "hp_hi" : "nm_hi";
+        const double top = power ? hpTop : nmTop;
+        std::vector<FPoint> area;
+        area.reserve(2 * curve.size());
+        for (std::size_t i = 0; i < curve.size(); ++i) {
+            const Json& p = pts[i];
+            if (!p.is_object() || !p.contains(hiKey) || num(p, "rpm") != curve[i].rpm) return;
+            area.push_back({xOf(curve[i].rpm), yOf(num(p, hiKey), top)});
+        }
+        for (std::size_t i = curve.size(); i-- > 0;) {
+            const Json& p = pts[i];
+            if (!p.contains(loKey)) return;
+            area.push_back({xOf(curve[i].rpm), yOf(num(p, loKey), top)});
+        }
+        // Dense enough to read as the curve's own colour on the light card,
+        // light enough that the other band and the grid show through; the
+        // dark field needs a little more to be seen at all.
+        const bool dark = luminance(in.colors.field) < 0.2;
+        std::uint8_t alpha = reference ? (dark ? 44 : 34) : (dark ? 72 : 56);
+        d.band(std::move(area), seriesColor(power), alpha);
+    }
+
     void marker(double x, double y, Color color) {
         int xi = static_cast<int>(std::lround(x)), yi = static_cast<int>(std::lround(y));
         d.roundRect({xi - 4, yi - 4, xi + 5, yi + 5}, 4, color, color);
@@ -266,6 +297,11 @@ DrawList buildChart(const ChartInput& in, ChartView& v) {
     }
 
     s.d.clip(s.P);
+    // The bands go under every curve, the reference's first.
+    if (!v.hidden[refPower]) s.band(in.referenceRun, s.reference(), true, true);
+    if (!v.hidden[refTorque]) s.band(in.referenceRun, s.reference(), false, true);
+    if (!v.hidden[curPower]) s.band(in.current, s.displayed(), true, false);
+    if (!v.hidden[curTorque]) s.band(in.current, s.displayed(), false, false);
     if (!v.hidden[refPower]) s.series(s.reference(), true, s.ref);
     if (!v.hidden[refTorque]) s.series(s.reference(), false, s.ref);
     if (!v.hidden[curPower]) s.series(s.displayed(), true, s.cur);

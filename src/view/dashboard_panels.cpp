@@ -10,6 +10,7 @@
 #include "view/chart_view.h"
 #include "view/status_display.h"
 #include "view/text_format.h"
+#include "rava/uncertainty_report.h"
 
 namespace vt::view {
 
@@ -194,6 +195,27 @@ std::vector<std::string> weatherTitleParts(const std::string& title) {
     return out;
 }
 
+namespace {
+
+// Whether a card's value fits its width in the 31 px bold figure face: the
+// widths of the face's glyphs in em, roughly (digits and "±" are tabular).
+// A figure with its uncertainty ("231.7 ± 12.6 Nm") is wider than the
+// column of a maximised window; it then takes the value face, as a narrow
+// card does, rather than losing its unit to the ellipsis.
+bool fitsPanelFigure(const std::string& text, int width) {
+    double em = 0;
+    for (unsigned char ch : text) {
+        if ((ch & 0xC0) == 0x80) continue;  // the rest of a UTF-8 letter
+        if (ch == ' ' || ch == '.' || ch == ',') em += 0.28;
+        else if (ch == 'm' || ch == 'M' || ch == 'W') em += 0.9;
+        else if (ch >= 'A' && ch <= 'Z') em += 0.72;
+        else em += 0.6;
+    }
+    return em * 31 <= width;
+}
+
+}  // namespace
+
 void metric(DrawList& d, const Palette& col, IRect r, const std::string& title, const std::string& value,
             const std::string& sub, Color color) {
     d.surface(r, 12, col.card, col.border);
@@ -201,7 +223,7 @@ void metric(DrawList& d, const Palette& col, IRect r, const std::string& title, 
     d.fill({r.L, r.T + 12, r.L + 4, r.B - 12}, color);
     metricIcon(d, title, r.L + 28, (r.T + r.B) / 2.0, color);
     d.text({r.L + 50, r.T + 5, r.R - 10, r.T + 22}, title, FontRole::small, col.muted);
-    bool medium = r.height() < 75 || r.width() < 245;
+    bool medium = r.height() < 75 || r.width() < 245 || !fitsPanelFigure(value, r.width() - 60);
     d.text({r.L + 50, r.T + 20, r.R - 10, r.B - 18}, value, medium ? FontRole::value : FontRole::panelFigure, col.text);
     d.text({r.L + 50, r.B - 18, r.R - 10, r.B - 2}, sub, FontRole::small, col.muted);
 }
@@ -219,12 +241,18 @@ DrawList buildPanels(const PanelInput& in) {
     const CurvePoint* hp = peakPoint(curve, &CurvePoint::hp);
     const CurvePoint* nm = peakPoint(curve, &CurvePoint::nm);
     const CurvePoint* wheel = peakPoint(curve, &CurvePoint::wheel_hp);
-    metric(d, col, {C, T, D, T + h}, "MOC MAKSYMALNA", hp ? format("%.1f KM", hp->hp) : "— KM",
+    // A stored run's peaks carry their 95 % interval; the preview of a pull
+    // has none yet.
+    static const Json noResult = Json::object();
+    const Json& result = !in.live && in.current ? in.current->result() : noResult;
+    metric(d, col, {C, T, D, T + h}, "MOC MAKSYMALNA", hp ? peakWithUncertainty(result, "peak_hp", hp->hp, "KM") : "— KM",
            hp ? format("przy %.0f RPM · est.", hp->rpm) : "estymowane", col.accent);
-    metric(d, col, {C, T + h + 7, D, T + 2 * h + 7}, "MOMENT MAKSYMALNY", nm ? format("%.1f Nm", nm->nm) : "— Nm",
+    metric(d, col, {C, T + h + 7, D, T + 2 * h + 7}, "MOMENT MAKSYMALNY",
+           nm ? peakWithUncertainty(result, "peak_nm", nm->nm, "Nm") : "— Nm",
            nm ? format("przy %.0f RPM · est.", nm->rpm) : "estymowane", col.blue);
     metric(d, col, {C, T + 2 * h + 14, D, T + 3 * h + 14}, "MOC NA KOŁACH",
-           wheel ? format("%.1f KM", wheel->wheel_hp) : "— KM", "wartość estymowana", col.text);
+           wheel ? peakWithUncertainty(result, "wheel_hp", wheel->wheel_hp, "KM") : "— KM", "wartość estymowana",
+           col.text);
 
     int y0 = T + 3 * h + 21, y1 = T + 3 * h + 87, mid = (C + D) / 2;
     IRect speed{C, y0, mid - 3, y1}, rpmCard{mid + 3, y0, D, y1};

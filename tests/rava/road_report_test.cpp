@@ -293,6 +293,17 @@ TEST(QualityDetails, RoadSectionFollowsTheUnchangedText) {
               std::string::npos)
         << t.substr(end);
     EXPECT_NE(t.find("\nRóżnica kierunków: -"), std::string::npos);
+    EXPECT_NE(t.find("\nPrzedział 95% średniej: ± "), std::string::npos) << t.substr(end);
+    // The interval of the run, its sources largest first, and what would
+    // narrow it, after everything else.
+    auto unc = t.find("\n\nNIEPEWNOŚĆ POMIARU (przedział 95%)\nMoc: ");
+    ASSERT_NE(unc, std::string::npos) << t.substr(end);
+    EXPECT_GT(unc, t.find("\nSAE J1349"));
+    EXPECT_NE(t.find(" ± ", unc), std::string::npos);
+    EXPECT_NE(t.find("\nUdział źródeł w niepewności mocy, od największego:\n• ", unc), std::string::npos);
+    EXPECT_NE(t.find("\nCo zmniejszy niepewność:\n", unc), std::string::npos);
+    EXPECT_NE(t.find("\nZważ auto: −", unc), std::string::npos) << t.substr(unc);
+    EXPECT_NE(t.find(" KM niepewności\n", unc), std::string::npos);
     EXPECT_NE(t.find("\nWARUNKI NORMALNE (wykres i raport pokazują moc zmierzoną)\nWarunki przejazdu: 15.0 °C, 1013.0 "
                      "hPa, wilgotność 60%\n"),
               std::string::npos);
@@ -307,6 +318,12 @@ TEST(QualityDetails, RoadSectionFollowsTheUnchangedText) {
     auto road = calm->find("\nDROGA");
     EXPECT_EQ(calm->find("UWAGA: nachylenie", road), std::string::npos);
     EXPECT_EQ(calm->find("UWAGA: moc maksymalna", road), std::string::npos);
+    // A run stored before intervals were kept says so instead.
+    flat.runs[0].fields["result"].erase("uncertainty");
+    auto older = vt::qualityDetails(&flat.runs[0], flat);
+    ASSERT_TRUE(older);
+    EXPECT_NE(older->find("\nNIEPEWNOŚĆ POMIARU (przedział 95%)\nPomiar zapisany bez przedziału niepewności"),
+              std::string::npos);
     EXPECT_NE(calm->find("Brak przejazdu w przeciwnym kierunku", road), std::string::npos);
     EXPECT_EQ(calm->find("Wybieg na tej samej drodze", road), std::string::npos);
 

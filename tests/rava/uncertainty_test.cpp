@@ -343,6 +343,50 @@ TEST(Uncertainty, UndefinedInputsAreNamedNotHidden) {
     }
 }
 
+// The highest point of a noisy curve reads high; the interval of the peak
+// allows for it (it lies lower around the reading), the same every time.
+// Without a random part there is nothing to allow for.
+TEST(Uncertainty, PeakThatReadsHighOnNoiseIsAllowedFor) {
+    sim::Car car;
+    car.torque = sim::Torque::Turbo;  // a flat top: many chances to read high
+    sim::Drive drive;
+    drive.rateHz = 20;
+    sim::Gnss gnss;
+    gnss.noiseSigma = 0.08;
+    gnss.seed = 11;
+    sim::VehicleSim sim(car, drive, gnss);
+    auto prof = profile(sim.profile());
+    ASSERT_TRUE(prof);
+    auto a = analyze(sim.capturedRaw(), *prof, true);
+    ASSERT_TRUE(a) << a.error().message;
+    const Uncertainty& u = a->uncertainty;
+    const double nm = a->final.peak_nm;
+    EXPECT_GT(nm - u.peak_nm[0], u.peak_nm[1] - nm + 0.1);
+    auto again = analyze(sim.capturedRaw(), *prof, true);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->uncertainty.peak_nm[0], u.peak_nm[0]);
+    EXPECT_EQ(again->uncertainty.peak_hp[1], u.peak_hp[1]);
+
+    const std::vector<const Sample*> none;
+    LoadTable empty;
+    Uncertainty plain = runUncertainty({*prof, a->before, a->final.grid, empty, a->hz, none});
+    EXPECT_NEAR(nm - plain.peak_nm[0], plain.peak_nm[1] - nm, 0.011);
+}
+
+TEST(Uncertainty, GainAgainstTheCombinedInterval) {
+    auto result = [](double hp, double hw) {
+        return Json{{"peak_hp", hp}, {"uncertainty", {{"peak_hp", {hp - hw, hp + hw}}}}};
+    };
+    // ±3 and ±4 combine to ±5.
+    EXPECT_NEAR(differenceHalfWidth(result(140, 3), result(150, 4), "peak_hp"), 5, 1e-12);
+    EXPECT_TRUE(gainWithinUncertainty(result(140, 3), result(144.9, 4), "peak_hp"));
+    EXPECT_TRUE(gainWithinUncertainty(result(144.9, 3), result(140, 4), "peak_hp"));  // a loss too
+    EXPECT_FALSE(gainWithinUncertainty(result(140, 3), result(145.1, 4), "peak_hp"));
+    // Without both intervals nothing is claimed either way.
+    EXPECT_FALSE(gainWithinUncertainty(Json{{"peak_hp", 140}}, result(141, 4), "peak_hp"));
+    EXPECT_LT(differenceHalfWidth(Json{{"peak_hp", 140}}, result(141, 4), "peak_hp"), 0);
+}
+
 TEST(Uncertainty, OlderRunsWithoutItRead) {
     double lo = 0, hi = 0;
     EXPECT_FALSE(storedInterval(Json{{"peak_hp", 100}}, "peak_hp", lo, hi));

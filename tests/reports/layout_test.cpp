@@ -207,6 +207,92 @@ TEST(ReportLayout, StockAndModifiedPair) {
     }
 }
 
+// Runs that carry their 95 % interval print their peaks with it and draw
+// their bands under every curve, the reference's fainter; a run without one
+// next to them draws none.
+TEST(ReportLayout, PeaksWithTheirUncertaintyAndBands) {
+    auto banded = [](Json rec, double share) {
+        Json& r = rec["result"];
+        for (Json& p : r["curve"])
+            for (const char* k : {"hp", "nm"}) {
+                p[std::string(k) + "_lo"] = vt::num(p, k) * (1 - share);
+                p[std::string(k) + "_hi"] = vt::num(p, k) * (1 + share);
+            }
+        for (const char* k : {"peak_hp", "peak_nm"})
+            r["uncertainty"][k] = {vt::num(r, k) * (1 - share), vt::num(r, k) * (1 + share)};
+        return rec;
+    };
+    Json mod = banded(vt::test::run(12, 3, "MOD stage 1", modCurve(), manualWeather()), 0.03);
+    Json stock = banded(vt::test::run(9, 3, "BASE", stockCurve(), Json{{"name", "Golf 1.9 TDI"}}), 0.05);
+    auto page = vt::reportLayout(vt::reportWithReference(mod, stock));
+    ASSERT_TRUE(page) << page.error().message;
+    std::string d = vt::test::dump(*page);
+    // Each peak with its ±, power clear of torque and torque of the weather.
+    auto textOp = [&](const vt::reportOps& ops, const std::string& t) -> const vt::reportOp* {
+        for (const vt::reportOp& op : ops)
+            if (op.kind == vt::reportKind::text && op.text == t) return &op;
+        return nullptr;
+    };
+    for (const char* t : {"Pwr  100,0 ± 5,0 KM @ 2450 rpm", "Pwr  120,0 ± 3,6 KM @ 2450 rpm"}) {
+        const vt::reportOp* op = textOp(*page, t);
+        ASSERT_TRUE(op) << t << "\n" << d;
+        EXPECT_EQ(op->x, 117);
+        EXPECT_LE(op->x + vt::textWidth(op->text, op->size, true), 351 - 8) << t;
+    }
+    for (const char* t : {"Tq  200,0 ± 10,0 Nm @ 2150 rpm", "Tq  240,0 ± 7,2 Nm @ 2150 rpm"}) {
+        const vt::reportOp* op = textOp(*page, t);
+        ASSERT_TRUE(op) << t << "\n" << d;
+        EXPECT_LE(op->x + vt::textWidth(op->text, op->size, true), 602 - 8) << t;
+    }
+    // A gain of 20 KM against ±5 and ±3.6: a real difference, said plainly.
+    EXPECT_EQ(d.find("Różnica w granicach niepewności pomiaru"), std::string::npos);
+    // Against ±15 and ±18 (±23.4 together) it is not.
+    Json wideMod = banded(vt::test::run(12, 3, "MOD stage 1", modCurve(), manualWeather()), 0.15);
+    Json wideStock = banded(vt::test::run(9, 3, "BASE", stockCurve(), Json{{"name", "Golf 1.9 TDI"}}), 0.15);
+    auto wide = vt::reportLayout(vt::reportWithReference(wideMod, wideStock));
+    ASSERT_TRUE(wide);
+    const vt::reportOp* note = textOp(*wide, "Różnica w granicach niepewności pomiaru");
+    ASSERT_TRUE(note) << vt::test::dump(*wide);
+    const vt::reportOp* gain = nullptr;
+    for (const vt::reportOp& op : *wide)
+        if (op.kind == vt::reportKind::text && op.x == 117 && op.y == 148) gain = &op;
+    ASSERT_TRUE(gain);
+    EXPECT_EQ(note->y, gain->y);
+    EXPECT_GT(note->x, gain->x + vt::textWidth(gain->text, gain->size, gain->bold));
+    EXPECT_LT(note->x + vt::textWidth(note->text, note->size, false), 792);
+    std::vector<const vt::reportOp*> areas;
+    std::size_t firstArea = 0, firstCurve = 0;
+    for (std::size_t i = 0; i < page->size(); ++i) {
+        const vt::reportOp& op = (*page)[i];
+        if (op.kind == vt::reportKind::area) {
+            if (areas.empty()) firstArea = i;
+            areas.push_back(&op);
+        }
+        if (op.kind == vt::reportKind::path && op.pts.size() > 2 && !firstCurve) firstCurve = i;
+    }
+    ASSERT_EQ(areas.size(), 4u);
+    EXPECT_LT(firstArea, firstCurve);
+    EXPECT_EQ(areas[0]->color, "#d21d37");
+    EXPECT_EQ(areas[1]->color, "#2056bd");
+    EXPECT_LT(areas[0]->opacity, areas[2]->opacity);
+    for (const vt::reportOp* a : areas)
+        for (const vt::reportPoint& p : a->pts) {
+            EXPECT_GE(p.y, 157);
+            EXPECT_LE(p.y, 531);
+        }
+
+    // A run stored before intervals were kept: as it always was.
+    Json plain = vt::test::run(12, 3, "MOD stage 1", modCurve(), manualWeather());
+    auto old = vt::reportLayout(vt::reportWithReference(plain, stock));
+    ASSERT_TRUE(old);
+    std::string o = vt::test::dump(*old);
+    EXPECT_NE(o.find("text 117 121 12.5 b #d21d37 |Pwr  120,0 KM @ 2450 rpm|\n"), std::string::npos) << o;
+    EXPECT_EQ(o.find("Różnica w granicach"), std::string::npos);
+    int oldAreas = 0;
+    for (const vt::reportOp& op : *old) oldAreas += op.kind == vt::reportKind::area;
+    EXPECT_EQ(oldAreas, 2);  // the stock run's two
+}
+
 TEST(ReportLayout, ModelAndMeasurementPair) {
     Json model = vt::test::run(5, 0, "", stockCurve(),
                                Json{{"name", "Caddy 2.0 SDI"}, {"demo_preset", "caddy-bjb-2005-v1"},

@@ -131,6 +131,29 @@ TEST(Pdf, PhotosBecomeImageObjectsInLayoutOrder) {
     EXPECT_EQ(vt::pdfDocument(ops), assemble(objs));
 }
 
+// Areas fill through a graphics state of the page, one per opacity; a page
+// without areas has none, byte for byte as before.
+TEST(Pdf, AreasUseOneGraphicsStatePerOpacity) {
+    auto area = op(vt::reportKind::area);
+    area.color = "#d21d37";
+    area.opacity = 0.2;
+    area.pts = {{52, 400}, {100, 380}, {100, 420}};
+    auto faint = area;
+    faint.opacity = 0.12;
+    auto again = area;
+    std::string doc = vt::pdfDocument({area, faint, again});
+    EXPECT_NE(doc.find("/Resources << /Font << /F1 4 0 R /F2 5 0 R >> /ExtGState << /GS12 << /ca 0.12 >> /GS20 << "
+                       "/ca 0.20 >> >> >> /Contents"),
+              std::string::npos)
+        << doc.substr(0, 600);
+    EXPECT_NE(doc.find("q /GS20 gs 0.8235 0.1137 0.2157 rg\n52.00 195.00 m\n100.00 215.00 l\n100.00 175.00 l\nh f Q\n"),
+              std::string::npos);
+    EXPECT_NE(doc.find("q /GS12 gs "), std::string::npos);
+    EXPECT_EQ(vt::pdfDocument({op(vt::reportKind::box)}).find("ExtGState"), std::string::npos);
+    // The plus-minus of a peak with its uncertainty is WinAnsi's own.
+    EXPECT_EQ(vt::ascii("146,1 ± 3,2 KM"), "146,1 \\261 3,2 KM");
+}
+
 TEST(Pdf, TextEncoding) {
     struct Case {
         const char* in;

@@ -244,6 +244,36 @@ TEST_F(RenderTest, BoxesLinesAndTextLandOnTheirPixels) {
     EXPECT_EQ(strayTemps(dir.path()), 0);
 }
 
+// A band is the colour at its opacity over what is under it, on exactly
+// the pixels whose centres lie inside, the same on both canvases.
+TEST_F(RenderTest, AreasBlendOverWhatIsUnderThem) {
+    reportOp band;
+    band.kind = reportKind::area;
+    band.color = "#d21d37";
+    band.opacity = 0.25;
+    band.pts = {{100, 100}, {200, 100}, {200, 150}, {100, 150}};  // pixels 200..399 x 200..299
+    reportOp over = band;
+    over.color = "#2056bd";
+    over.pts = {{150, 125}, {250, 125}, {250, 175}, {150, 175}};
+    ASSERT_TRUE(renderPNG({box(0, 0, 842, 595, "#ffffff"), band, over}, 842, 595, target()));
+    Image img = readPng(target());
+    auto mix = [](int under, int c, double a) { return static_cast<int>(std::lround(under + (c - under) * a)); };
+    Rgb red = at(img, 250, 220);
+    EXPECT_EQ(red.r, mix(255, 0xd2, 0.25));
+    EXPECT_EQ(red.g, mix(255, 0x1d, 0.25));
+    EXPECT_EQ(red.b, mix(255, 0x37, 0.25));
+    // Where both lie, the second over the first: neither hides the other.
+    Rgb both = at(img, 350, 280);
+    EXPECT_EQ(both.r, mix(mix(255, 0xd2, 0.25), 0x20, 0.25));
+    EXPECT_EQ(both.b, mix(mix(255, 0x37, 0.25), 0xbd, 0.25));
+    EXPECT_TRUE(isWhite(at(img, 199, 220)));
+    EXPECT_FALSE(isWhite(at(img, 200, 220)));
+    EXPECT_FALSE(isWhite(at(img, 399, 220)));
+    EXPECT_TRUE(isWhite(at(img, 250, 199)));
+    EXPECT_TRUE(isWhite(at(img, 520, 330)));
+    EXPECT_FALSE(isWhite(at(img, 450, 330)));
+}
+
 TEST_F(RenderTest, PenWidthsAndFontHeightsFollowThePixelRule) {
     struct Pen {
         double w;

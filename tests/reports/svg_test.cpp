@@ -27,6 +27,16 @@ vt::reportOp op(vt::reportKind kind, std::string color = "") {
     return o;
 }
 
+TEST(Svg, AreasAreSeenThrough) {
+    auto area = op(vt::reportKind::area, "#2056bd");
+    area.opacity = 0.2;
+    area.pts = {{52, 400}, {100, 380}, {100, 420}};
+    std::string doc = vt::svgDocument({area});
+    EXPECT_NE(doc.find("<polygon stroke=\"none\" fill=\"#2056bd\" fill-opacity=\"0.20\" points=\"52.00,400.00 100.00,380.00 100.00,420.00 \"/>"),
+              std::string::npos)
+        << doc;
+}
+
 TEST(Svg, DocumentElementByElement) {
     vt::reportOps ops;
     auto box = op(vt::reportKind::box, "#ffffff");

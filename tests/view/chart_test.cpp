@@ -233,6 +233,67 @@ TEST(ChartPicture, SameCurvesAsTheReport) {
     EXPECT_EQ(v.footerBoxes[0].second, view::curPower);
 }
 
+// Each stored run's 95 % band goes under the curves, seen through: the
+// reference's fainter, each in its series colour, in both themes.
+TEST(ChartPicture, BandsOfBothRunsUnderTheCurves) {
+    auto banded = [](Json curve, double share) {
+        for (Json& p : curve) {
+            for (const char* k : {"hp", "nm"}) {
+                double x = num(p, k);
+                p[std::string(k) + "_lo"] = x * (1 - share);
+                p[std::string(k) + "_hi"] = x * (1 + share);
+            }
+        }
+        return curve;
+    };
+    vt::Run stock = runOf(9, "BASE", banded(gridCurve(1800, 4300, 120, 3900), 0.05));
+    vt::Run mod = runOf(12, "MOD", banded(gridCurve(1800, 4400, 120, 4000, 1.18), 0.03));
+    for (bool light : {true, false}) {
+        ChartView v;
+        ChartInput in;
+        in.rect = {250, 156, 857, 646};
+        in.displayed = curveOf(mod);
+        in.reference = curveOf(stock);
+        in.current = &mod;
+        in.referenceRun = &stock;
+        in.colors = view::palette(light);
+        auto d = view::buildChart(in, v);
+        auto bands = ofKind(d, DrawOp::Kind::band);
+        ASSERT_EQ(bands.size(), 4u) << light;
+        // Reference power, reference torque, then the current run's, all
+        // before the first curve.
+        EXPECT_EQ(bands[0]->color, in.colors.accent);
+        EXPECT_EQ(bands[1]->color, in.colors.blue);
+        EXPECT_LT(bands[0]->alpha, bands[2]->alpha);
+        EXPECT_GT(bands[2]->alpha, 0);
+        EXPECT_LT(bands[2]->alpha, 128);
+        EXPECT_LT(bands[3] - &d.ops[0], ofKind(d, DrawOp::Kind::polyline)[0] - &d.ops[0]);
+        // The current power band: upper edge left to right, then the lower
+        // edge back, around the curve at every grid point.
+        const Curve& c = *in.displayed;
+        const auto& pts = bands[2]->pts;
+        ASSERT_EQ(pts.size(), 2 * c.size());
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            EXPECT_DOUBLE_EQ(pts[i].x, pts[pts.size() - 1 - i].x);
+            EXPECT_LT(pts[i].y, pts[pts.size() - 1 - i].y) << "higher power is higher on the screen";
+        }
+        // A hidden series takes its band along; a preview has none.
+        v.hidden[view::curPower] = true;
+        EXPECT_EQ(ofKind(view::buildChart(in, v), DrawOp::Kind::band).size(), 3u);
+        v.hidden[view::curPower] = false;
+        in.live = true;
+        EXPECT_TRUE(ofKind(view::buildChart(in, v), DrawOp::Kind::band).empty());
+    }
+    // Runs stored before intervals were kept draw no band.
+    vt::Run old = runOf(13, "MOD", gridCurve(1800, 4400, 120, 4000));
+    ChartView v;
+    ChartInput in;
+    in.rect = {250, 156, 857, 646};
+    in.displayed = curveOf(old);
+    in.current = &old;
+    EXPECT_TRUE(ofKind(view::buildChart(in, v), DrawOp::Kind::band).empty());
+}
+
 TEST(ChartPicture, PeakLabelsTextsAndPlacement) {
     vt::Run mod = runOf(12, "MOD", gridCurve(1800, 4400, 150, 4000));
     ChartView v;

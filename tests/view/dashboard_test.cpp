@@ -175,6 +175,35 @@ TEST(Dashboard, MetricCards) {
     EXPECT_FALSE(d.findText("RPM (EST.)"));
 }
 
+// A stored run's peaks carry their 95 % interval; a preview and a run
+// stored before intervals were kept read as before.
+TEST(Dashboard, PeakCardsWithTheirUncertainty) {
+    Curve curve = curveFromJson(Json::array({Json{{"rpm", 3000}, {"hp", 100.0}, {"nm", 260.04}, {"wheel_hp", 88.0}},
+                                             Json{{"rpm", 4200}, {"hp", 146.1}, {"nm", 223.0}, {"wheel_hp", 131.5}}}));
+    vt::Run r = run(5, "MOD", 146.1, 260.04);
+    r.fields["result"]["uncertainty"] =
+        Json{{"peak_hp", {142.9, 149.3}}, {"peak_nm", {254.54, 265.54}}, {"wheel_hp", {129.0, 134.0}}};
+    auto in = panels1100();
+    in.displayed = &curve;
+    in.current = &r;
+    auto d = view::buildPanels(in);
+    for (const char* t : {"146.1 ± 3.2 KM", "260.0 ± 5.5 Nm", "131.5 ± 2.5 KM"}) EXPECT_TRUE(d.findText(t)) << t;
+    // On a wide column the figure keeps the large face while it fits; one
+    // too long for it takes the value face instead of an ellipsis.
+    in.metrics = {800, 86, 1090, 702};
+    r.fields["result"]["uncertainty"]["peak_nm"] = {247.44, 272.64};
+    d = view::buildPanels(in);
+    EXPECT_EQ(d.findText("146.1 ± 3.2 KM")->font, view::FontRole::panelFigure);
+    EXPECT_EQ(d.findText("260.0 ± 12.6 Nm")->font, view::FontRole::value);
+    in.metrics = {865, 86, 1090, 702};
+    in.live = true;
+    d = view::buildPanels(in);
+    EXPECT_TRUE(d.findText("146.1 KM"));
+    in.live = false;
+    r.fields["result"].erase("uncertainty");
+    EXPECT_TRUE(view::buildPanels(in).findText("146.1 KM"));
+}
+
 TEST(Dashboard, WeatherRows) {
     auto rows = view::weatherRows("7.5 °C     |     1021 hPa (MSL)     |     Wiatr 4.0 m/s (14 km/h) z W", false);
     EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"Temperatura", "7.5 °C"}));

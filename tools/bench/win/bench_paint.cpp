@@ -37,12 +37,27 @@ vt::Json curve(double gain, int points) {
     return c;
 }
 
-vt::Run run(int id, const char* label, double gain) {
+// `share`: the 95 % half-width of every point and peak, as a share of the
+// value; 0 for a run stored without an interval.
+vt::Run run(int id, const char* label, double gain, double share = 0) {
     vt::Run r;
+    vt::Json c = curve(gain, 300);
+    if (share > 0)
+        for (vt::Json& p : c)
+            for (const char* k : {"hp", "nm"}) {
+                double x = vt::num(p, k);
+                p[std::string(k) + "_lo"] = x * (1 - share);
+                p[std::string(k) + "_hi"] = x * (1 + share);
+            }
     r.fields = vt::Json{{"id", id},         {"vehicle_id", 3}, {"label", label}, {"demo", false},
                         {"profile", vt::Json{{"name", "Golf 1.9 TDI"}}},
-                        {"result", vt::Json{{"curve", curve(gain, 300)}, {"peak_hp", 130 * gain}, {"peak_nm", 300 * gain},
+                        {"result", vt::Json{{"curve", std::move(c)}, {"peak_hp", 130 * gain}, {"peak_nm", 300 * gain},
                                             {"coverage", 97.0}, {"coast_coverage", 80.0}}}};
+    if (share > 0) {
+        auto iv = [&](double x) { return vt::Json::array({x * (1 - share), x * (1 + share)}); };
+        r.fields["result"]["uncertainty"] =
+            vt::Json{{"peak_hp", iv(130 * gain)}, {"peak_nm", iv(300 * gain)}, {"wheel_hp", iv(117 * gain)}};
+    }
     return r;
 }
 
@@ -51,9 +66,12 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-enum class Scene { comparison, recording, liveScreen };
+enum class Scene { comparison, bands, recording, liveScreen };
 const char* sceneName(Scene s) {
-    return s == Scene::comparison ? "300-point comparison" : s == Scene::recording ? "recording, live panels" : "recording, live screen";
+    return s == Scene::comparison ? "300-point comparison"
+           : s == Scene::bands    ? "300-point comparison with both runs' 95 % bands"
+           : s == Scene::recording ? "recording, live panels"
+                                   : "recording, live screen";
 }
 
 void setScene(Scene s, int W, int H) {
@@ -66,12 +84,12 @@ void setScene(Scene s, int W, int H) {
     w.cursorX = (w.chart.left + w.chart.right) / 2;
     vt::CaptureDriver& d = program().driver;
     RunDisplay& rd = runDisplay();
-    if (s == Scene::comparison) {
+    if (s == Scene::comparison || s == Scene::bands) {
         w.capture = vt::CaptureState::idle;
         w.liveShown = false;
         w.cursorOverChart = true;
-        d.currentRun = run(12, "MOD", 1.2);
-        d.refRun = run(9, "BASE", 1.0);
+        d.currentRun = run(12, "MOD", 1.2, s == Scene::bands ? 0.035 : 0);
+        d.refRun = run(9, "BASE", 1.0, s == Scene::bands ? 0.05 : 0);
         d.displayedCurve = vt::get(d.currentRun->result(), "curve");
         d.refCurve = vt::get(d.refRun->result(), "curve");
         rd.status = vt::Json{{"state", "online"}, {"capture", "idle"}, {"hz", 25.0}};
@@ -138,7 +156,7 @@ int main(int argc, char** argv) {
         theme().light = light;
         initTheme();
         for (auto [W, H] : {std::pair{1092, 713}, std::pair{1920, 1017}})
-            for (Scene scene : {Scene::comparison, Scene::recording, Scene::liveScreen}) {
+            for (Scene scene : {Scene::comparison, Scene::bands, Scene::recording, Scene::liveScreen}) {
                 setScene(scene, W, H);
                 // The window's own surface, made once as the window has it.
                 HDC screen = GetDC(nullptr);
@@ -171,7 +189,10 @@ int main(int argc, char** argv) {
                 std::fflush(stdout);
                 SelectObject(t.dc, t.old);
                 if (!saveTo.empty()) {
-                    const char* tag = scene == Scene::comparison ? "comparison" : scene == Scene::recording ? "recording" : "live";
+                    const char* tag = scene == Scene::comparison ? "comparison"
+                                      : scene == Scene::bands    ? "bands"
+                                      : scene == Scene::recording ? "recording"
+                                                                  : "live";
                     saveBmp(t.dc, t.bitmap, W, H,
                             saveTo + "/" + tag + "-" + (light ? "light" : "dark") + "-" + std::to_string(W) + ".bmp");
                 }

@@ -220,7 +220,7 @@ Status stockToMod() {
     setChecked(24, isTrue(profile, "coast"));
     view::loadParameters(form, &profile);
     // The catalog's "Masa katalogowa" no longer describes the mass shown.
-    form.setText(10, "Pojazd z bazy");
+    form.setText(view::formid::vehicleLabel, "Pojazd z bazy");
     form.select(23, 0);
     for (int b : {164, 165})
         if (HWND h = control(b)) InvalidateRect(h, nullptr, FALSE);

@@ -153,8 +153,7 @@ Status storeChosen(int) {
     for (std::size_t i = 0; i < s.choice.rows.size(); ++i)
         if (SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) rows.push_back(i);
     std::int64_t card = itemID(s.cardIds, view::kImportCard);
-    // The run kind the measurement form has chosen ("SERIA" or "MOD").
-    const std::string label = comboIndex(23) == 1 ? "BASE" : "MOD";
+    const std::string label = formRunKind();
     auto stored = view::storeImportPulls(p.db, s.logs, s.choice, rows, s.params, card, label);
     if (!stored) return std::unexpected(stored.error());
     leave();

@@ -80,7 +80,7 @@ void paintTiles(HDC dc, int W, int H) {
 bool qualityText = false;
 
 void showQualityMode() {
-    showControl(292, qualityText);
+    showControl(view::kQualityText, qualityText);
     set(kQualityToggle, qualityText ? "Lista kontroli" : "Pełny tekst");
 }
 
@@ -88,7 +88,7 @@ view::IRect qualityArea(int W, int H) { return {28, 158, W - 28, H - 82}; }
 
 void paintQuality(HDC dc, int W, int H) {
     if (qualityText) return;
-    renderDrawList(dc, view::buildQualityRows(view::qualityRows(get(292)), qualityArea(W, H), theme().pal));
+    renderDrawList(dc, view::buildQualityRows(view::qualityRows(get(view::kQualityText)), qualityArea(W, H), theme().pal));
 }
 
 bool qualityToggle(int id, int code, HWND) {
@@ -107,8 +107,8 @@ void hookTick(DriverHooks& h) {
         view::performanceTick(pageControls(), p.receiver, p.driver.countdownRunning(), shown, hz, now);
         if (shown) {
             std::int64_t run = p.driver.currentRun ? static_cast<std::int64_t>(p.driver.currentRun->id()) : 0;
-            set(268, view::perfQualityCaption(run));
-            enable(268, run > 0 && !p.receiver.performance.running);
+            set(view::kPerfQualityButton, view::perfQualityCaption(run));
+            enable(view::kPerfQualityButton, run > 0 && !p.receiver.performance.running);
         }
     };
 }

@@ -52,6 +52,8 @@ view::FormState& formState() {
     return s;
 }
 
+std::string formRunKind() { return view::formid::runKind(comboIndex(view::formid::kind)); }
+
 namespace {
 
 Status arm(int) {
@@ -63,7 +65,7 @@ Status arm(int) {
     src.weatherIn = weatherInputs();
     src.now = p.app.now();
     auto params = view::getProfile(formControls(), formState(), src);
-    std::string label = comboIndex(23) == 1 ? "BASE" : "MOD";
+    std::string label = formRunKind();
     if (auto st = d.startCountdown(params, label, std::chrono::steady_clock::now()); !st) return st;
     win().liveDismissed = false;
     runDisplay().overlay = view::updateOverlay({.capture = captureStateName(p.receiver.capture),

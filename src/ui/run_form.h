@@ -11,6 +11,8 @@ namespace vt::ui {
 view::FormAccess& formControls();
 // Guarded by the global lock.
 view::FormState& formState();
+// The run kind the form has chosen, as stored ("BASE" or "MOD").
+std::string formRunKind();
 // What the automatic weather and the form's weather read right now.
 WeatherInputs weatherInputs();
 

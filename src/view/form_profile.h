@@ -22,6 +22,8 @@ namespace formid {
 inline constexpr int vehicleLabel = 10, vehicle = 11, mass = 13, gearSpeed = 15, gear = 17, drive = 18,
                      autoEnd = 19, startRpm = 20, endRpm = 21, kind = 23, coast = 24, advanced = 131,
                      manualWeather = 330;
+// The stored run kind of the kind list's item ("SERIA" is stored as "BASE").
+inline const char* runKind(int kindIndex) { return kindIndex == 1 ? "BASE" : "MOD"; }
 // Advanced parameter fields: 120 + position in kAdvancedKeys.
 inline constexpr int advancedFirst = 120;
 inline constexpr int smoothing = 128;

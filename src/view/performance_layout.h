@@ -39,6 +39,10 @@ std::array<TileRect, kPerfResultCount> perfTiles(int W, int H);
 std::string perfValueText(double seconds);
 std::string perfNoteText(const performanceSession& s);
 
+// The quality page's text box and the performance page's quality button.
+inline constexpr int kQualityText = 292;
+inline constexpr int kPerfQualityButton = 268;
+
 // Button 268 opens the quality report of the current dyno run, not of the
 // timing run on this page; its caption names that run ("Jakość pomiaru
 // hamowni #12"), and without one it keeps its own caption (and is disabled).

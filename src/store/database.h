@@ -37,6 +37,11 @@ struct DbStore {
     // The file the runs' spans point into: the one loaded, then each one
     // stored. Null when nothing was loaded or stored yet.
     std::shared_ptr<const FileRunSource> source;
+    // Raised by every load and every store, failed ones too: whatever was
+    // read out of the database before (the lists' summaries) is to be read
+    // again. Every change of the database is followed by a store, and an
+    // undo after a failed one comes before anything reads it.
+    std::uint64_t changes = 0;
 };
 
 // Whether the file the database was loaded from has changed under the

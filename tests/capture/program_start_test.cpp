@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/app_state.h"
@@ -130,10 +131,12 @@ TEST_F(ProgramStart, ACopyFoundWholeIsNotReadAgainUntilItChanges) {
     // What the stamp trusts: a copy longer than its hashed ends, changed in
     // the middle with its size and time put back, is not read again.
     std::string big = R"({"vehicles":[],"runs":[{"id":1,"notes":")" + std::string(300 * 1024, 'a') + R"("}],"next":2})";
+    // (A whole second: not every system's std::filesystem sets a finer time.)
+    time = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(copy())) - std::chrono::seconds(10);
     test::writeFile(copy(), big);
+    fs::last_write_time(copy(), time);
     ASSERT_TRUE(run());
     ASSERT_TRUE(releaseCopyKnown(path(), *releaseCopyStamp(path())));
-    time = fs::last_write_time(copy());
     big[big.size() / 2] = '"';  // no longer JSON
     test::writeFile(copy(), big);
     fs::last_write_time(copy(), time);

@@ -6,8 +6,7 @@
 
 namespace vt {
 
-CaptureHooks captureHooks(DbStore& store, std::function<WallTime()> now) {
-    if (!now) now = [] { return std::chrono::system_clock::now(); };
+CaptureHooks computeHooks() {
     CaptureHooks h;
     h.calculate = [](const Samples& raw, const Json& profile, bool final) -> Result<Curve> {
         auto c = calculate(raw, profile, final);
@@ -18,6 +17,12 @@ CaptureHooks captureHooks(DbStore& store, std::function<WallTime()> now) {
     h.analyze = [](const Samples& raw, const Json& profile, bool final) {
         return asRecord(analyze(raw, profile, final));
     };
+    return h;
+}
+
+CaptureHooks captureHooks(DbStore& store, std::function<WallTime()> now) {
+    if (!now) now = [] { return std::chrono::system_clock::now(); };
+    CaptureHooks h = computeHooks();
     h.save = [&store, now](const Json& profile, const Samples& raw, const Json& result, const std::string& label,
                            bool demo) { return save(store, profile, raw, result, label, demo, now()); };
     return h;

@@ -106,10 +106,16 @@ void gps::linkLost(const std::string& readError) {
 Status gps::arm(const Json& params, const std::string& runLabel) {
     if (link != "online") return vt::fail("Podłącz GPS");
     if (busy()) return vt::fail("Pomiar trwa");
-    auto p = vt::profile(params);
+    auto p = checkProfile(params);
     if (!p) return std::unexpected(p.error());
-    Json prof = std::move(*p);
-    if (isTrue(prof, "auto_end")) prof["end_rpm"] = kRpmSafetyLimit;
+    return arm(*p, runLabel);
+}
+
+Status gps::arm(const CheckedProfile& checked, const std::string& runLabel) {
+    if (link != "online") return vt::fail("Podłącz GPS");
+    if (busy()) return vt::fail("Pomiar trwa");
+    Json prof = checked.record();
+    if (checked.values().autoEnd) prof["end_rpm"] = kAutoEndRpm;
     // Left over from the run this form (or a card made from it) was filled
     // from: a new capture is not a recomputation, so it has no source run, no
     // mass or grade it replaced and no grade of its own measuring, and it has

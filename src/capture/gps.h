@@ -20,6 +20,7 @@
 #include "gnss/record.h"
 #include "model/capture_state.h"
 #include "model/json.h"
+#include "model/profile.h"
 #include "model/sample.h"
 #include "model/sample_range.h"
 #include "platform/clock.h"
@@ -50,7 +51,8 @@ inline constexpr std::size_t kRecentWindow = 150;
 inline constexpr std::size_t kPreTrigger = 100;
 inline constexpr double kMaxArmedGap = 0.200001;
 inline constexpr double kRecordLimit = 90;
-inline constexpr double kRpmSafetyLimit = 12000;
+// Above it a recording ends whatever the profile says.
+inline constexpr double kRpmSafetyLimit = kAutoEndRpm;
 inline constexpr double kTransition = 1.5;
 inline constexpr double kCoastDuration = 15;
 inline constexpr std::size_t kAckKeep = 12;
@@ -154,6 +156,9 @@ public:
     // "Utrata sygnału GPS" (a coast-down is stored), instead of vanishing.
     // Otherwise the read error is the message.
     void linkLost(const std::string& readError);
+    // A profile checked where it was made (the form, a tool's file).
+    Status arm(const CheckedProfile& profile, const std::string& runLabel);
+    // The same for a record not checked yet.
     Status arm(const Json& params, const std::string& runLabel);
     void sample(const Sample& s);
     void finish();

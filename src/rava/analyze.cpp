@@ -49,7 +49,7 @@ Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bo
 
     const bool useCoast = isTrue(profile, "coast");
     const RoadModel road = RoadModel::of(profile);
-    const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
+    const double inertia = effectiveMass(profile);
     const double eff = num(profile, "eff") / 100;
     size_t counted = 0;
     for (CurvePoint& p : c.curve) {

@@ -212,7 +212,7 @@ Result<Calculation> calculateList(const List& raw, const Json& profile, bool fin
 
     const double h = 0.5 * num(profile, "smooth");
     const double startRpm = num(profile, "start_rpm"), endRpm = num(profile, "end_rpm");
-    const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
+    const double inertia = effectiveMass(profile);
     const double eff = num(profile, "eff") / 100;
     const RoadModel road = RoadModel::of(profile);
     const double gearRpm = num(profile, "gear_rpm"), gearSpeed = num(profile, "gear_speed");

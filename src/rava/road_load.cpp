@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/profile.h"
 #include "rava/median.h"
 
 namespace vt {
@@ -82,7 +83,7 @@ LoadTable coastLoad(const Samples& coast, const Json& profile) {
     }
     if (diffs.empty()) return {};
     double gapLimit = std::min(0.25, std::max(0.12, 2.5 * median(std::move(diffs))));
-    double inertia = num(profile, "mass") * (1 + num(profile, "rot") / 100);
+    double inertia = effectiveMass(profile);
 
     LoadTable raw;
     size_t n = coast.size();

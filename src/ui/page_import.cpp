@@ -47,11 +47,11 @@ ImportState& state() {
 }
 
 void createImport() {
-    makeControl(view::kImportMenuButton, L"BUTTON", "Importuj dziennik…", "hidden", kPushButton);
+    makeControl(view::kImportMenuButton, L"BUTTON", "Importuj dziennik…", Tag::hidden(), kPushButton);
     createPage(view::importControls());
     makeControl(view::kImportCard, L"COMBOBOX", "", view::kImportPage, kDropDown);
     makeControl(view::kImportList, L"LISTBOX", "", view::kImportPage, kArchiveList);
-    addPageTitle(program().app, view::kImportPage, "IMPORT DZIENNIKA");
+    program().app.pageTitles.add(pageKey(view::kImportPage), "IMPORT DZIENNIKA");
 }
 
 std::string baseName(const std::string& path) {
@@ -82,7 +82,7 @@ void showChoice(const std::string& fileName) {
     view::CardItems cards = view::importCards(p.db.db);
     s.cardIds = cards.ids;
     // The card the measurement form has chosen, when it has one.
-    std::int64_t formCard = itemID(archivePage().vehicleIds, 11);
+    std::int64_t formCard = itemID(archivePage().vehicleIds, Ctl::Vehicle);
     int at = 0;
     for (std::size_t i = 0; i < cards.ids.size(); ++i)
         if (cards.ids[i] == formCard) at = static_cast<int>(i);
@@ -129,7 +129,7 @@ Status importDialog() {
     auto params = view::getProfile(formControls(), formState(), src);
     if (!params) return std::unexpected(params.error());
     ImportState& s = state();
-    s.params = std::move(*params);
+    s.params = std::move(*params).take();
     s.logs = std::move(*logs);
     s.choice = view::findImportPulls(s.logs, s.params, p.db.db);
     showChoice(baseName(**path));
@@ -142,10 +142,10 @@ Status importDialog() {
 
 void leave() {
     state() = ImportState{};
-    switchPage("db");
+    switchPage(Page::Db);
 }
 
-Status storeChosen(int) {
+Status storeChosen(Ctl) {
     Program& p = program();
     ImportState& s = state();
     std::vector<std::size_t> rows;
@@ -164,14 +164,13 @@ Status storeChosen(int) {
 
 PageModule importModule([] {
     onCreate(CreateSlot::ArchiveExtras, createImport);
-    onLayout(view::kImportPage, [](int W, int H) { placePage(view::layoutImport(W, H)); });
     onDialogAction(view::kImportMenuButton, importDialog);
     onClick(view::kImportStore, storeChosen);
-    onClick(view::kImportNone, [](int) {
+    onClick(view::kImportNone, [](Ctl) {
         if (HWND list = control(view::kImportList)) SendMessageW(list, LB_SETSEL, FALSE, -1);
         return Status{};
     });
-    onClick(view::kImportBack, [](int) {
+    onClick(view::kImportBack, [](Ctl) {
         leave();
         return Status{};
     });

@@ -30,8 +30,7 @@ Status installUpdate() {
     if (win().modal) return {};
     StageEnv env;
     env.chooseUpdate = []() -> Result<std::optional<std::string>> {
-        OpenDialog d{std::wstring(L"Paczka aktualizacji (*.zip)\0*.zip\0\0", 35), L"Wybierz sprawdzoną paczkę velTRACK",
-                     L"zip"};
+        OpenDialog d{L"Paczka aktualizacji (*.zip)", L"*.zip", L"Wybierz sprawdzoną paczkę velTRACK", L"zip"};
         return openFileDialog(d, "Okno wyboru aktualizacji: błąd Windows 0x");
     };
     env.confirm = [](const std::string& text, const std::string& caption) {
@@ -52,7 +51,7 @@ Status installUpdate() {
     return handleLocalUpdate(modal, busy, env);
 }
 
-PageModule updateModule([] { onDialogAction(135, installUpdate); });
+PageModule updateModule([] { onDialogAction(Ctl::InstallUpdate, installUpdate); });
 
 }  // namespace
 

@@ -8,14 +8,17 @@ namespace vt {
 
 CaptureHooks computeHooks() {
     CaptureHooks h;
-    h.calculate = [](const Samples& raw, const Json& profile, bool final) -> Result<Curve> {
+    h.calculate = [](const Samples& raw, const ProfileValues& profile, bool final) -> Result<Curve> {
         auto c = calculate(raw, profile, final);
         if (!c) return std::unexpected(c.error());
         return std::move(c->curve);
     };
     h.applyRunWeather = [](Json& profile, const Samples& raw) { applyRunWeather(profile, raw); };
-    h.analyze = [](const Samples& raw, const Json& profile, bool final) {
-        return asRecord(analyze(raw, profile, final));
+    h.analyze = [](const Samples& raw, const Json& profile, bool final) -> Result<RunResult> {
+        auto a = analyze(raw, profile, final);
+        if (!a) return std::unexpected(a.error());
+        RunResult r{resultToJson(*a), std::move(a->final.grid)};
+        return r;
     };
     return h;
 }

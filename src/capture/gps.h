@@ -34,13 +34,21 @@ namespace vt {
 // functions so the state machine does not care whether the run lands in the
 // program's database or in a replay's temporary one, and so a failing disk
 // can be put in its place.
+// A finished run's result: the record that is stored, and its final curve
+// as the analysis computed it, so the capture and the window draw it without
+// reading the record back.
+struct RunResult {
+    Json record;
+    Curve curve;
+};
+
 struct CaptureHooks {
     // The curve of a preview (final false) calculation; its error only keeps
     // the old curve.
-    std::function<Result<Curve>(const Samples& raw, const Json& profile, bool final)> calculate;
+    std::function<Result<Curve>(const Samples& raw, const ProfileValues& profile, bool final)> calculate;
     // Corrects the profile's weather with the run's altitude and heading.
     std::function<void(Json& profile, const Samples& raw)> applyRunWeather;
-    std::function<Result<Json>(const Samples& raw, const Json& profile, bool final)> analyze;
+    std::function<Result<RunResult>(const Samples& raw, const Json& profile, bool final)> analyze;
     // Appends the run and writes the database; the new run id.
     std::function<Result<std::int64_t>(const Json& profile, const Samples& raw, const Json& result,
                                        const std::string& label, bool demo)>
@@ -107,6 +115,7 @@ public:
     Samples raw;
     Curve curve;
     Json profile;                // null until the first arm
+    ProfileValues values;        // its figures, read where it was checked
     SharedJson result;           // null when there is none
     std::int64_t runId = 0;
     bool ready = false;

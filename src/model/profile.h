@@ -58,6 +58,8 @@ struct ProfileValues {
 
     static ProfileValues of(const Json& checked);
     double effectiveMassKg() const { return effectiveMass(massKg, rotatingPercent); }
+    // Engine RPM at road speed v (m/s) in the measured gear, as rpm() has it.
+    double rpmAt(double v) const { return 3.6 * v * gearRpm / gearSpeedKmh; }
 };
 
 // A profile checked once, where the form or a tool's input becomes a

@@ -38,13 +38,15 @@ struct Window {
         app.clock = [] { return WallTime{} + std::chrono::seconds(1797811200); };
         store.path = app.file("database.json");
         store.loaded = true;
-        rig.g.hooks.analyze = [](const Samples& raw, const Json&, bool) -> Result<Json> {
+        rig.g.hooks.analyze = [](const Samples& raw, const Json&, bool) -> Result<RunResult> {
             Json curve = Json::array();
             for (int i = 0; i < 40; ++i)
                 curve.push_back(Json{{"rpm", 2000 + 50 * i}, {"hp", 60 + i}, {"nm", 300 - i}, {"wheel_hp", 50 + i},
                                      {"t", 0.1 * i}});
-            return Json{{"curve", curve}, {"peak_hp", 99.0}, {"peak_nm", 300.0}, {"source", "UBX"}, {"hz", 25.0},
-                        {"coverage", 100.0}, {"coast_coverage", 0.0}, {"samples", raw.size()}};
+            Curve typed = curveFromJson(curve);
+            return RunResult{Json{{"curve", curve}, {"peak_hp", 99.0}, {"peak_nm", 300.0}, {"source", "UBX"},
+                                  {"hz", 25.0}, {"coverage", 100.0}, {"coast_coverage", 0.0}, {"samples", raw.size()}},
+                             std::move(typed)};
         };
         rig.g.hooks.save = [this](const Json& p, const Samples& raw, const Json& res, const std::string& label,
                                   bool demo) { return save(store, p, raw, res, label, demo, app.now()); };

@@ -49,13 +49,16 @@ bool catalogJobRunning();
 
 // The file-open dialog of every picker, with the modal flag set for its
 // duration; no path when cancelled, failText + the dialog's error code in
-// hex when it fails. One filter: what the user reads and the patterns.
+// hex when it fails. A filter is what the user reads and the patterns; a
+// second one (say "Wszystkie pliki") follows the first in the list.
 struct OpenDialog {
     std::wstring description;  // "Katalog CSV (*.csv)"
     std::wstring pattern;      // "*.csv", several joined with ';'
     std::wstring title;
     std::wstring defaultExt;
     std::wstring initialDir;  // empty: the system's choice
+    std::wstring otherDescription;  // empty: the one filter only
+    std::wstring otherPattern;
 };
 Result<std::optional<std::string>> openFileDialog(const OpenDialog& d, const char* failText);
 

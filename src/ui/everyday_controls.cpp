@@ -125,7 +125,9 @@ Result<std::optional<std::string>> openFileDialog(const OpenDialog& d, const cha
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = win().hwnd;
     // The system reads pairs of NUL-terminated strings up to an empty one.
-    std::wstring filter = d.description + L'\0' + d.pattern + L'\0' + L'\0';
+    std::wstring filter = d.description + L'\0' + d.pattern + L'\0';
+    if (!d.otherDescription.empty()) filter += d.otherDescription + L'\0' + d.otherPattern + L'\0';
+    filter += L'\0';
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buf.data();

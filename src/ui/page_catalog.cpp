@@ -94,7 +94,10 @@ Status selected(Ctl) {
 // "Import CSV", outside the dispatcher: the file dialog runs without the lock.
 Status importDialog() {
     if (win().modal || page().job.running()) return {};
-    OpenDialog d{L"Katalog CSV (*.csv)", L"*.csv", L"Wybierz engines.csv", L"", L""};
+    OpenDialog d;
+    d.description = L"Katalog CSV (*.csv)";
+    d.pattern = L"*.csv";
+    d.title = L"Wybierz engines.csv";
     auto path = openFileDialog(d, "Błąd okna 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};

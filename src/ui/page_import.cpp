@@ -108,9 +108,12 @@ Status importDialog() {
         std::lock_guard<std::mutex> lock(globalLock());
         if (program().busy() || program().receiver.performance.running) return fail("Najpierw zakończ pomiar");
     }
-    static const wchar_t filter[] =
-        L"Dzienniki GNSS (NMEA, UBX, zip)\0*.nmea;*.nma;*.txt;*.log;*.ubx;*.zip\0Wszystkie pliki\0*.*\0\0";
-    OpenDialog d{std::wstring(filter, sizeof filter / sizeof filter[0] - 1), L"Importuj dziennik", L""};
+    OpenDialog d;
+    d.description = L"Dzienniki GNSS (NMEA, UBX, zip)";
+    d.pattern = L"*.nmea;*.nma;*.txt;*.log;*.ubx;*.zip";
+    d.title = L"Importuj dziennik";
+    d.otherDescription = L"Wszystkie pliki";
+    d.otherPattern = L"*.*";
     auto path = openFileDialog(d, "Okno dziennika: 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};

@@ -71,7 +71,8 @@ void createStudio() {
 }
 
 Status pickAndLoad(int k) {
-    OpenDialog d{L"*.png;*.jpg;*.jpeg", L"*.png;*.jpg;*.jpeg"};
+    OpenDialog d;
+    d.description = d.pattern = L"*.png;*.jpg;*.jpeg";
     auto path = openFileDialog(d, "Błąd okna 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};
@@ -79,7 +80,8 @@ Status pickAndLoad(int k) {
 }
 
 Status importSettings() {
-    OpenDialog d{L"*.json", L"*.json"};
+    OpenDialog d;
+    d.description = d.pattern = L"*.json";
     auto path = openFileDialog(d, "Błąd okna 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};

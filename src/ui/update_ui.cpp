@@ -30,7 +30,11 @@ Status installUpdate() {
     if (win().modal) return {};
     StageEnv env;
     env.chooseUpdate = []() -> Result<std::optional<std::string>> {
-        OpenDialog d{L"Paczka aktualizacji (*.zip)", L"*.zip", L"Wybierz sprawdzoną paczkę velTRACK", L"zip"};
+        OpenDialog d;
+        d.description = L"Paczka aktualizacji (*.zip)";
+        d.pattern = L"*.zip";
+        d.title = L"Wybierz sprawdzoną paczkę velTRACK";
+        d.defaultExt = L"zip";
         return openFileDialog(d, "Okno wyboru aktualizacji: błąd Windows 0x");
     };
     env.confirm = [](const std::string& text, const std::string& caption) {

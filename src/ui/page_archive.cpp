@@ -4,7 +4,6 @@
 // restore and delete with their questions, the "Więcej opcji…" menu, the
 // diagnostic export of the GPS page and the daily copy of the tick.
 #include <windows.h>
-#include <commdlg.h>
 
 #include <cstdio>
 #include <mutex>

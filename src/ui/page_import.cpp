@@ -122,14 +122,9 @@ Status importDialog() {
     if (!logs) return std::unexpected(logs.error());
     std::lock_guard<std::mutex> lock(globalLock());
     Program& p = program();
-    view::ProfileSources src;
-    src.vehicles = &p.db.db.vehicles;
-    src.weather = &p.weather;
-    src.weatherIn = weatherInputs();
-    src.now = p.app.now();
     // The pulls are analysed with the parameters of the measurement form,
     // as a capture would be.
-    auto params = view::getProfile(formControls(), formState(), src);
+    auto params = formProfile();
     if (!params) return std::unexpected(params.error());
     ImportState& s = state();
     s.params = std::move(*params).take();

@@ -54,17 +54,22 @@ view::FormState& formState() {
 
 std::string formRunKind() { return view::runKind(comboIndex(Ctl::RunKind)); }
 
-namespace {
-
-Status arm(Ctl) {
+Result<CheckedProfile> formProfile() {
     Program& p = program();
-    CaptureDriver& d = p.driver;
     view::ProfileSources src;
     src.vehicles = &p.db.db.vehicles;
     src.weather = &p.weather;
     src.weatherIn = weatherInputs();
     src.now = p.app.now();
-    auto params = view::getProfile(formControls(), formState(), src);
+    return view::getProfile(formControls(), formState(), src);
+}
+
+namespace {
+
+Status arm(Ctl) {
+    Program& p = program();
+    CaptureDriver& d = p.driver;
+    auto params = formProfile();
     std::string label = formRunKind();
     if (auto st = d.startCountdown(params, label, std::chrono::steady_clock::now()); !st) return st;
     win().liveDismissed = false;

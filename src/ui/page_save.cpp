@@ -2,7 +2,6 @@
 // existing vehicle card, the favourite mark and the vehicle photo with its
 // panel.
 #include <windows.h>
-#include <commdlg.h>
 
 #include <cstdio>
 #include <mutex>

@@ -20,21 +20,42 @@ namespace {
 // The one-time copy exists at every start but the first, and its check
 // (read 150 MB, scan them) costs as much as half the database load. It
 // reads nothing the load writes, so it runs beside the load; what it found
-// is used once the load has succeeded.
+// is used once the load has succeeded. A copy whose stamp says a check has
+// already found it whole is not read at all (releaseCopyStamp).
 struct CopyCheck {
     enum Outcome { Missing, Valid, Other };
-    std::future<Outcome> result;
+    struct Found {
+        Outcome outcome = Other;
+        std::string stamp;   // the copy's stamp taken before the check, when it could be
+        bool known = false;  // the stamp said so: nothing was read
+    };
+    std::future<Found> result;
     MappedFile loaded;  // database.json as loaded, until releaseBackup has seen it
 };
 
-CopyCheck::Outcome checkExistingCopy(const std::string& copy) {
-    auto existing = mapFile(copy);
-    if (!existing) return existing.error().code == kNotFound ? CopyCheck::Missing : CopyCheck::Other;
+CopyCheck::Found checkExistingCopy(const std::string& path) {
+    CopyCheck::Found f;
+    // Taken before the check: a copy replaced while it is read then has
+    // another stamp than the one remembered for it.
+    if (auto stamp = releaseCopyStamp(path)) {
+        f.stamp = std::move(*stamp);
+        if (releaseCopyKnown(path, f.stamp)) {
+            f.outcome = CopyCheck::Valid;
+            f.known = true;
+            return f;
+        }
+    }
+    auto existing = mapFile(releaseCopyPath(path));
+    if (!existing) {
+        f.outcome = existing.error().code == kNotFound ? CopyCheck::Missing : CopyCheck::Other;
+        return f;
+    }
     // Its pages are handed back as the check passes them: the copy is as big
     // as the database once was, and holding it would double the start's memory.
     const MappedFile& m = *existing;
     auto next = checkDatabase(m.text(), 0, [&m](std::size_t off, std::size_t len) { m.dropPages(off, len); });
-    return next && *next > 0 ? CopyCheck::Valid : CopyCheck::Other;
+    f.outcome = next && *next > 0 ? CopyCheck::Valid : CopyCheck::Other;
+    return f;
 }
 
 }  // namespace
@@ -56,14 +77,14 @@ StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weathe
     s.loadWeatherConsent = [&weather](const std::string& dir) { loadWeatherConsent(weather, dir); };
     auto check = std::make_shared<CopyCheck>();
     s.loadDatabase = [&db, check](const std::string& path, std::string_view* bytes) {
-        std::string copy = utf8(fsPath(path).parent_path() / kReleaseBackupFile);
-        check->result = std::async(std::launch::async, [copy] { return checkExistingCopy(copy); });
+        check->result = std::async(std::launch::async, [path] { return checkExistingCopy(path); });
         auto loaded = loadDatabase(db, path, &check->loaded);
         *bytes = check->loaded.text();
         return loaded;
     };
     s.releaseBackup = [&app, &db, check](const std::string& path, std::string_view bytes) -> Status {
-        CopyCheck::Outcome found = check->result.valid() ? check->result.get() : CopyCheck::Other;
+        CopyCheck::Found f = check->result.valid() ? check->result.get() : CopyCheck::Found{};
+        CopyCheck::Outcome found = f.outcome;
         Status s;
         if (found != CopyCheck::Valid) {
             std::string notice;
@@ -74,12 +95,16 @@ StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weathe
             // check of the bytes just loaded. They parsed a moment ago, so
             // only their counter can fail it.
             s = fail("invalid database sequence");
+        } else if (!f.known && !f.stamp.empty()) {
+            rememberReleaseCopy(path, f.stamp);
         }
         check->loaded.reset();
         return s;
     };
+    // The check writes nothing, the copy's stamp included; it uses one that
+    // a start has left.
     s.checkReleaseBackup = [&app, &db, check](const std::string& path, std::string_view bytes) -> Status {
-        CopyCheck::Outcome found = check->result.valid() ? check->result.get() : CopyCheck::Other;
+        CopyCheck::Outcome found = check->result.valid() ? check->result.get().outcome : CopyCheck::Other;
         Status s;
         if (found == CopyCheck::Other) {
             auto r = checkReleaseBackup(path, bytes);

@@ -35,6 +35,7 @@ Result<bool> loadFrom(DbStore& st, const std::string& path, FileStamp stamp, Res
     st.path = path;
     st.loaded = false;
     st.source.reset();
+    ++st.changes;
     if (!file) {
         if (file.error().code != kNotFound) return std::unexpected(file.error());
         st.db = Database{};
@@ -144,6 +145,7 @@ struct OldFileCopy {
 }  // namespace
 
 Status store(DbStore& st) {
+    ++st.changes;
     if (!st.loaded || st.path.empty())
         return fail("Baza pomiarów nie została wczytana — zapis wstrzymany, aby nie nadpisać pliku");
     // A power cut must leave the old or the new database, never a torn one:

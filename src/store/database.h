@@ -19,6 +19,8 @@ namespace vt {
 
 inline constexpr const char* kDatabaseFile = "database.json";
 inline constexpr const char* kReleaseBackupFile = "database.przed-1.0.0.json.bak";
+// Beside the copy: the stamp of the copy a check last found whole.
+inline constexpr const char* kReleaseStampFile = "database.przed-1.0.0.json.bak.checked";
 
 struct DbStore {
     Database db;
@@ -35,6 +37,11 @@ struct DbStore {
     // The file the runs' spans point into: the one loaded, then each one
     // stored. Null when nothing was loaded or stored yet.
     std::shared_ptr<const FileRunSource> source;
+    // Raised by every load and every store, failed ones too: whatever was
+    // read out of the database before (the lists' summaries) is to be read
+    // again. Every change of the database is followed by a store, and an
+    // undo after a failed one comes before anything reads it.
+    std::uint64_t changes = 0;
 };
 
 // Whether the file the database was loaded from has changed under the
@@ -106,6 +113,14 @@ Result<ReleaseCopy> checkReleaseCopy(const std::string& path);
 // Writes the copy (a temporary file, flushed, renamed over the copy).
 Status makeReleaseCopy(const std::string& path, std::string_view bytes);
 std::string releaseCopyPath(const std::string& path);
+// The stamp of the copy beside path as it is now (its size, modification
+// time and the hash of its ends), whether a check found the copy with that
+// stamp whole, and the note that it did (written beside the copy).
+std::string releaseStampPath(const std::string& path);
+Result<std::string> releaseCopyStamp(const std::string& path);
+bool releaseCopyKnown(const std::string& path, const std::string& stamp);
+void rememberReleaseCopy(const std::string& path, const std::string& stamp);
+void rememberReleaseCopy(const std::string& path);
 // What a torn copy means for the user: made again (the start), or to be
 // made again (a check, which writes nothing). Empty for the other cases.
 std::string releaseCopyNotice(ReleaseCopy found, const std::string& path, bool made);

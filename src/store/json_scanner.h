@@ -20,6 +20,7 @@
 #include "model/json_io.h"
 #include "model/utf8.h"
 #include "store/db_format.h"
+#include "store/number_canon.h"
 
 namespace vt {
 
@@ -598,7 +599,18 @@ protected:
                         if (!at(':')) return fail("oczekiwano ':'");
                         ++p_;
                     }
-                    if (!canonSkip(canon)) return false;
+                    // Numbers and strings are nearly every value of a sample
+                    // or a curve point: taken here, without the call.
+                    wsCanon(canon);
+                    char c = p_ < end_ ? *p_ : '\0';
+                    if (c == '-' || (c >= '0' && c <= '9')) {
+                        if (!canonNumberAt(canon)) return false;
+                    } else if (c == '"') {
+                        ++p_;
+                        if (!canonString(canon)) return false;
+                    } else if (!canonSkip(canon)) {
+                        return false;
+                    }
                     if (Next n = nextCanon(close, canon); n != Next::more) return n == Next::closed;
                 }
             }
@@ -672,9 +684,16 @@ protected:
             }
         }
         if (form == kMaybe) {
-            double d;
-            auto r = std::from_chars(s, p_, d, std::chars_format::general);
-            form = r.ec == std::errc() && r.ptr == p_ && canonical(s, d) ? kYes : kNo;
+            // Decided from the digits and the double where it can be, the
+            // writer asked only where that is unsure.
+            NumberCanon c = fractionCanon(ib, intLen, fb, fracLen);
+            if (c != NumberCanon::unsure) {
+                form = c == NumberCanon::yes ? kYes : kNo;
+            } else {
+                double d;
+                auto r = std::from_chars(s, p_, d, std::chars_format::general);
+                form = r.ec == std::errc() && r.ptr == p_ && canonical(s, d) ? kYes : kNo;
+            }
         }
         if (form != kYes) canon = false;
         return true;

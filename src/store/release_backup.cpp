@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/files.h"
+#include "platform/in_file.h"
 #include "platform/out_file.h"
 #include "store/database.h"
 #include "store/db_format.h"
@@ -20,6 +24,48 @@ Status checkCopy(std::string_view bytes) {
 }  // namespace
 
 std::string releaseCopyPath(const std::string& path) { return utf8(fsPath(path).parent_path() / kReleaseBackupFile); }
+
+std::string releaseStampPath(const std::string& path) { return utf8(fsPath(path).parent_path() / kReleaseStampFile); }
+
+// The copy is made once and never written again, yet its check reads and
+// scans a file as big as the database once was, at every start. So once a
+// check has found it whole, or the start has just written it, its stamp is
+// kept beside it: size, modification time, and a hash of its first and last
+// 64 KiB. A copy torn or put in its place since (a truncation, an append, a
+// rename over it, another program's write) has another size or time, or
+// other ends, and is checked in full as before.
+Result<std::string> releaseCopyStamp(const std::string& path) {
+    auto f = openRead(releaseCopyPath(path));
+    if (!f) return std::unexpected(f.error());
+    auto st = f->stamp();
+    if (!st) return std::unexpected(st.error());
+    constexpr std::uint64_t kEnd = 64 * 1024;
+    std::uint64_t head = std::min(st->size, kEnd), tail = std::min(st->size - head, kEnd);
+    std::string ends(static_cast<std::size_t>(head + tail), '\0');
+    if (auto r = f->readAt(0, ends.data(), static_cast<std::size_t>(head)); !r) return std::unexpected(r.error());
+    if (auto r = f->readAt(st->size - tail, ends.data() + head, static_cast<std::size_t>(tail)); !r)
+        return std::unexpected(r.error());
+    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+    for (char c : ends) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    char text[96];
+    std::snprintf(text, sizeof text, "kopia 1 %llu %lld %016llx\n", static_cast<unsigned long long>(st->size),
+                  static_cast<long long>(st->mtime), static_cast<unsigned long long>(h));
+    return std::string(text);
+}
+
+bool releaseCopyKnown(const std::string& path, const std::string& stamp) {
+    auto kept = readFileLimited(releaseStampPath(path), 256);
+    return kept && *kept == stamp;
+}
+
+void rememberReleaseCopy(const std::string& path, const std::string& stamp) {
+    // A stamp that is not written only costs the next start a full check.
+    (void)writeFileAtomic(releaseStampPath(path), stamp);
+}
+
+void rememberReleaseCopy(const std::string& path) {
+    if (auto stamp = releaseCopyStamp(path)) rememberReleaseCopy(path, *stamp);
+}
 
 Result<ReleaseCopy> checkReleaseBackup(const std::string& path, std::string_view bytes) {
     if (auto s = checkCopy(bytes); !s) return std::unexpected(s.error());
@@ -64,9 +110,11 @@ Status makeReleaseCopy(const std::string& path, std::string_view bytes) {
 Status releaseBackup(const std::string& path, std::string_view bytes, std::string* notice) {
     auto found = checkReleaseBackup(path, bytes);
     if (!found) return std::unexpected(found.error());
-    if (*found == ReleaseCopy::Intact) return {};
-    if (auto s = makeReleaseCopy(path, bytes); !s) return s;
-    if (notice) *notice = releaseCopyNotice(*found, path, true);
+    if (*found != ReleaseCopy::Intact) {
+        if (auto s = makeReleaseCopy(path, bytes); !s) return s;
+        if (notice) *notice = releaseCopyNotice(*found, path, true);
+    }
+    rememberReleaseCopy(path);
     return {};
 }
 

@@ -398,7 +398,10 @@ void refreshArchive() {
     // Another order chosen in the sort selector drops the header's.
     if (f.sortKey != s.sortKey) s.header = {};
     s.sortKey = f.sortKey;
-    view::RunLists l = view::buildLists(p.db.db, f);
+    // What the lists read of each run is read once per change of the
+    // database, not at every keystroke of a search.
+    static view::RunIndex index;
+    view::RunLists l = view::buildLists(p.db.db, f, index, p.db.changes);
     if (s.header.column >= 0) {
         auto order = view::sortOrder(l.archiveCells, static_cast<view::ArchiveColumn>(s.header.column), s.header.reversed);
         std::vector<std::string> rows;

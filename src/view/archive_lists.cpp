@@ -142,40 +142,111 @@ std::string runLine(const Run& run, bool archive) {
     return line;
 }
 
+namespace {
+
+bool labelPassesText(const std::string* label, std::string_view filter) {
+    if (filter == "SERIA") filter = "BASE";
+    if (filter != "BASE" && filter != "MOD") return true;
+    return label && *label == filter;
+}
+
+void buildIndex(const Database& db, RunIndex& ix) {
+    ix.rows.clear();
+    ix.orders.clear();
+    ix.rows.resize(db.runs.size());
+    CardIndex cards = cardIndex(db.vehicles);
+    for (std::size_t i = 0; i < db.runs.size(); ++i) {
+        const Run& r = db.runs[i];
+        RunSummary& s = ix.rows[i];
+        s.run = &r;
+        s.id = recordId(r);
+        s.vehicleId = vehicleIdOf(r);
+        const Json& c = get(r.fields, "created");
+        if (c.is_string()) s.created = &c.get_ref<const std::string&>();
+        const Json& l = get(r.fields, "label");
+        if (l.is_string()) s.label = &l.get_ref<const std::string&>();
+        double hp = num(r.summary(), "peak_hp"), nm = num(r.summary(), "peak_nm");
+        s.hp = std::isnan(hp) ? -INFINITY : hp;
+        s.nm = std::isnan(nm) ? -INFINITY : nm;
+        foldRun(r, cards, s.folded);
+        s.line = runLine(r, true);
+        s.cells = archiveCells(r);
+    }
+    ix.perVehicle = vehicleRunIndex(db.runs);
+    ix.built = true;
+}
+
+// The stable orders of sortedRuns, over the summaries.
+const std::vector<std::uint32_t>& indexOrder(const Database& db, RunIndex& ix, std::string_view key) {
+    std::string k(key == "Moc" || key == "Moment" || key == "Pojazd" ? key : "Data");
+    auto it = ix.orders.find(k);
+    if (it != ix.orders.end()) return it->second;
+    std::vector<std::uint32_t> order(ix.rows.size());
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
+    const std::vector<RunSummary>& rows = ix.rows;
+    if (k == "Moc") {
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return rows[a].hp > rows[b].hp; });
+    } else if (k == "Moment") {
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return rows[a].nm > rows[b].nm; });
+    } else if (k == "Pojazd") {
+        std::vector<std::string> keys(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) keys[i] = polishSortKey(str(db.runs[i].profile(), "name"));
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+    } else {
+        static const std::string empty;
+        auto created = [&](std::uint32_t i) -> const std::string& { return rows[i].created ? *rows[i].created : empty; };
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return created(a) > created(b); });
+    }
+    return ix.orders.emplace(std::move(k), std::move(order)).first->second;
+}
+
+}  // namespace
+
 RunLists buildLists(const Database& db, const ListFilters& f) {
+    RunIndex fresh;
+    return buildLists(db, f, fresh, 0);
+}
+
+RunLists buildLists(const Database& db, const ListFilters& f, RunIndex& ix, std::uint64_t version) {
+    if (!ix.built || ix.version != version || ix.runs != db.runs.data() || ix.runCount != db.runs.size() ||
+        ix.vehicles != db.vehicles.data() || ix.vehicleCount != db.vehicles.size()) {
+        buildIndex(db, ix);
+        ix.version = version;
+        ix.runs = db.runs.data();
+        ix.runCount = db.runs.size();
+        ix.vehicles = db.vehicles.data();
+        ix.vehicleCount = db.vehicles.size();
+    }
     RunLists out;
-    VehicleRunIndex index = vehicleRunIndex(db.runs);
     out.vehicleItems.push_back("Nowy / bez przypisania");
     out.vehicleIds.push_back(0);
     for (const Json& card : db.vehicles) {
         bool fav = isTrue(card, "favorite");
         if (f.favouritesOnly && !fav) continue;
-        out.vehicleItems.push_back((fav ? "★ " : "") + vehicleSummary(card, index));
+        out.vehicleItems.push_back((fav ? "★ " : "") + vehicleSummary(card, ix.perVehicle));
         out.vehicleIds.push_back(recordId(card));
     }
 
-    std::vector<const Run*> sorted = sortedRuns(db.runs, f.sortKey);
-    out.refItems.reserve(sorted.size() + 1);
-    out.refIds.reserve(sorted.size() + 1);
+    const std::vector<std::uint32_t>& order = indexOrder(db, ix, f.sortKey);
+    out.refItems.reserve(order.size() + 1);
+    out.refIds.reserve(order.size() + 1);
     out.refItems.push_back("Brak referencji");
     out.refIds.push_back(0);
-    CardIndex cards = cardIndex(db.vehicles);
     std::string folded = foldedSearch(f.search);
-    std::string scratch;
-    for (const Run* r : sorted) {
+    for (std::uint32_t i : order) {
+        const RunSummary& r = ix.rows[i];
         // Both lists say SERIA: "BASE" is how the file stores a stock run,
         // not a word the user reads.
-        std::string line = runLine(*r, true);
-        std::int64_t id = recordId(*r);
-        bool listed = (f.vehicleFilter == 0 || vehicleIdOf(*r) == f.vehicleFilter) &&
-                      visibleFolded(*r, folded, f.labelFilter, cards, scratch);
+        bool listed = (f.vehicleFilter == 0 || r.vehicleId == f.vehicleFilter) && labelPassesText(r.label, f.labelFilter) &&
+                      (folded.empty() || r.folded.find(folded) != std::string::npos);
         if (listed) {
-            out.archiveRows.push_back(line);
-            out.archiveIds.push_back(id);
-            out.archiveCells.push_back(view::archiveCells(*r));
+            out.archiveRows.push_back(r.line);
+            out.archiveIds.push_back(r.id);
+            out.archiveCells.push_back(r.cells);
         }
-        out.refItems.push_back(std::move(line));
-        out.refIds.push_back(id);
+        out.refItems.push_back(r.line);
+        out.refIds.push_back(r.id);
     }
     return out;
 }

@@ -70,6 +70,39 @@ struct RunLists {
 };
 RunLists buildLists(const Database& db, const ListFilters& f);
 
+// What the lists read of each run, read out of its records once: a search
+// keystroke or another sort order over 20,000 runs then only filters and
+// orders these, where looking the same keys up in every run's records again
+// took longer than the keystroke's budget.
+struct RunSummary {
+    const Run* run = nullptr;
+    std::int64_t id = 0, vehicleId = 0;
+    const std::string* created = nullptr;  // null when it is no text
+    const std::string* label = nullptr;    // null when it is no text
+    double hp = 0, nm = 0;                 // for sorting: NaN read as -inf
+    std::string folded;                    // the searched texts, folded
+    std::string line;                      // runLine(run, true)
+    ArchiveCells cells;
+};
+struct RunIndex {
+    // What it was built from: the change counter the caller keeps (the
+    // database's, raised by every store and load) and where the lists were.
+    std::uint64_t version = 0;
+    const Run* runs = nullptr;
+    std::size_t runCount = 0;
+    const Json* vehicles = nullptr;
+    std::size_t vehicleCount = 0;
+    bool built = false;
+    std::vector<RunSummary> rows;  // database order
+    VehicleRunIndex perVehicle;
+    // The sorted orders asked for so far, by sort key ("Data", "Pojazd",
+    // "Moc", "Moment").
+    std::unordered_map<std::string, std::vector<std::uint32_t>> orders;
+};
+// The lists through index, which is built again only when the database
+// changed: version differs from the one it was built at, or the lists moved.
+RunLists buildLists(const Database& db, const ListFilters& f, RunIndex& index, std::uint64_t version);
+
 // Position of id in ids, or 0 (the "none" item) when it is not listed.
 std::size_t indexOfId(const std::vector<std::int64_t>& ids, std::int64_t id);
 

@@ -1,6 +1,5 @@
 #include "view/list_columns.h"
 
-#include <algorithm>
 #include <numeric>
 
 #include "catalog/catalog_car.h"
@@ -72,9 +71,24 @@ ArchiveCells archiveCells(const Run& run) {
     std::string vehicle = plainText(get(run.profile(), "name"));
     if (run.demo()) vehicle += " [historyczne DEMO]";
     std::string label = plainText(get(run.fields, "label"));
-    c.hp = num(run.result(), "peak_hp");
-    c.nm = num(run.result(), "peak_nm");
-    c.coverage = num(run.result(), "coverage");
+    // The result without its long lists: reading them would build every
+    // listed run's curve from the file, for good. Only the warnings are
+    // needed of them, read aside in the rare run whose warnings fill a list
+    // long enough to stay in the file.
+    const Json* res = &run.summary();
+    Json withWarnings;
+    for (const Run::Kept& k : run.kept)
+        if (k.key == "warnings" && res->is_object()) {
+            withWarnings = *res;
+            auto w = k.span.src->value(k.span.off, k.span.len);
+            if (w) withWarnings["warnings"] = std::move(*w);
+            else noteLazyReadFailure(w.error());
+            res = &withWarnings;
+        }
+    const Json& result = *res;
+    c.hp = num(result, "peak_hp");
+    c.nm = num(result, "peak_nm");
+    c.coverage = num(result, "coverage");
     c.vehicleKey = polishSortKey(vehicle);
     c.text[0] = "#" + std::to_string(c.id);
     c.text[1] = c.created;
@@ -82,7 +96,7 @@ ArchiveCells archiveCells(const Run& run) {
     c.text[3] = label == "BASE" ? "SERIA" : label;
     c.text[4] = format("%.1f KM", c.hp);
     c.text[5] = format("%.1f Nm", c.nm);
-    c.text[6] = qualityCell(run.result());
+    c.text[6] = qualityCell(result);
     return c;
 }
 

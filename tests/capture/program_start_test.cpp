@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "app/app_state.h"
 #include "capture/program_start.h"
 #include "platform/files.h"
@@ -71,6 +74,79 @@ TEST_F(ProgramStart, ADamagedCopyOrADatabaseWithoutCounterFails) {
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error().message, "invalid database sequence");
     EXPECT_FALSE(exists(copy()));
+}
+
+// A copy a check has found whole is not read again while its stamp holds;
+// one that changed since (torn, replaced, of another shape) is checked in
+// full and found as before.
+TEST_F(ProgramStart, ACopyFoundWholeIsNotReadAgainUntilItChanges) {
+    namespace fs = std::filesystem;
+    test::writeFile(dir.path() / kDatabaseFile, kDb);
+    ASSERT_TRUE(run());  // first start: the copy made, its stamp kept
+    std::string stampFile = releaseStampPath(path());
+    auto stamp = releaseCopyStamp(path());
+    ASSERT_TRUE(stamp);
+    EXPECT_EQ(test::readFile(stampFile), *stamp);
+    // Bytes changed in place with size and time put back, as no writer
+    // does: the stamp holds only while the ends match too.
+    auto time = fs::last_write_time(copy());
+    std::string same = kDb;
+    same.replace(same.find("next"), 4, "nexq");  // whole JSON, no counter
+    test::writeFile(copy(), same);
+    fs::last_write_time(copy(), time);
+    auto st = run();
+    ASSERT_FALSE(st);
+    EXPECT_EQ(st.error().message, "istniejąca kopia jest uszkodzona: " + copy());
+    test::writeFile(copy(), kDb);
+    ASSERT_TRUE(run());  // checked in full, found whole, stamp kept again
+    auto again = releaseCopyStamp(path());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(test::readFile(stampFile), *again);
+    // Unchanged: the stamp answers. The middle of a copy longer than the
+    // hashed ends could only change unseen with its size and time put back.
+    struct Case {
+        const char* name;
+        std::string copy;
+        bool ok;
+    } cases[] = {
+        {"torn (shorter)", std::string(kDb).substr(0, 20), true},
+        {"another shape", R"({"vehicles":[]})", false},
+        {"longer, not JSON", std::string(kDb) + "x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(copy(), kDb);
+        ASSERT_TRUE(run());
+        test::writeFile(copy(), c.copy);
+        st = run();
+        EXPECT_EQ(static_cast<bool>(st), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(test::readFile(copy()), kDb);  // made again from the database
+            EXPECT_EQ(app.startupNotice, releaseCopyNotice(ReleaseCopy::Torn, path(), true));
+        } else {
+            EXPECT_EQ(st.error().message, "istniejąca kopia jest uszkodzona: " + copy());
+        }
+        app.startupNotice.clear();
+    }
+    // What the stamp trusts: a copy longer than its hashed ends, changed in
+    // the middle with its size and time put back, is not read again.
+    std::string big = R"({"vehicles":[],"runs":[{"id":1,"notes":")" + std::string(300 * 1024, 'a') + R"("}],"next":2})";
+    // (A whole second: not every system's std::filesystem sets a finer time.)
+    time = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(copy())) - std::chrono::seconds(10);
+    test::writeFile(copy(), big);
+    fs::last_write_time(copy(), time);
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(releaseCopyKnown(path(), *releaseCopyStamp(path())));
+    big[big.size() / 2] = '"';  // no longer JSON
+    test::writeFile(copy(), big);
+    fs::last_write_time(copy(), time);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(test::readFile(copy()), big);
+    // A stamp file of someone else's making is only a mismatch.
+    test::writeFile(copy(), kDb);
+    test::writeFile(stampFile, "kopia 1 garbage\n");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(test::readFile(stampFile), *releaseCopyStamp(path()));
 }
 
 TEST_F(ProgramStart, AnEmptyOrNullDatabaseFileIsRefusedLikeAnyTextWithoutCounter) {

@@ -150,6 +150,50 @@ TEST(BuildLists, TheThreeListsTogether) {
     EXPECT_EQ(indexOfId(l.vehicleIds, 3), 0u) << "a card no longer listed falls back to the first item";
 }
 
+// The lists through a kept index are the lists built afresh, for every
+// filter and sort order, until the database changes; a change with its
+// counter raised is seen at once.
+TEST(BuildLists, AnIndexKeptAcrossKeystrokesGivesTheListsBuiltAfresh) {
+    Database db = sample();
+    RunIndex index;
+    auto same = [&](const ListFilters& f, std::uint64_t version) {
+        RunLists a = buildLists(db, f, index, version), b = buildLists(db, f);
+        EXPECT_EQ(a.vehicleItems, b.vehicleItems);
+        EXPECT_EQ(a.vehicleIds, b.vehicleIds);
+        EXPECT_EQ(a.refItems, b.refItems);
+        EXPECT_EQ(a.refIds, b.refIds);
+        EXPECT_EQ(a.archiveRows, b.archiveRows);
+        EXPECT_EQ(a.archiveIds, b.archiveIds);
+        ASSERT_EQ(a.archiveCells.size(), b.archiveCells.size());
+        for (std::size_t i = 0; i < a.archiveCells.size(); ++i)
+            for (int c = 0; c < kArchiveColumns; ++c) EXPECT_EQ(a.archiveCells[i].text[c], b.archiveCells[i].text[c]);
+    };
+    for (std::uint64_t version : {1u, 2u}) {
+        for (const char* key : {"Data", "Pojazd", "Moc", "Moment", "Data"})
+            for (const char* label : {"Wszystkie", "SERIA", "MOD"})
+                for (const char* search : {"", "l", "lodz", "el 47", "2024-03", "12", "zazolc", "nic"})
+                    for (std::int64_t vehicle : {0, 2}) {
+                        SCOPED_TRACE(std::string(key) + " " + label + " '" + search + "' " + std::to_string(vehicle));
+                        ListFilters f;
+                        f.sortKey = key;
+                        f.labelFilter = label;
+                        f.search = search;
+                        f.vehicleFilter = vehicle;
+                        same(f, version);
+                    }
+        // A change as the program makes it, then the counter the store raises.
+        db.runs[1].fields["label"] = "MOD";
+        db.runs[2].fields["profile"]["name"] = "Polonez";
+        db.vehicles[1]["plate"] = "KR 1";
+    }
+    ListFilters f;
+    f.search = "polonez";
+    EXPECT_EQ(buildLists(db, f, index, 2).archiveIds, (std::vector<std::int64_t>{10}));
+    // A run added moves the list: seen whatever the counter says.
+    db.runs.insert(db.runs.begin(), archiveRun(13, 0, "2025-01-01 08:00:00", "BASE", "Polonez Caro", 80, 150));
+    EXPECT_EQ(buildLists(db, f, index, 2).archiveIds, (std::vector<std::int64_t>{13, 10}));
+}
+
 TEST(PlainText, NumbersInTheirShortestExactForm) {
     EXPECT_EQ(plainText(Json(150)), "150");
     EXPECT_EQ(plainText(Json(150.0)), "150");

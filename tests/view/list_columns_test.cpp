@@ -3,6 +3,10 @@
 #include <numeric>
 
 #include "catalog/catalog_car.h"
+#include "platform/files.h"
+#include "store/database.h"
+#include "store/db_format.h"
+#include "support/testutil.h"
 #include "view/list_columns.h"
 
 namespace vt::view {
@@ -30,6 +34,40 @@ Run run(int id, const char* created, const char* name, const char* label, double
                     {"result", Json{{"peak_hp", hp}, {"peak_nm", nm}, {"coverage", coverage}, {"coast_coverage", 80.0},
                                     {"warnings", w}}}};
     return r;
+}
+
+// A loaded run's long lists stay in the file while its row is made: a list
+// of 20,000 runs would otherwise build every curve. Warnings long enough to
+// stay in the file too are still counted.
+TEST(ListColumns, ARowReadsNoCurveFromTheFile) {
+    test::TempDir dir;
+    Database db;
+    Json curve = Json::array(), warnings = Json::array();
+    for (int i = 0; i < 60; ++i) curve.push_back(Json{{"hp", 50 + i}, {"rpm", 1500 + 50 * i}});
+    for (int i = 0; i < 30; ++i) warnings.push_back("ostrzezenie numer " + std::to_string(i));
+    for (const Json& w : {Json::array({"krotkie"}), warnings}) {
+        vt::Run r = run(static_cast<int>(db.runs.size()) + 1, "2026-05-02 10:00:00", "Golf", "MOD", 150, 320, 90, 0);
+        r.fields["result"]["curve"] = curve;
+        r.fields["result"]["warnings"] = w;
+        db.runs.push_back(std::move(r));
+    }
+    db.next = 3;
+    auto text = databaseText(db);
+    ASSERT_TRUE(text);
+    std::string path = utf8(dir.path() / "database.json");
+    test::writeFile(path, *text);
+    DbStore st;
+    ASSERT_TRUE(loadDatabase(st, path));
+    ASSERT_EQ(st.db.runs.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const vt::Run& r = st.db.runs[i];
+        ASSERT_FALSE(r.kept.empty());
+        ArchiveCells c = archiveCells(r);
+        EXPECT_EQ(c.text[6], i == 0 ? "zakres 90% • wybieg 80% • 1 uwaga" : "zakres 90% • wybieg 80% • 30 uwag") << i;
+        ASSERT_FALSE(r.kept.empty()) << i;
+        EXPECT_EQ(r.kept.front().key, "curve") << "the curve is still in the file";
+        EXPECT_FALSE(r.summary().contains("curve"));
+    }
 }
 
 TEST(ListColumns, ArchiveCellsAndHeaderSorting) {

@@ -141,6 +141,39 @@ int overFile(const char* path) {
     }
     Stats k = stats(keys);
     std::printf("search keystroke (all three lists): median %.2f ms, worst %.2f ms (budget 50 ms)\n", k.median, k.worst);
+    // The same through the index the window keeps: built once after a
+    // change of the database, then each keystroke and each sort order only
+    // filters and orders the runs' summaries.
+    {
+        vt::view::RunIndex index;
+        auto a = Clock::now();
+        vt::view::RunLists first = vt::view::buildLists(db, vt::view::ListFilters{}, index, 1);
+        std::printf("with the kept index: first lists (summaries read) %.2f ms (%zu rows)\n", ms(a, Clock::now()),
+                    first.archiveRows.size());
+        for (const char* key : {"Data", "Pojazd", "Moc", "Moment"}) {
+            std::vector<double> times;
+            for (int rep = 0; rep < 10; ++rep) {
+                vt::view::ListFilters f;
+                f.sortKey = key;
+                auto b = Clock::now();
+                vt::view::RunLists l = vt::view::buildLists(db, f, index, 1);
+                times.push_back(ms(b, Clock::now()));
+            }
+            Stats s = stats(times);
+            std::printf("  sort %-6s (first one orders): median %.2f ms, worst %.2f ms\n", key, s.median, s.worst);
+        }
+        std::vector<double> kept;
+        for (int rep = 0; rep < 3; ++rep)
+            for (std::size_t n = 1; n <= typed.size() * 2; ++n) {
+                vt::view::ListFilters f;
+                f.search = typed.substr(0, n <= typed.size() ? n : typed.size() * 2 - n);
+                auto b = Clock::now();
+                vt::view::RunLists l = vt::view::buildLists(db, f, index, 1);
+                kept.push_back(ms(b, Clock::now()));
+            }
+        Stats ks = stats(kept);
+        std::printf("  search keystroke: median %.2f ms, worst %.2f ms (budget 50 ms)\n", ks.median, ks.worst);
+    }
     // Opening a run: found by id, taken as the shown run, its curve and its
     // samples built from the file.
     std::mt19937 gen(3);

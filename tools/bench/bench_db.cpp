@@ -10,7 +10,14 @@
 //   bench_db side FILE [--no-python]     the start-up load and storing one
 //                            run, each beside its anchor measured in the
 //                            same run: dd of the file to /dev/null, python3
-//                            json.load, a plain copy with fsync and rename
+//                            json.load, a plain copy with fsync and rename;
+//                            and veltrack-cli db check of FILE's folder with
+//                            the one-time copy beside it (made from FILE when
+//                            missing), its check done in full and after a
+//                            start has kept the copy's stamp
+//   bench_db start FOLDER    the start's loads of FOLDER as the program does
+//                            them (the one-time copy made or checked, its
+//                            stamp kept)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,7 +33,10 @@
 #include <sys/resource.h>
 #endif
 
+#include "app/app_state.h"
+#include "capture/program_start.h"
 #include "model/json_io.h"
+#include "weather/weather_acquire.h"
 #include "platform/files.h"
 #include "store/database.h"
 #include "store/db_format.h"
@@ -366,6 +376,56 @@ double timed(const std::string& cmd) {
     return rc == 0 ? seconds(t0, t1) : -1;
 }
 
+// The loads of a start, as the program makes them (the copy's stamp kept).
+int startOnce(const std::string& folder) {
+    vt::AppState app;
+    vt::DbStore st;
+    vt::WeatherState weather;
+    vt::StartupServices s = vt::startupServices(app, st, weather);
+    std::string path = vt::utf8(vt::fsPath(folder) / vt::kDatabaseFile);
+    std::string_view bytes;
+    auto loaded = s.loadDatabase(path, &bytes);
+    if (!loaded) return 1;
+    if (*loaded && !s.releaseBackup(path, bytes)) return 1;
+    return 0;
+}
+
+// veltrack-cli db check of the folder: seconds and peak memory (kB).
+std::pair<double, long> dbCheck(const std::string& cli, const std::string& folder) {
+    double sec = -1;
+    long kb = -1;
+    std::string cmd = "/usr/bin/time -f '%e %M' \"" + cli + "\" db check \"" + folder + "\" 2>&1 >/dev/null";
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        if (std::fscanf(f, "%lf %ld", &sec, &kb) != 2) sec = -1;
+        pclose(f);
+    }
+    return {sec, kb};
+}
+
+void dbCheckSide(const std::string& path, const char* self, double dd, double size) {
+    namespace fs = std::filesystem;
+    fs::path folder = vt::fsPath(path).parent_path();
+    fs::path cli = fs::path(self).parent_path() / "veltrack-cli";
+    if (vt::fsPath(path).filename() != vt::kDatabaseFile || !fs::exists(cli)) return;
+    std::string copy = vt::utf8(folder / vt::kReleaseBackupFile);
+    if (!fs::exists(copy)) fs::copy_file(vt::fsPath(path), vt::fsPath(copy));
+    (void)timed("cat \"" + copy + "\" > /dev/null");
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<double> t, m;
+        for (int rep = 0; rep < 3; ++rep) {
+            if (pass == 0) (void)vt::removeFile(vt::utf8(folder / vt::kReleaseStampFile));
+            auto [sec, kb] = dbCheck(vt::utf8(cli), vt::utf8(folder));
+            t.push_back(sec);
+            m.push_back(static_cast<double>(kb));
+        }
+        std::printf("%s %.3f s = %.1f x dd, peak %.1f MB = %.2f x file\n",
+                    pass == 0 ? "db check, the copy checked in full, median of 3:" :
+                                "db check after a start (copy's stamp kept):    ",
+                    median(t), median(t) / dd, median(m) / 1024, median(m) * 1024 / size);
+        if (pass == 0 && startOnce(vt::utf8(folder)) != 0) std::printf("the start failed\n");
+    }
+}
+
 int side(const std::string& path, const char* self, bool python) {
     double size = static_cast<double>(std::filesystem::file_size(vt::fsPath(path)));
     std::printf("file: %s, %.1f MB\n", path.c_str(), size / 1e6);
@@ -404,6 +464,7 @@ int side(const std::string& path, const char* self, bool python) {
     std::printf("plain copy with fsync and rename, median of 3: %.3f s\n", median(copies));
     std::printf("storing one run, median of 3 (worst):   %.3f s (%.3f s) = %.2f x the copy   (budget 1.5 x)\n", one,
                 worst, one / median(copies));
+    dbCheckSide(path, self, median(dd), size);
     return 0;
 }
 
@@ -415,6 +476,7 @@ int main(int argc, char** argv) {
     if (mode == "gen" && argc >= 3)
         return generate(argv[2], argc > 3 ? std::atoi(argv[3]) : 1000, argc > 4 ? std::atoi(argv[4]) : 700);
     if (mode == "load" && argc >= 3) return loadOnce(argv[2]);
+    if (mode == "start" && argc >= 3) return startOnce(argv[2]);
     if (mode == "phases" && argc >= 3) return phases(argv[2]);
     if (mode == "serialise" && argc >= 3) return serialiseOnly(argv[2]);
     std::string folder = argc > 1 ? argv[1] : vt::utf8(std::filesystem::temp_directory_path() / "veltrack-bench-db");

@@ -1,11 +1,10 @@
 #include "app/app_state.h"
 
-#include "app/page_titles.h"
 #include "platform/files.h"
 
 namespace vt {
 
-AppState::AppState() : pageTitles(defaultPageTitles()) {}
+AppState::AppState() = default;
 
 WallTime AppState::now() const { return clock ? clock() : std::chrono::system_clock::now(); }
 

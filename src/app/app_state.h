@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/page_titles.h"
 #include "model/json.h"
 #include "platform/local_time.h"
 
@@ -25,7 +26,7 @@ struct AppState {
     bool openReportsAfterExport = true;   // not "exports.noopen"
     bool liveEnabled = false;             // "live.enabled"
     Json workspace = Json::object();      // workspace.json, kept whole
-    std::map<std::string, std::string> pageTitles;
+    PageTitles pageTitles;
     WallClock clock;     // the wall clock of log lines; system clock when empty
     ErrorBox errorBox;   // the fatal box; the platform's when empty
     // What the start found and mended on its way (a one-time copy made

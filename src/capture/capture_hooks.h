@@ -7,6 +7,10 @@
 
 namespace vt {
 
+// The computation alone (calculation, run weather, analysis); `save` is
+// left for the caller's store.
+CaptureHooks computeHooks();
+
 // The store must outlive the hooks; `now` stamps the run's "created".
 CaptureHooks captureHooks(DbStore& store, std::function<WallTime()> now = {});
 

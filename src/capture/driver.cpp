@@ -15,8 +15,6 @@ namespace vt {
 
 namespace {
 
-bool inProgress(const std::string& c) { return c == "armed" || c == "recording" || c == "coasting"; }
-
 Json curveOfRun(const Run& r) {
     const Json& c = get(r.result(), "curve");
     return c.is_array() ? c : Json::array();
@@ -163,7 +161,7 @@ void CaptureDriver::say(const std::string& text) {
     if (hooks.status) hooks.status(text);
 }
 
-Status CaptureDriver::startCountdown(const Result<Json>& params, const std::string& label, MonoTime now) {
+Status CaptureDriver::startCountdown(const Result<CheckedProfile>& params, const std::string& label, MonoTime now) {
     if (countdown.running() || g_.busy()) return fail("Pomiar trwa");
     if (!params) return std::unexpected(params.error());
     if (g_.link != "online") return fail("Podłącz prawdziwy GPS w zakładce GPS");
@@ -178,7 +176,7 @@ Status CaptureDriver::startCountdown(const Result<Json>& params, const std::stri
 void CaptureDriver::stopOrCancel() {
     if (countdown.running()) {
         countdown.clear();
-        pendingParams = Json();
+        pendingParams.reset();
         goDeadline = MonoTime{};
         say("Anulowano odliczanie");
         return;
@@ -210,8 +208,10 @@ Status CaptureDriver::exportDiagnosticLog() {
 void CaptureDriver::launchTick(MonoTime now) {
     if (!countdown.running() || !display(countdown.deadline, now).reached) return;
     countdown.clear();
-    Status st = g_.arm(pendingParams, pendingLabel);
-    pendingParams = Json();
+    // A countdown is only ever started with checked parameters.
+    if (!pendingParams) return;
+    Status st = g_.arm(*pendingParams, pendingLabel);
+    pendingParams.reset();
     if (!st) {
         goDeadline = MonoTime{};
         say("Nie rozpoczęto pomiaru: " + st.error().message);
@@ -321,7 +321,7 @@ void CaptureDriver::tick() {
     ticking_ = false;
 }
 
-void CaptureDriver::linkTick(MonoTime now, const std::string& capture) {
+void CaptureDriver::linkTick(MonoTime now, CaptureState capture) {
     if (!g_.notice.empty()) {
         startupStage(app_, "gnss: " + g_.notice);
         say(g_.notice);
@@ -330,7 +330,7 @@ void CaptureDriver::linkTick(MonoTime now, const std::string& capture) {
     }
     // Only where the status line keeps what was written last: an armed or
     // running capture writes its own line on every tick.
-    if (countdown.running() || (capture != "idle" && capture != "done")) return;
+    if (countdown.running() || (capture != CaptureState::idle && capture != CaptureState::done)) return;
     std::string note = g_.linkNote(now);
     if (note == linkNote_) return;
     linkNote_ = note;
@@ -346,9 +346,10 @@ void CaptureDriver::tickLocked(MonoTime now) {
 
     StatusSnapshot snap = g_.snapshot();
     const Json& st = snap.fields;
-    std::string capture = str(st, "capture");
+    // As the snapshot saw it: the hooks below may move the capture on.
+    CaptureState capture = captureStateFrom(str(st, "capture")).value_or(CaptureState::idle);
 
-    std::string phase = countdown.running() ? "countdown" : capture;
+    std::string phase = countdown.running() ? "countdown" : captureStateName(capture);
     if (phase != lastPhase) {
         lastPhase = phase;
         startupStage(app_, "phase=" + phase + " samples=" + std::to_string(static_cast<long long>(num(st, "raw_count"))));
@@ -362,7 +363,7 @@ void CaptureDriver::tickLocked(MonoTime now) {
     linkTick(now, capture);
 
     if (!countdown.running()) {
-        if (inProgress(capture)) {
+        if (captureInProgress(capture)) {
             displayedCurve = snap.curve;
             chartDemo = false;
         } else if (currentRun) {
@@ -375,7 +376,7 @@ void CaptureDriver::tickLocked(MonoTime now) {
         }
     }
 
-    if (capture == "failed" && !countdown.running())
+    if (capture == CaptureState::failed && !countdown.running())
         say(!unsaved_.empty()   ? unsaved_
             : !rescued_.empty() ? rescued_
                                 : prefixedOnce("Pomiar odrzucony: ", str(st, "error")));

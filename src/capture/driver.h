@@ -61,7 +61,7 @@ public:
 
     // --- driver state (UI thread, under the global lock) ---------------
     launchCountdown countdown;
-    Json pendingParams;
+    std::optional<CheckedProfile> pendingParams;
     std::string pendingLabel;
     MonoTime goDeadline{};
     std::optional<Run> currentRun;
@@ -90,7 +90,7 @@ public:
     // The arm command: `params` is what the measurement form produced.
     // Refused while a countdown or a capture runs, with the form's error,
     // or unless the link is online.
-    Status startCountdown(const Result<Json>& params, const std::string& label, MonoTime now);
+    Status startCountdown(const Result<CheckedProfile>& params, const std::string& label, MonoTime now);
 
     // One period; takes the global lock for its whole duration.
     void tick();
@@ -147,7 +147,7 @@ private:
     void reloadChangedDatabase();
     // The link's own news for the status line: a new time base of the
     // receiver's clock, or why no sample arrives (said once per change).
-    void linkTick(MonoTime now, const std::string& capture);
+    void linkTick(MonoTime now, CaptureState capture);
     std::string linkNote_;
     std::string unsaved_;
     std::string rescued_;  // the copy landed after all: what the status line says then

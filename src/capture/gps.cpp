@@ -106,10 +106,16 @@ void gps::linkLost(const std::string& readError) {
 Status gps::arm(const Json& params, const std::string& runLabel) {
     if (link != "online") return vt::fail("Podłącz GPS");
     if (busy()) return vt::fail("Pomiar trwa");
-    auto p = vt::profile(params);
+    auto p = checkProfile(params);
     if (!p) return std::unexpected(p.error());
-    Json prof = std::move(*p);
-    if (isTrue(prof, "auto_end")) prof["end_rpm"] = kRpmSafetyLimit;
+    return arm(*p, runLabel);
+}
+
+Status gps::arm(const CheckedProfile& checked, const std::string& runLabel) {
+    if (link != "online") return vt::fail("Podłącz GPS");
+    if (busy()) return vt::fail("Pomiar trwa");
+    Json prof = checked.record();
+    if (checked.values().autoEnd) prof["end_rpm"] = kAutoEndRpm;
     // Left over from the run this form (or a card made from it) was filled
     // from: a new capture is not a recomputation, so it has no source run, no
     // mass or grade it replaced and no grade of its own measuring, and it has
@@ -120,6 +126,8 @@ Status gps::arm(const Json& params, const std::string& runLabel) {
                           "weather_heading_ok", "weather_alt_ok", "log_sha256"})
         prof.erase(k);
     profile = std::move(prof);
+    values = checked.values();
+    if (values.autoEnd) values.endRpm = kAutoEndRpm;
     label = runLabel;
     capture = CaptureState::armed;
     recent.clear();
@@ -166,7 +174,7 @@ void gps::sample(const Sample& s) {
 
     if (!profile.is_object()) return;
     double v = s.v;
-    double r = rpm(profile, v);
+    double r = values.rpmAt(v);
     bool good = quality(s);
 
     if (capture == CaptureState::armed) {
@@ -180,7 +188,7 @@ void gps::sample(const Sample& s) {
             recent.clear();
             recent.push_back(s);
         }
-        double startRpm = num(profile, "start_rpm");
+        double startRpm = values.startRpm;
         if (r < startRpm - 100) ready = true;
         if (ready && r >= startRpm && recent.size() >= 7) {
             const Sample& p = recent[recent.size() - 6];
@@ -199,10 +207,10 @@ void gps::sample(const Sample& s) {
     if (capture == CaptureState::recording) {
         raw.push_back(s);
         if (raw.size() % 10 == 0 && hooks.calculate) {
-            auto preview = hooks.calculate(raw, profile, false);
+            auto preview = hooks.calculate(raw, values, false);
             if (preview) curve = std::move(*preview);
         }
-        if (isTrue(profile, "auto_end")) {
+        if (values.autoEnd) {
             if (declining(raw)) {
                 auto st = autoStop();
                 if (!st) {
@@ -215,11 +223,11 @@ void gps::sample(const Sample& s) {
             }
             return;
         }
-        if (good && r >= num(profile, "end_rpm") && endTime < 0) endTime = t;
-        bool complete = (endTime >= 0 && reached(t - endTime, num(profile, "smooth") * 0.5 + 0.1)) ||
+        if (good && r >= values.endRpm && endTime < 0) endTime = t;
+        bool complete = (endTime >= 0 && reached(t - endTime, values.smoothingS * 0.5 + 0.1)) ||
                         t - startTime > kRecordLimit;
         if (!complete) return;
-        if (isTrue(profile, "coast") && endTime >= 0) {
+        if (values.coast && endTime >= 0) {
             capture = CaptureState::coasting;
             endTime = t;
         } else {
@@ -327,24 +335,25 @@ Status gps::autoStop() {
     }
     if (!peak) return vt::fail("Nie wykryto poprawnego końca przyspieszania");
     double tPeak = raw[*peak].t;
-    double startRpm = num(profile, "start_rpm");
-    if (tPeak - startTime < 2 || rpm(profile, vPeak) - startRpm < 600)
+    double startRpm = values.startRpm;
+    if (tPeak - startTime < 2 || values.rpmAt(vPeak) - startRpm < 600)
         return vt::fail("Za krótki pomiar automatyczny (min. 2 s i 600 RPM)");
-    double limit = tPeak - 0.5 * num(profile, "smooth") - 0.12;
+    double limit = tPeak - 0.5 * values.smoothingS - 0.12;
     double endRpm = 0;
     for (std::size_t i = *peak + 1; i-- > 0;) {
         if (raw[i].t <= limit && quality(raw[i])) {
-            endRpm = 50 * std::floor(rpm(profile, raw[i].v) / 50);
+            endRpm = 50 * std::floor(values.rpmAt(raw[i].v) / 50);
             break;
         }
     }
     if (endRpm - startRpm < 500) return vt::fail("Za mały użyteczny zakres RPM");
     profile["end_rpm"] = endRpm;
-    profile["detected_end_rpm"] = vt::round(0, rpm(profile, vPeak));
+    values.endRpm = endRpm;
+    profile["detected_end_rpm"] = vt::round(0, values.rpmAt(vPeak));
     profile["end_detection"] = "sustained_deceleration";
     for (std::size_t i = *peak + 1; i < n; ++i) raw[i].setPhase("transition");
     endTime = tLast;
-    if (isTrue(profile, "coast"))
+    if (values.coast)
         capture = CaptureState::coasting;
     else
         finish();
@@ -367,8 +376,8 @@ void gps::finish() {
         return;
     }
     // The result says how many samples were not a road car's and dropped.
-    if (gate.dropped() > 0 && res->is_object()) (*res)["dropped_samples"] = gate.dropped();
-    auto id = hooks.save(profile, raw, *res, label, false);
+    if (gate.dropped() > 0 && res->record.is_object()) res->record["dropped_samples"] = gate.dropped();
+    auto id = hooks.save(profile, raw, res->record, label, false);
     if (!id) {
         // The run is not in the database, so its result must not look as if
         // it were: the curve stays the last preview.
@@ -376,8 +385,8 @@ void gps::finish() {
         return;
     }
     runId = *id;
-    result = std::move(*res);
-    curve = curveFromJson(get(*result, "curve"));
+    result = std::move(res->record);
+    curve = std::move(res->curve);
     capture = CaptureState::done;
     ended(true);
 }
@@ -429,7 +438,7 @@ StatusSnapshot gps::snapshot() {
     st["raw_count"] = raw.size();
     bool showRpm = live && profile.is_object() && (capture == CaptureState::armed || capture == CaptureState::recording) && latest &&
                    quality(*latest);
-    st["rpm"] = showRpm ? Json(rpm(profile, latest->v)) : Json();
+    st["rpm"] = showRpm ? Json(values.rpmAt(latest->v)) : Json();
     st["coast_remaining"] = coastRemaining(endTime, latest ? latest->t : 0);
     // The preview curve is a few thousand plain values: one copy of them is
     // cheap, their JSON form on every tick would not be.

@@ -20,6 +20,7 @@
 #include "gnss/record.h"
 #include "model/capture_state.h"
 #include "model/json.h"
+#include "model/profile.h"
 #include "model/sample.h"
 #include "model/sample_range.h"
 #include "platform/clock.h"
@@ -33,13 +34,21 @@ namespace vt {
 // functions so the state machine does not care whether the run lands in the
 // program's database or in a replay's temporary one, and so a failing disk
 // can be put in its place.
+// A finished run's result: the record that is stored, and its final curve
+// as the analysis computed it, so the capture and the window draw it without
+// reading the record back.
+struct RunResult {
+    Json record;
+    Curve curve;
+};
+
 struct CaptureHooks {
     // The curve of a preview (final false) calculation; its error only keeps
     // the old curve.
-    std::function<Result<Curve>(const Samples& raw, const Json& profile, bool final)> calculate;
+    std::function<Result<Curve>(const Samples& raw, const ProfileValues& profile, bool final)> calculate;
     // Corrects the profile's weather with the run's altitude and heading.
     std::function<void(Json& profile, const Samples& raw)> applyRunWeather;
-    std::function<Result<Json>(const Samples& raw, const Json& profile, bool final)> analyze;
+    std::function<Result<RunResult>(const Samples& raw, const Json& profile, bool final)> analyze;
     // Appends the run and writes the database; the new run id.
     std::function<Result<std::int64_t>(const Json& profile, const Samples& raw, const Json& result,
                                        const std::string& label, bool demo)>
@@ -50,7 +59,8 @@ inline constexpr std::size_t kRecentWindow = 150;
 inline constexpr std::size_t kPreTrigger = 100;
 inline constexpr double kMaxArmedGap = 0.200001;
 inline constexpr double kRecordLimit = 90;
-inline constexpr double kRpmSafetyLimit = 12000;
+// Above it a recording ends whatever the profile says.
+inline constexpr double kRpmSafetyLimit = kAutoEndRpm;
 inline constexpr double kTransition = 1.5;
 inline constexpr double kCoastDuration = 15;
 inline constexpr std::size_t kAckKeep = 12;
@@ -105,6 +115,7 @@ public:
     Samples raw;
     Curve curve;
     Json profile;                // null until the first arm
+    ProfileValues values;        // its figures, read where it was checked
     SharedJson result;           // null when there is none
     std::int64_t runId = 0;
     bool ready = false;
@@ -154,6 +165,9 @@ public:
     // "Utrata sygnału GPS" (a coast-down is stored), instead of vanishing.
     // Otherwise the read error is the message.
     void linkLost(const std::string& readError);
+    // A profile checked where it was made (the form, a tool's file).
+    Status arm(const CheckedProfile& profile, const std::string& runLabel);
+    // The same for a record not checked yet.
     Status arm(const Json& params, const std::string& runLabel);
     void sample(const Sample& s);
     void finish();

@@ -177,13 +177,13 @@ PullRun pullRun(const Samples& log, const PullStretch& p, const Json& base) {
 
 CaptureHooks keepRefusedPreview(CaptureHooks hooks) {
     auto analyzeFn = hooks.analyze;
-    hooks.analyze = [analyzeFn](const Samples& raw, const Json& profile, bool final) -> Result<Json> {
+    hooks.analyze = [analyzeFn](const Samples& raw, const Json& profile, bool final) -> Result<RunResult> {
         auto r = analyzeFn(raw, profile, final);
         if (r || !final || !r.error().message.starts_with(kRefused)) return r;
         auto preview = analyzeFn(raw, profile, false);
         if (!preview) return r;
         const std::string& why = r.error().message;
-        Json& res = *preview;
+        Json& res = preview->record;
         res["final"] = false;
         res["refusal"] = why;
         Json warnings = Json::array();
@@ -267,8 +267,8 @@ Result<ImportReport> importLog(std::string_view log, const Json& params, const s
                 if (hooks.applyRunWeather) hooks.applyRunWeather(run.profile, run.raw);
                 auto res = hooks.analyze ? hooks.analyze(run.raw, run.profile, true) : fail("Brak bazy pomiarów");
                 if (res && hooks.save) {
-                    auto id = hooks.save(run.profile, run.raw, *res, label, false);
-                    if (id) out = stored(*res, *id);
+                    auto id = hooks.save(run.profile, run.raw, res->record, label, false);
+                    if (id) out = stored(res->record, *id);
                     else run.reason = id.error().message;
                 } else {
                     run.reason = res ? "Brak bazy pomiarów" : res.error().message;

@@ -176,7 +176,7 @@ std::vector<PullStretch> findPulls(const Samples& log, const Json& profile, Pull
     // Dips between two rises: a shift, or (with a calibration, at an
     // unchanged ratio) a moment inside one pull.
     const RoadModel road = RoadModel::of(profile);
-    const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
+    const double inertia = effectiveMass(profile);
     std::vector<Rise> pulls;
     std::vector<PullEnd> ends;
     for (std::size_t i = 0; i < rises.size(); ++i) {
@@ -253,7 +253,7 @@ CoastStretch coastAfter(const Samples& log, std::size_t from, double after, doub
     while (until < log.size() && !(log[until].t > after + seconds + 1)) ++until;
     const Trace tr = traceOf(log, from, until);
     const RoadModel road = RoadModel::of(profile);
-    const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
+    const double inertia = effectiveMass(profile);
     std::size_t k = 0;
     while (k < tr.idx.size() && log[tr.idx[k]].t <= after) ++k;
     if (k >= tr.idx.size()) {

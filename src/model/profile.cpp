@@ -10,7 +10,7 @@ const std::array<Param, 17>& params() {
         {"gear_speed", 90, 5, 300},
         {"gear_rpm", 3000, 500, 10000},
         {"start_rpm", 1800, 500, 10000},
-        {"end_rpm", 4200, 600, 12000},
+        {"end_rpm", 4200, 600, kAutoEndRpm},
         {"cda", 0.75, 0.2, 3.0},
         {"crr", 0.012, 0.002, 0.05},
         {"rot", 3, 0, 15},
@@ -52,6 +52,37 @@ Result<Json> profile(const Json& input) {
     }
     if (num(p, "end_rpm") - num(p, "start_rpm") < 300) return fail("Za mały zakres RPM");
     return p;
+}
+
+double effectiveMass(const Json& profile) { return effectiveMass(num(profile, "mass"), num(profile, "rot")); }
+
+ProfileValues ProfileValues::of(const Json& p) {
+    struct Field {
+        const char* key;
+        double ProfileValues::*value;
+    };
+    static constexpr Field fields[] = {
+        {"mass", &ProfileValues::massKg},          {"gear_speed", &ProfileValues::gearSpeedKmh},
+        {"gear_rpm", &ProfileValues::gearRpm},     {"start_rpm", &ProfileValues::startRpm},
+        {"end_rpm", &ProfileValues::endRpm},       {"cda", &ProfileValues::cdaM2},
+        {"crr", &ProfileValues::crr},              {"rot", &ProfileValues::rotatingPercent},
+        {"eff", &ProfileValues::efficiencyPercent}, {"temp", &ProfileValues::temperatureC},
+        {"pressure", &ProfileValues::pressureHpa}, {"wind", &ProfileValues::headWindMs},
+        {"grade", &ProfileValues::gradePercent},   {"smooth", &ProfileValues::smoothingS},
+        {"gear", &ProfileValues::gear},
+    };
+    ProfileValues v;
+    for (const Field& f : fields) v.*f.value = num(p, f.key);
+    v.autoEnd = isTrue(p, "auto_end");
+    v.coast = isTrue(p, "coast");
+    return v;
+}
+
+Result<CheckedProfile> checkProfile(const Json& input) {
+    auto p = profile(input);
+    if (!p) return std::unexpected(p.error());
+    ProfileValues v = ProfileValues::of(*p);
+    return CheckedProfile(std::move(*p), v);
 }
 
 double rpm(const Json& profile, double v) {

@@ -30,9 +30,10 @@ bool blankPreset(const Json& profile) {
     return p.is_null() || (p.is_string() && p.get_ref<const std::string&>().empty());
 }
 
-}  // namespace
-
-Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bool withUncertainty) {
+// The record says where the weather and the mass came from; its figures
+// have been read into `values` once, where it was checked.
+Result<Analysis> analyzeWith(const Samples& raw, const Json& profile, const ProfileValues& values, bool final,
+                             bool withUncertainty) {
     std::vector<const Sample*> pull;
     Samples coast;
     pull.reserve(raw.size());
@@ -42,15 +43,15 @@ Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bo
         else if (!phased || s.phase != "transition") pull.push_back(&s);
     }
 
-    auto calc = calculate(pull, profile, final);
+    auto calc = calculate(pull, values, final);
     if (!calc) return std::unexpected(calc.error());
     Calculation& c = *calc;
-    const LoadTable table = coastLoad(coast, profile);
+    const LoadTable table = coastLoad(coast, values);
 
-    const bool useCoast = isTrue(profile, "coast");
-    const RoadModel road = RoadModel::of(profile);
-    const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
-    const double eff = num(profile, "eff") / 100;
+    const bool useCoast = values.coast;
+    const RoadModel road = RoadModel::of(values);
+    const double inertia = values.effectiveMassKg();
+    const double eff = values.efficiencyPercent / 100;
     size_t counted = 0;
     for (CurvePoint& p : c.curve) {
         // The stored, rounded values: a recomputation from the record must
@@ -82,7 +83,7 @@ Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bo
     if (double end = num(profile, "detected_end_rpm"); end > 0) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "Auto koniec: %.0f RPM; użyteczny zakres do %.0f RPM (bez ekstrapolacji).", end,
-                      num(profile, "end_rpm"));
+                      values.endRpm);
         w.push_back(buf);
     }
     if (useCoast) {
@@ -92,10 +93,10 @@ Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bo
     }
     if (!isTrue(profile, "mass_weighed") && str(profile, "mass_source") != "DEMO - masa przykladowa")
         w.push_back("Masa niezweryfikowana na wadze — uwzględnij kierowcę, paliwo i wyposażenie.");
-    if (blankPreset(profile) && num(profile, "grade") == 0)
+    if (blankPreset(profile) && values.gradePercent == 0)
         w.push_back("Nachylenie przyjęto 0%; wybieg jednokierunkowy nie weryfikuje zmiany nachylenia.");
 
-    auto fin = finalizePoints(c.curve, profile);
+    auto fin = finalizePoints(c.curve, values);
     if (!fin) return std::unexpected(fin.error());
 
     Analysis out;
@@ -108,8 +109,18 @@ Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bo
     out.coast_coverage = coastCoverage;
     out.coast_samples = static_cast<std::int64_t>(coast.size());
     if (withUncertainty)
-        out.uncertainty = runUncertainty({profile, out.before, out.final.grid, table, out.hz, pull});
+        out.uncertainty = runUncertainty({profile, values, out.before, out.final.grid, table, out.hz, pull});
     return out;
+}
+
+}  // namespace
+
+Result<Analysis> analyze(const Samples& raw, const CheckedProfile& profile, bool final, bool withUncertainty) {
+    return analyzeWith(raw, profile.record(), profile.values(), final, withUncertainty);
+}
+
+Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bool withUncertainty) {
+    return analyzeWith(raw, profile, ProfileValues::of(profile), final, withUncertainty);
 }
 
 Json resultToJson(const Analysis& a) {

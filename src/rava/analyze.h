@@ -31,6 +31,8 @@ struct Analysis {
 
 // `withUncertainty` off leaves the interval out (the preview of a pull, and
 // the benchmark that weighs what the interval costs).
+Result<Analysis> analyze(const Samples& raw, const CheckedProfile& profile, bool final, bool withUncertainty = true);
+// A stored run's or a tool's profile record, read into its values here.
 Result<Analysis> analyze(const Samples& raw, const Json& profile, bool final, bool withUncertainty = true);
 Json resultToJson(const Analysis& a);
 

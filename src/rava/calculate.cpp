@@ -146,7 +146,7 @@ struct SampleRefs {
 };
 
 template <class List>
-Result<Calculation> calculateList(const List& raw, const Json& profile, bool final) {
+Result<Calculation> calculateList(const List& raw, const ProfileValues& profile, bool final) {
     if (raw.size() < 12) return fail("Za mało próbek");
 
     std::vector<unsigned char> good(raw.size());
@@ -210,12 +210,12 @@ Result<Calculation> calculateList(const List& raw, const Json& profile, bool fin
     if (rate < 4.5) return fail("GPS poniżej 5 Hz");
     double pointGap = std::max(0.12, 2.5 / rate);
 
-    const double h = 0.5 * num(profile, "smooth");
-    const double startRpm = num(profile, "start_rpm"), endRpm = num(profile, "end_rpm");
-    const double inertia = (1 + num(profile, "rot") / 100) * num(profile, "mass");
-    const double eff = num(profile, "eff") / 100;
+    const double h = 0.5 * profile.smoothingS;
+    const double startRpm = profile.startRpm, endRpm = profile.endRpm;
+    const double inertia = profile.effectiveMassKg();
+    const double eff = profile.efficiencyPercent / 100;
     const RoadModel road = RoadModel::of(profile);
-    const double gearRpm = num(profile, "gear_rpm"), gearSpeed = num(profile, "gear_speed");
+    const double gearRpm = profile.gearRpm, gearSpeed = profile.gearSpeedKmh;
     const double t0 = ts.front(), tN = ts.back();
 
     Calculation c;
@@ -291,11 +291,11 @@ Result<Calculation> calculateList(const List& raw, const Json& profile, bool fin
 
 }  // namespace
 
-Result<Calculation> calculate(const Samples& raw, const Json& profile, bool final) {
+Result<Calculation> calculate(const Samples& raw, const ProfileValues& profile, bool final) {
     return calculateList(raw, profile, final);
 }
 
-Result<Calculation> calculate(std::span<const Sample* const> raw, const Json& profile, bool final) {
+Result<Calculation> calculate(std::span<const Sample* const> raw, const ProfileValues& profile, bool final) {
     return calculateList(SampleRefs{raw}, profile, final);
 }
 

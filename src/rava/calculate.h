@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/json.h"
+#include "model/profile.h"
 #include "model/sample.h"
 #include "rava/curve_point.h"
 
@@ -35,9 +36,16 @@ struct Calculation : Peaks {
 // The result of one pull. `final` is set when a capture finishes or a run is
 // recomputed: the warnings that make a measurement worthless then refuse it
 // instead of decorating it.
-Result<Calculation> calculate(const Samples& raw, const Json& profile, bool final);
+Result<Calculation> calculate(const Samples& raw, const ProfileValues& profile, bool final);
 // The same for samples held elsewhere, in this order.
-Result<Calculation> calculate(std::span<const Sample* const> raw, const Json& profile, bool final);
+Result<Calculation> calculate(std::span<const Sample* const> raw, const ProfileValues& profile, bool final);
+// A profile record (a tool's input, a stored run) read into its values first.
+inline Result<Calculation> calculate(const Samples& raw, const Json& profile, bool final) {
+    return calculate(raw, ProfileValues::of(profile), final);
+}
+inline Result<Calculation> calculate(std::span<const Sample* const> raw, const Json& profile, bool final) {
+    return calculate(raw, ProfileValues::of(profile), final);
+}
 Json resultToJson(const Calculation& c);
 
 }  // namespace vt

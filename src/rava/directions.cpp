@@ -11,7 +11,7 @@
 #include <set>
 
 #include "model/profile.h"
-#include "rava/quality_report.h"
+#include "rava/comparable_runs.h"
 
 namespace vt {
 

@@ -10,9 +10,9 @@
 
 namespace vt {
 
-Result<FinalCurve> finalizePoints(const Curve& pts, const Json& profile) {
+Result<FinalCurve> finalizePoints(const Curve& pts, const ProfileValues& profile) {
     if (pts.size() < 2) return fail("Brak krzywej końcowej");
-    const double gearSpeed = num(profile, "gear_speed"), gearRpm = num(profile, "gear_rpm");
+    const double gearSpeed = profile.gearSpeedKmh, gearRpm = profile.gearRpm;
     const size_t count = pts.size();
 
     FinalCurve out;
@@ -45,10 +45,10 @@ Result<FinalCurve> finalizePoints(const Curve& pts, const Json& profile) {
     }
     if (grid.size() < 7) return fail("Za mało punktów końcowych");
 
-    const double smooth = num(profile, "smooth");
+    const double smooth = profile.smoothingS;
     const SmoothingFilter flt = smoothingFilterFor(smooth);
     const size_t m = static_cast<size_t>((flt.n - 1) / 2);
-    const double eff = num(profile, "eff");
+    const double eff = profile.efficiencyPercent;
     std::vector<double> nm0(grid.size());
     for (size_t j = 0; j < grid.size(); ++j) nm0[j] = grid[j].nm;
     for (size_t j = 0; j < grid.size(); ++j) {
@@ -76,7 +76,7 @@ Result<FinalCurve> finalizePoints(const Curve& pts, const Json& profile) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "4.1 / quadratic %.1f s + SG %d / 50 RPM", smooth, flt.n);
     out.algorithm = buf;
-    double span = (grid.back().rpm - grid.front().rpm) * 100 / (num(profile, "end_rpm") - num(profile, "start_rpm"));
+    double span = (grid.back().rpm - grid.front().rpm) * 100 / (profile.endRpm - profile.startRpm);
     out.coverage = round(1, span);
     // NaN (an empty RPM range in an unvalidated profile) must refuse too.
     if (!(out.coverage >= 90) || !std::isfinite(out.coverage)) return fail("Końcowy zakres RPM poniżej 90%");
@@ -90,7 +90,7 @@ Result<FinalCurve> finalizePoints(const Curve& pts, const Json& profile) {
 
 Status finalizeCurve(Json& result, const Json& profile) {
     const Json& list = get(result, "curve");
-    auto fin = finalizePoints(curveFromJson(list), profile);
+    auto fin = finalizePoints(curveFromJson(list), ProfileValues::of(profile));
     if (!fin) return std::unexpected(fin.error());
     Json before = Json::array();
     if (list.is_array())

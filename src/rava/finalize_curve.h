@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/json.h"
+#include "model/profile.h"
 #include "rava/curve_point.h"
 
 namespace vt {
@@ -16,7 +17,7 @@ struct FinalCurve : Peaks {
 
 // The typed core of finalizeCurve, for the analysis that already holds the
 // points; `points` is the curve as read from the result.
-Result<FinalCurve> finalizePoints(const Curve& points, const Json& profile);
+Result<FinalCurve> finalizePoints(const Curve& points, const ProfileValues& profile);
 
 // Changes `result` in place: "curve" becomes the grid, the incoming curve
 // moves to "curve_before_rpm_filter", and "algorithm", "coverage" and the

@@ -7,19 +7,11 @@
 
 namespace vt {
 
-Result<GradeEstimate> applyMeasuredGrade(Json& prof, const Samples& raw) {
-    auto g = measuredGrade(raw, prof);
-    if (!g) return g;
-    const Json& before = get(prof, "grade");
-    Json previous = before.is_number() ? before : Json(num(before));
-    prof["previous_grade"] = std::move(previous);
-    prof["grade"] = round(2, g->percent);
-    prof["grade_uncertainty"] = round(2, g->uncertainty);
-    prof["grade_source"] = std::string("GNSS: ") + gradeMethodName(g->method);
-    return g;
-}
+namespace {
 
-Result<Revision> gradeRevisedRun(const Run* run) {
+// The run's profile with its measured grade, as the copy's: it names the run
+// it was made from.
+Result<Json> gradedProfile(const Run* run) {
     if (!run) return fail("Brak pomiaru");
     auto p = profile(run->profile());
     if (!p) return std::unexpected(p.error());
@@ -27,6 +19,15 @@ Result<Revision> gradeRevisedRun(const Run* run) {
     if (auto g = applyMeasuredGrade(prof, run->raw); !g) return std::unexpected(g.error());
     const Json& id = get(run->fields, "id");
     prof["original_run_id"] = id.is_number() ? id : Json(num(id));
+    return prof;
+}
+
+}  // namespace
+
+Result<Revision> gradeRevisedRun(const Run* run) {
+    auto p = gradedProfile(run);
+    if (!p) return std::unexpected(p.error());
+    Json& prof = *p;
     auto result = asRecord(analyze(run->raw, prof, true));
     if (!result) return std::unexpected(result.error());
     return Revision{std::move(prof), std::move(*result)};
@@ -36,12 +37,9 @@ Result<Revision> gradeRevisedPreview(const Run* run) {
     auto rev = gradeRevisedRun(run);
     if (rev || !rev.error().message.starts_with("Pomiar odrzucony: ")) return rev;
     const std::string why = rev.error().message;
-    auto p = profile(run->profile());
+    auto p = gradedProfile(run);
     if (!p) return std::unexpected(p.error());
     Json& prof = *p;
-    if (auto g = applyMeasuredGrade(prof, run->raw); !g) return std::unexpected(g.error());
-    const Json& id = get(run->fields, "id");
-    prof["original_run_id"] = id.is_number() ? id : Json(num(id));
     auto result = asRecord(analyze(run->raw, prof, false));
     if (!result) return fail(why);
     (*result)["final"] = false;

@@ -1,19 +1,14 @@
 #pragma once
-// The measured road grade put in place of the typed one: into a profile, or
-// into a recomputed copy of a stored run that names its source, as a mass
-// revision does. Nothing here stores anything.
+// The measured road grade put in place of the typed one in a recomputed copy
+// of a stored run that names its source, as a mass revision does (into a
+// profile alone: applyMeasuredGrade of road_grade.h). Nothing here stores
+// anything.
 #include "model/json.h"
 #include "rava/revision.h"
 #include "rava/road_grade.h"
 #include "model/run.h"
 
 namespace vt {
-
-// Sets the profile's `grade` to the grade measured from raw (rounded to
-// 0.01 %), keeping what it said before in `previous_grade` and where the new
-// one came from in `grade_source` and `grade_uncertainty`. On error (no
-// trustworthy grade) the profile is left as it was.
-Result<GradeEstimate> applyMeasuredGrade(Json& profile, const Samples& raw);
 
 // The run recomputed with its measured grade; mass, smoothing and weather as
 // stored. The copy's profile carries `original_run_id`.

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "rava/comparable_runs.h"
 #include "rava/diagnostics.h"
 #include "rava/road_report.h"
 #include "rava/uncertainty_report.h"
@@ -20,18 +21,6 @@ std::string fmtLine(const char* f, double a, double b, double c, double d, doubl
     char buf[256];
     std::snprintf(buf, sizeof buf, f, a, b, c, d, e);
     return buf;
-}
-
-bool comparable(const Run& x, const Run& r) {
-    if (x.demo()) return false;
-    if (num(x.fields, "vehicle_id") != num(r.fields, "vehicle_id")) return false;
-    if (x.label() != r.label()) return false;
-    if (get(x.summary(), "algorithm") != get(r.summary(), "algorithm")) return false;
-    for (const char* k : {"mass", "gear", "gear_speed", "gear_rpm", "start_rpm", "end_rpm", "eff", "rot", "smooth", "cda",
-                          "crr"})
-        if (!(std::fabs(num(x.profile(), k) - num(r.profile(), k)) <= 0.001)) return false;
-    if (!(num(x.summary(), "peak_hp") > 0)) return false;
-    return isTrue(x.profile(), "coast") == isTrue(r.profile(), "coast");
 }
 
 }  // namespace
@@ -52,7 +41,7 @@ Result<std::string> repeatability(const Run* run, const Database& db) {
     std::vector<const Json*> kept;
     for (const Run& x : db.runs) {
         if (kept.size() >= 3) break;
-        if (!comparable(x, *run)) continue;
+        if (!comparableRuns(x, *run)) continue;
         auto id = static_cast<std::int64_t>(x.id());
         for (auto it = links.find(id); it != links.end(); it = links.find(id)) id = it->second;
         if (!roots.insert(id).second) continue;
@@ -112,7 +101,5 @@ Result<std::string> qualityDetails(const Run* run, const Database& db) {
 }  // namespace vt
 
 namespace vt {
-
-bool comparableRuns(const Run& x, const Run& r) { return comparable(x, r); }
 
 }  // namespace vt

@@ -16,12 +16,3 @@ Result<std::string> qualityDetails(const Run* run, const Database& db);
 Result<std::string> repeatability(const Run* run, const Database& db);
 
 }  // namespace vt
-
-namespace vt {
-
-// Two runs that the repeatability check would compare: no demonstration
-// run, the same car, kind and curve method, the same parameters within
-// 0.001, a power figure, and the same choice of coast-down.
-bool comparableRuns(const Run& x, const Run& r);
-
-}  // namespace vt

@@ -4,7 +4,7 @@
 
 #include "model/profile.h"
 #include "rava/analyze.h"
-#include "rava/grade_revision.h"
+#include "rava/road_grade.h"
 
 namespace vt {
 

@@ -361,4 +361,16 @@ Result<GradeEstimate> measuredGrade(const Samples& raw, const Json& profileIn) {
 
 Result<GradeEstimate> measuredGrade(const Run& run) { return measuredGrade(run.raw, run.profile()); }
 
+Result<GradeEstimate> applyMeasuredGrade(Json& prof, const Samples& raw) {
+    auto g = measuredGrade(raw, prof);
+    if (!g) return g;
+    const Json& before = get(prof, "grade");
+    Json previous = before.is_number() ? before : Json(num(before));
+    prof["previous_grade"] = std::move(previous);
+    prof["grade"] = round(2, g->percent);
+    prof["grade_uncertainty"] = round(2, g->uncertainty);
+    prof["grade_source"] = std::string("GNSS: ") + gradeMethodName(g->method);
+    return g;
+}
+
 }  // namespace vt

@@ -39,4 +39,10 @@ const char* gradeMethodName(GradeMethod m);
 Result<GradeEstimate> measuredGrade(const Samples& raw, const Json& profile);
 Result<GradeEstimate> measuredGrade(const Run& run);
 
+// Sets the profile's `grade` to the grade measured from raw (rounded to
+// 0.01 %), keeping what it said before in `previous_grade` and where the new
+// one came from in `grade_source` and `grade_uncertainty`. On error (no
+// trustworthy grade) the profile is left as it was.
+Result<GradeEstimate> applyMeasuredGrade(Json& profile, const Samples& raw);
+
 }  // namespace vt

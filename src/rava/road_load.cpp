@@ -4,17 +4,18 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/profile.h"
 #include "rava/median.h"
 
 namespace vt {
 
-RoadModel RoadModel::of(const Json& profile) {
+RoadModel RoadModel::of(const ProfileValues& p) {
     RoadModel m;
-    m.rho = num(profile, "pressure") * 100 / ((kZeroCelsius + num(profile, "temp")) * kGasConstantAir);
-    m.cda = num(profile, "cda");
-    m.wind = num(profile, "wind");
-    double theta = std::atan(num(profile, "grade") / 100);
-    m.rolling = kGravity * num(profile, "mass") * (num(profile, "crr") * std::cos(theta) + std::sin(theta));
+    m.rho = p.pressureHpa * 100 / ((kZeroCelsius + p.temperatureC) * kGasConstantAir);
+    m.cda = p.cdaM2;
+    m.wind = p.headWindMs;
+    double theta = std::atan(p.gradePercent / 100);
+    m.rolling = kGravity * p.massKg * (p.crr * std::cos(theta) + std::sin(theta));
     return m;
 }
 
@@ -74,7 +75,7 @@ std::optional<LoadPoint> windowLoad(const Samples& s, Window w, double gapLimit,
 
 }  // namespace
 
-LoadTable coastLoad(const Samples& coast, const Json& profile) {
+LoadTable coastLoad(const Samples& coast, const ProfileValues& profile) {
     std::vector<double> diffs;
     for (size_t i = 1; i < coast.size(); ++i) {
         double d = coast[i].t - coast[i - 1].t;
@@ -82,7 +83,7 @@ LoadTable coastLoad(const Samples& coast, const Json& profile) {
     }
     if (diffs.empty()) return {};
     double gapLimit = std::min(0.25, std::max(0.12, 2.5 * median(std::move(diffs))));
-    double inertia = num(profile, "mass") * (1 + num(profile, "rot") / 100);
+    double inertia = profile.effectiveMassKg();
 
     LoadTable raw;
     size_t n = coast.size();

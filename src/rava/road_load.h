@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/json.h"
+#include "model/profile.h"
 #include "model/sample.h"
 
 namespace vt {
@@ -21,7 +22,8 @@ struct RoadModel {
     double wind = 0;  // head wind, m/s
     double rolling = 0;  // rolling and slope force, N (independent of speed)
 
-    static RoadModel of(const Json& profile);
+    static RoadModel of(const ProfileValues& profile);
+    static RoadModel of(const Json& profile) { return of(ProfileValues::of(profile)); }
     double force(double v) const;
 };
 
@@ -37,7 +39,10 @@ struct LoadPoint {
 // Sorted by ascending v; empty, or at least 4 points spanning at least 2 m/s.
 using LoadTable = std::vector<LoadPoint>;
 
-LoadTable coastLoad(const Samples& coast, const Json& profile);
+LoadTable coastLoad(const Samples& coast, const ProfileValues& profile);
+inline LoadTable coastLoad(const Samples& coast, const Json& profile) {
+    return coastLoad(coast, ProfileValues::of(profile));
+}
 
 // The measured force at v, or nothing outside the table or across a hole.
 std::optional<double> measuredLoad(const LoadTable& table, double v);

@@ -355,14 +355,16 @@ Uncertainty runUncertainty(const UncertaintyInputs& in) {
     const Curve& grid = in.grid;
     if (grid.empty()) return u;
 
-    const double mass = num(prof, "mass");
-    const double rot = 1 + num(prof, "rot") / 100;
-    const double eff = num(prof, "eff");
-    const double grade = num(prof, "grade");
-    const double temp = num(prof, "temp"), pressure = num(prof, "pressure");
-    const double cda = num(prof, "cda"), crr = num(prof, "crr");
-    const bool useCoast = isTrue(prof, "coast");
-    const RoadModel road = RoadModel::of(prof);
+    const ProfileValues& pv = in.values;
+    const double mass = pv.massKg;
+    const double inertiaMass = pv.effectiveMassKg();
+    const double rot = effectiveMass(1.0, pv.rotatingPercent);  // d(inertia)/d(mass)
+    const double eff = pv.efficiencyPercent;
+    const double grade = pv.gradePercent;
+    const double temp = pv.temperatureC, pressure = pv.pressureHpa;
+    const double cda = pv.cdaM2, crr = pv.crr;
+    const bool useCoast = pv.coast;
+    const RoadModel road = RoadModel::of(pv);
     const InputWorth::Air air = airWorth(prof);
     const bool isWeighed = weighed(prof);
 
@@ -376,7 +378,7 @@ Uncertainty runUncertainty(const UncertaintyInputs& in) {
     const double sigmaV = speedNoise(in.pull, in.hz, noiseFromData);
     if (!(sigmaV > 0) || !std::isfinite(sigmaV))
         u.omitted.push_back("Szum prędkości GPS: brak dokładności prędkości i zbyt mało próbek do jej oceny");
-    const NoiseMap noise = noiseGain(in.before, grid, in.hz, num(prof, "smooth"));
+    const NoiseMap noise = noiseGain(in.before, grid, in.hz, pv.smoothingS);
     const std::vector<double>& gain = noise.gain;
     std::vector<RandomPart> parts(grid.size());
 
@@ -399,7 +401,7 @@ Uncertainty runUncertainty(const UncertaintyInputs& in) {
     for (size_t j = 0; j < grid.size(); ++j) {
         const CurvePoint& g = grid[j];
         const double v = g.kmh / 3.6;
-        const double inertia = rot * mass * g.a;
+        const double inertia = inertiaMass * g.a;
         const double model = road.force(v);
         const CoastAt c = coastAt(in.table, v, useCoast);
         const double total = inertia + (1 - c.weight) * model + c.weight * c.fm;
@@ -428,8 +430,8 @@ Uncertainty runUncertainty(const UncertaintyInputs& in) {
                                       : c.weight * std::hypot(drag, rolling) * uLoad;
         }
         d[kLoad] = std::hypot(modelLoad, coastLoadU);
-        d[kNoise] = sigmaV > 0 ? rot * mass * gain[j] * sigmaV : 0;
-        parts[j].noise = sigmaV > 0 ? rot * mass * sigmaV / total : 0;
+        d[kNoise] = sigmaV > 0 ? inertiaMass * gain[j] * sigmaV : 0;
+        parts[j].noise = sigmaV > 0 ? inertiaMass * sigmaV / total : 0;
         double coastSd = 0;
         if (c.weight > 0 && scatter > 0) {
             parts[j].coast = c.weight / total;

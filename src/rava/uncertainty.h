@@ -80,7 +80,8 @@ struct Uncertainty {
 };
 
 struct UncertaintyInputs {
-    const Json& profile;
+    const Json& profile;           // the record: where the weather and the mass came from
+    const ProfileValues& values;   // its figures
     const Curve& before;  // the points the grid was made from
     const Curve& grid;    // the final curve
     const LoadTable& table;

@@ -1,7 +1,7 @@
 #include "reports/layout_rules.h"
 
 #include "model/run.h"
-#include "rava/report_curve.h"
+#include "model/report_curve.h"
 #include "store/kinds.h"
 
 namespace vt::reportrules {

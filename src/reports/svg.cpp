@@ -50,6 +50,18 @@ void attr(std::string& out, const char* name, std::string_view v) {
     out += '"';
 }
 
+// The points of a polyline or polygon, and the attribute's end.
+template <class Points>
+void points(std::string& out, const Points& pts) {
+    for (const auto& p : pts) {
+        number(out, p.x);
+        out += ',';
+        number(out, p.y);
+        out += ' ';
+    }
+    out += "\"/>";
+}
+
 }  // namespace
 
 std::string svgDocument(const reportOps& ops) {
@@ -74,13 +86,7 @@ std::string svgDocument(const reportOps& ops) {
                 attr(out, "stroke", op.color);
                 attr(out, "stroke-width", op.w);
                 out += " stroke-linecap=\"round\" stroke-linejoin=\"round\" points=\"";
-                for (const auto& p : op.pts) {
-                    number(out, p.x);
-                    out += ',';
-                    number(out, p.y);
-                    out += ' ';
-                }
-                out += "\"/>";
+                points(out, op.pts);
                 break;
             }
             case reportKind::text: {
@@ -100,13 +106,7 @@ std::string svgDocument(const reportOps& ops) {
                 attr(out, "fill", op.color);
                 attr(out, "fill-opacity", op.opacity);
                 out += " points=\"";
-                for (const auto& p : op.pts) {
-                    number(out, p.x);
-                    out += ',';
-                    number(out, p.y);
-                    out += ' ';
-                }
-                out += "\"/>";
+                points(out, op.pts);
                 break;
             }
             case reportKind::photo: {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "rava/report_curve.h"
+#include "model/report_curve.h"
 
 namespace vt {
 

@@ -10,6 +10,7 @@
 #include "model/error.h"
 #include "model/run.h"
 #include "view/list_columns.h"
+#include "ui/ids.h"
 
 namespace vt::ui {
 
@@ -48,9 +49,9 @@ void retakeShownRuns();
 void resetChartView();
 
 // The vehicle card pages' events (controls 345, 346, 390–415).
-bool carEvent(int id, int code);
+bool carEvent(Ctl id, int code);
 // 172–176, from the buttons or the "Więcej opcji…" menu; without the lock.
-Status handleArchiveAction(int id);
+Status handleArchiveAction(Ctl id);
 // "Więcej opcji…"; without the lock.
 Status moreArchive();
 

@@ -15,17 +15,17 @@ namespace {
 
 // With the global lock held; the guard has checked the selection count. A
 // refused check leaves the label as it was and reaches the user as an error.
-Status repeatabilityOfSelection(int) {
+Status repeatabilityOfSelection(Ctl) {
     Database& db = program().db.db;
     auto run = view::oneWorkspaceRun(db, archiveLink().selection(), archiveLink().current());
     if (!run) return std::unexpected(run.error());
     auto text = repeatability(*run, db);
     if (!text) return std::unexpected(text.error());
-    set(86, *text);
+    set(Ctl::Repeatability, *text);
     return {};
 }
 
-PageModule repeatabilityModule([] { onClick(102, repeatabilityOfSelection); });
+PageModule repeatabilityModule([] { onClick(Ctl::SeriesRepeatability, repeatabilityOfSelection); });
 
 }  // namespace
 

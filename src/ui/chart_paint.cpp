@@ -172,10 +172,7 @@ RunDisplay& runDisplay() {
     return d;
 }
 
-bool captureLive() {
-    const std::string& c = win().capture;
-    return c == "armed" || c == "recording" || c == "coasting";
-}
+bool captureLive() { return captureInProgress(win().capture); }
 
 view::Palette paintColors() { return theme().pal; }
 
@@ -187,7 +184,7 @@ namespace {
 
 view::ChartMouseGate mouseGate() {
     view::ChartMouseGate g;
-    g.runPage = win().page == "run";
+    g.runPage = win().page == Page::Run;
     g.liveScreen = win().liveShown;
     g.countdown = win().countdown;
     g.busy = captureLive();
@@ -206,7 +203,7 @@ void paintChart(HDC dc, int, int) {
     in.referenceRun = d.refRun ? &*d.refRun : nullptr;
     in.live = captureLive();
     in.demo = d.chartDemo;
-    if (win().capture == "failed" && !win().countdown) in.rejected = str(rd.status, "error");
+    if (win().capture == CaptureState::failed && !win().countdown) in.rejected = str(rd.status, "error");
     in.overlay = rd.overlay;
     in.colors = paintColors();
     rd.chart.cursorX = win().cursorX;
@@ -240,11 +237,11 @@ void drag(int x) {
     repaintChartArea();
 }
 
-Status zoom(int id) {
+Status zoom(Ctl id) {
     view::ChartView& v = runDisplay().chart;
-    if (id == 152) view::zoomOut(v);
-    if (id == 153) view::zoomIn(v);
-    if (id == 154) view::zoomReset(v);
+    if (id == Ctl::ZoomOut) view::zoomOut(v);
+    if (id == Ctl::ZoomIn) view::zoomIn(v);
+    if (id == Ctl::ZoomReset) view::zoomReset(v);
     repaintChartArea();
     return {};
 }
@@ -252,7 +249,7 @@ Status zoom(int id) {
 PageModule chartModule([] {
     onPaint(PaintSlot::Chart, paintChart);
     onChartMouse({drag, press, wheel});
-    for (int id : {152, 153, 154}) onClick(id, zoom);
+    for (Ctl id : {Ctl::ZoomOut, Ctl::ZoomIn, Ctl::ZoomReset}) onClick(id, zoom);
 });
 
 }  // namespace

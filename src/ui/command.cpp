@@ -42,11 +42,11 @@ void dismissLive() {
     updateLiveVisibility();
 }
 
-Status connectFromPage(int id) {
+Status connectFromPage(Ctl id) {
     Program& p = program();
-    std::string port = get(91);
-    int baud = wholeNumber(get(94));
-    int rate = id == 97 ? wholeNumber(get(96)) : 0;
+    std::string port = get(Ctl::Port);
+    int baud = wholeNumber(get(Ctl::Baud));
+    int rate = id == Ctl::ConnectConfigure ? wholeNumber(get(Ctl::Rate)) : 0;
     if (auto st = p.receiver.connect(port, baud, rate); !st) return st;
     rememberGPS(p.app, port, baud, [](const Error& e) { setStatus(e.message); });
     return {};
@@ -55,82 +55,82 @@ Status connectFromPage(int id) {
 Status connectFromRun() {
     Program& p = program();
     refreshPorts();
-    HWND list = control(91);
+    HWND list = control(Ctl::Port);
     if (list && SendMessageW(list, CB_GETCOUNT, 0, 0) == 1) {
-        std::string port = get(91);
+        std::string port = get(Ctl::Port);
         if (auto st = p.receiver.connect(port, 115200, 25); !st) return st;
         rememberGPS(p.app, port, 115200, [](const Error& e) { setStatus(e.message); });
         return {};
     }
-    switchPage("gps");
+    switchPage(Page::Gps);
     return fail("Wybierz port COM odbiornika GPS");
 }
 
-Status optionSwitch(int id, const char* marker) {
+Status optionSwitch(Ctl id, const char* marker) {
     AppState& st = program().app;
     bool box = checked(id);
     if (auto s = changeOption(st, marker, box); !s) {
-        setChecked(id, id == 179 ? st.openReportsAfterExport : st.countdown5);
+        setChecked(id, id == Ctl::OpenReportsOption ? st.openReportsAfterExport : st.countdown5);
         return s;
     }
     return {};
 }
 
-Status ownClick(int id, bool& handled) {
+Status ownClick(Ctl id, bool& handled) {
     handled = true;
     Program& p = program();
     switch (id) {
-        case 1: case 71: switchPage("run"); return {};
-        case 2: case 28: switchPage("save"); return {};
-        case 3: switchPage("db"); return {};
-        case 4: switchPage("gps"); return {};
-        case 5: {
+        case Ctl::TabRun: case Ctl::SaveBack: switchPage(Page::Run); return {};
+        case Ctl::TabVehicle: case Ctl::ToSave: switchPage(Page::Save); return {};
+        case Ctl::TabArchive: switchPage(Page::Db); return {};
+        case Ctl::TabGps: switchPage(Page::Gps); return {};
+        case Ctl::ThemeSwitch: {
             Status st = toggleTheme();
             PostMessageW(win().hwnd, kFrameMessage, 0, 0);
             repaintAll();
             return st;
         }
-        case 26:
+        case Ctl::StopCancel:
             dismissLive();
             p.driver.stopOrCancel();
             syncRunState();
             updateLiveVisibility();
             repaintChart();
             return {};
-        case 39: return connectFromRun();
-        case 92: refreshPorts(); return {};
-        case 97: case 101: return connectFromPage(id);
-        case 98:
+        case Ctl::ConnectGps: return connectFromRun();
+        case Ctl::RefreshPorts: refreshPorts(); return {};
+        case Ctl::ConnectConfigure: case Ctl::ConnectPlain: return connectFromPage(id);
+        case Ctl::Disconnect:
             p.receiver.close();
             setStatus(view::kLinkClosedStatus);
             return {};
-        case 131:
+        case Ctl::Advanced:
             layout();
             showAdvanced();
             // The field cards behind the edits moved with them.
             InvalidateRect(win().hwnd, nullptr, FALSE);
             return {};
-        case 155: {
+        case Ctl::Live: {
             win().liveDismissed = false;
             return setLiveEnabled(!win().liveEnabled);
         }
-        case 162: dismissLive(); return {};
-        case 164: case 165:
-            if (HWND h = control(23)) SendMessageW(h, CB_SETCURSEL, id == 164 ? 1 : 0, 0);
-            for (int b : {164, 165})
+        case Ctl::BackToChart: dismissLive(); return {};
+        case Ctl::Stock: case Ctl::Modified:
+            if (HWND h = control(Ctl::RunKind)) SendMessageW(h, CB_SETCURSEL, id == Ctl::Stock ? 1 : 0, 0);
+            for (Ctl b : {Ctl::Stock, Ctl::Modified})
                 if (HWND h = control(b)) InvalidateRect(h, nullptr, FALSE);
             return {};
-        case 177: {
-            bool box = checked(177);
+        case Ctl::LiveOption: {
+            bool box = checked(Ctl::LiveOption);
             win().liveDismissed = false;
             if (auto s = setLiveEnabled(box); !s) {
-                setChecked(177, win().liveEnabled);
+                setChecked(Ctl::LiveOption, win().liveEnabled);
                 return s;
             }
             return {};
         }
-        case 178: return optionSwitch(178, kCountdown5Marker);
-        case 179: return optionSwitch(179, kExportsNoOpenMarker);
+        case Ctl::Countdown5: return optionSwitch(Ctl::Countdown5, kCountdown5Marker);
+        case Ctl::OpenReportsOption: return optionSwitch(Ctl::OpenReportsOption, kExportsNoOpenMarker);
         default: handled = false; return {};
     }
 }
@@ -140,14 +140,14 @@ view::GuardInputs guardInputs() {
     view::GuardInputs in;
     in.busy = p.busy();
     in.performanceActive = p.receiver.performance.running;
-    in.port = get(91);
-    in.archiveSelected = selectedCount(81);
+    in.port = get(Ctl::Port);
+    in.archiveSelected = selectedCount(Ctl::ArchiveList);
     return in;
 }
 
 }  // namespace
 
-Status command(int id, int code) {
+Status command(Ctl id, int code) {
     std::lock_guard<std::mutex> lock(globalLock());
     syncRunState();
     auto& t = hooks::table();

@@ -25,24 +25,24 @@ struct Interaction {
     bool hovered = false, pressed = false;
     double hover = 0, press = 0;
 };
-std::map<int, Interaction>& interactions() {
-    static std::map<int, Interaction> m;
+std::map<Ctl, Interaction>& interactions() {
+    static std::map<Ctl, Interaction> m;
     return m;
 }
 
-bool isTab(int id) { return (id >= 1 && id <= 4) || id == 6; }
-const char* tabPage(int id) {
+bool isTab(Ctl id) { return (id >= Ctl::TabRun && id <= Ctl::TabGps) || id == Ctl::TabPerformance; }
+Page tabPage(Ctl id) {
     switch (id) {
-        case 1: return "run";
-        case 2: return "save";
-        case 3: return "db";
-        case 4: return "gps";
-        default: return "performance";
+        case Ctl::TabRun: return Page::Run;
+        case Ctl::TabVehicle: return Page::Save;
+        case Ctl::TabArchive: return Page::Db;
+        case Ctl::TabGps: return Page::Gps;
+        default: return Page::Performance;
     }
 }
-bool onRunOrAll(int id) {
-    std::string t = tagOf(id);
-    return t == "run" || t == "all";
+bool onRunOrAll(Ctl id) {
+    Tag t = tagOf(id);
+    return t.is(Page::Run) || t.isAll();
 }
 
 double easeToward(double x, double target, double dt, double tau) {
@@ -52,10 +52,10 @@ double easeToward(double x, double target, double dt, double tau) {
     return std::abs(y - target) < 0.015 ? target : y;
 }
 
-void paintDropDown(HWND h, int id, HDC dc, const RECT& rc) {
+void paintDropDown(HWND h, Ctl id, HDC dc, const RECT& rc) {
     const view::Palette& p = theme().pal;
     Rect r{rc.left, rc.top, rc.right, rc.bottom};
-    fill(dc, r, tagOf(id) == "run" ? p.card : p.background);
+    fill(dc, r, tagOf(id).is(Page::Run) ? p.card : p.background);
     bool focus = GetFocus() == h;
     bool enabled = IsWindowEnabled(h);
     gradientCard(dc, r, 8, blendColor(p.field, p.text, 0.035), p.field, focus ? p.accent : p.border);
@@ -71,10 +71,10 @@ void paintDropDown(HWND h, int id, HDC dc, const RECT& rc) {
     g.line(R - 15, y + 2, R - 11, y - 2);
 }
 
-void paintCheck(HWND h, int id, HDC dc, const RECT& rc) {
+void paintCheck(HWND h, Ctl id, HDC dc, const RECT& rc) {
     const view::Palette& p = theme().pal;
     Rect r{rc.left, rc.top, rc.right, rc.bottom};
-    fill(dc, r, tagOf(id) == "run" ? p.card : p.background);
+    fill(dc, r, tagOf(id).is(Page::Run) ? p.card : p.background);
     bool enabled = IsWindowEnabled(h);
     bool on = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
     bool focus = GetFocus() == h;
@@ -97,7 +97,7 @@ void paintCheck(HWND h, int id, HDC dc, const RECT& rc) {
 
 // Drop-downs and check boxes paint off-screen like the window, so a tick
 // of timer 1 that touches them never flickers.
-void paintSelf(HWND h, int id) {
+void paintSelf(HWND h, Ctl id) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
     RECT rc;
@@ -109,7 +109,7 @@ void paintSelf(HWND h, int id) {
         {
             DpiScope dpi(mem, rc);
             PaintScope scope;
-            if (kindOf(id) == "combo")
+            if (kindOf(id) == Theming::combo)
                 paintDropDown(h, id, mem, dpi.logicalRect());
             else
                 paintCheck(h, id, mem, dpi.logicalRect());
@@ -129,7 +129,7 @@ void paintSelf(HWND h, int id) {
 // alone; a table in the process costs nothing.
 struct Underneath {
     WNDPROC proc;
-    int id;
+    Ctl id;
 };
 std::unordered_map<HWND, Underneath>& underneath() {
     static std::unordered_map<HWND, Underneath> m;
@@ -149,9 +149,9 @@ LRESULT procUnderneath(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK controlSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
-    int cid = static_cast<int>(id);
-    std::string kind = kindOf(cid);
-    if (kind == "action") {
+    Ctl cid = ctlOf(static_cast<int>(id));
+    Theming kind = kindOf(cid);
+    if (kind == Theming::action) {
         Interaction& st = interactions()[cid];
         switch (msg) {
             case WM_MOUSEMOVE:
@@ -196,23 +196,23 @@ LRESULT CALLBACK controlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void modernize(int id, HWND h, const wchar_t* cls, DWORD style) {
+void modernize(Ctl id, HWND h, const wchar_t* cls, DWORD style) {
     std::wstring c = cls;
     if (c == L"EDIT") {
-        setKind(id, "edit");
+        setKind(id, Theming::edit);
         SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(7), px(7)));
         return;
     }
     if (c == WC_LISTVIEWW) {
-        setKind(id, "report");
+        setKind(id, Theming::report);
         return;
     }
     if (c == L"COMBOBOX")
-        setKind(id, "combo");
+        setKind(id, Theming::combo);
     else if (c == L"BUTTON" && (style & BS_TYPEMASK) == BS_OWNERDRAW)
-        setKind(id, "action");
+        setKind(id, Theming::action);
     else if (c == L"BUTTON" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
-        setKind(id, "check");
+        setKind(id, Theming::check);
     else
         return;
     // Once: a second wrap would find our own procedure underneath.
@@ -223,9 +223,9 @@ void modernize(int id, HWND h, const wchar_t* cls, DWORD style) {
     SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(controlProc));
 }
 
-bool kindButtonOn(int id) {
-    int sel = comboIndex(23);
-    return (id == 164 && sel == 1) || (id == 165 && sel == 0);
+bool kindButtonOn(Ctl id) {
+    int sel = comboIndex(Ctl::RunKind);
+    return (id == Ctl::Stock && sel == 1) || (id == Ctl::Modified && sel == 0);
 }
 
 namespace {
@@ -249,7 +249,7 @@ void tooltipFor(HWND h, const std::string& text, bool add) {
 }
 
 void captionTooltip(HDC dc, HWND h, const Rect& room, const std::string& caption) {
-    if (!tooltips || view::symbolTooltip(GetDlgCtrlID(h))) return;
+    if (!tooltips || view::symbolTooltip(ctlOf(GetDlgCtrlID(h)))) return;
     HGDIOBJ old = SelectObject(dc, theme().buttonFont);
     bool cut = extent(dc, caption) > room.width();
     SelectObject(dc, old);
@@ -270,7 +270,7 @@ void drawButton(const DRAWITEMSTRUCT& di) {
     DpiScope dpi(di.hDC, di.rcItem);
     PaintScope scope;
     const view::Palette& p = theme().pal;
-    int id = static_cast<int>(di.CtlID);
+    Ctl id = ctlOf(static_cast<int>(di.CtlID));
     HDC dc = di.hDC;
     RECT lr = dpi.logicalRect();
     Rect r{lr.left, lr.top, lr.right, lr.bottom};
@@ -307,7 +307,7 @@ void drawButton(const DRAWITEMSTRUCT& di) {
         return;
     }
 
-    bool primary = id == 25 || id == 70 || id == 307;
+    bool primary = id == Ctl::Arm || id == Ctl::SaveVehicleRun;
     double pressLevel = std::max(st.press, selected ? 0.3 : 0.0);
     if (primary) {
         view::ButtonFill f = view::primaryFill(p, h, selected || st.press > 0 ? pressLevel : 0.0, disabled);
@@ -328,7 +328,7 @@ void drawButton(const DRAWITEMSTRUCT& di) {
     if (h > 0) c = blendColor(c, p.text, 0.12 * h);
     if (selected || st.press > 0) c = blendColor(c, p.text, 0.12 * pressLevel);
     if (!disabled) c = blendColor(c, p.text, 0.035);
-    bool on = (id == 164 || id == 165) && kindButtonOn(id);
+    bool on = (id == Ctl::Stock || id == Ctl::Modified) && kindButtonOn(id);
     view::Colour tc = p.text;
     if (on) {
         view::ButtonFill f = view::kindOnFill(p, base);
@@ -368,22 +368,22 @@ void drawComboItem(const DRAWITEMSTRUCT& di) {
 HBRUSH ctrlColor(HDC dc, HWND child, bool editOrList) {
     const Theme& t = theme();
     const view::Palette& p = t.pal;
-    int id = GetDlgCtrlID(child);
+    Ctl id = ctlOf(GetDlgCtrlID(child));
     SetTextColor(dc, p.text);
     if (editOrList) {
         SetBkColor(dc, p.field);
         return t.fieldBrush;
     }
-    if (id == 31) SetTextColor(dc, p.accent);
-    if (id == 32) SetTextColor(dc, p.blue);
-    if (id == 8 || id == 9 || id == 35 || id == 36 || id == 140) SetTextColor(dc, p.muted);
-    std::string tag = tagOf(id);
-    const std::string& page = win().page;
+    if (id == Ctl::EnginePower) SetTextColor(dc, p.accent);
+    if (id == Ctl::Torque) SetTextColor(dc, p.blue);
+    if (id == Ctl::GnssBadge || id == Ctl::StatusLine || id == Ctl::Quality || id == Ctl::RpmNote || id == Ctl::WeatherHeading) SetTextColor(dc, p.muted);
+    Tag tag = tagOf(id);
+    Page page = win().page;
     // The status line sits on the status band.
-    bool card = tag == "all" || id == 9;
-    if (page == "performance" && ((id >= 270 && id <= 275) || (id >= 280 && id <= 285))) card = true;
-    if (page == "run" && ((id >= 31 && id <= 34) || id == 140 || id == 141)) card = true;
-    if (page == "run" && tag == "run" && (id <= 30 || id == 37 || id == 38)) card = true;
+    bool card = tag.isAll() || id == Ctl::StatusLine;
+    if (page == Page::Performance && ((id >= Ctl::PerfLabelFirst && id <= Ctl::PerfLabelFirst + 5) || (id >= Ctl::PerfValueFirst && id <= Ctl::PerfValueFirst + 5))) card = true;
+    if (page == Page::Run && ((id >= Ctl::EnginePower && id <= Ctl::Speed) || id == Ctl::WeatherHeading || id == Ctl::WeatherLine)) card = true;
+    if (page == Page::Run && tag.is(Page::Run) && (id <= Ctl::Comparison || id == Ctl::AutoNote || id == Ctl::WeatherNote)) card = true;
     SetBkColor(dc, card ? p.card : p.background);
     return card ? t.cardBrush : t.backgroundBrush;
 }
@@ -404,7 +404,7 @@ void animateControls(double elapsed) {
     WindowState& w = win();
     if (w.tabProgress < 1) {
         w.tabProgress = easeToward(w.tabProgress, 1, elapsed, 0.09);
-        for (int id : {1, 2, 3, 4, 6})
+        for (Ctl id : {Ctl::TabRun, Ctl::TabVehicle, Ctl::TabArchive, Ctl::TabGps, Ctl::TabPerformance})
             if (HWND h = control(id)) InvalidateRect(h, nullptr, FALSE);
     }
     if (w.pageFade < 1) w.pageFade = easeToward(w.pageFade, 1, elapsed, 0.09);
@@ -416,7 +416,7 @@ void addSymbolTooltips() {
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w.hwnd, nullptr, w.instance,
                                nullptr);
     if (!tip) return;
-    for (int id : controlIds()) {
+    for (Ctl id : controlIds()) {
         const char* text = view::symbolTooltip(id);
         HWND h = control(id);
         if (!text || !h) continue;
@@ -430,5 +430,10 @@ void addSymbolTooltips() {
         SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
 }
+namespace {
+// Every control the registry makes from here on is themed; registered before
+// WinMain, so before the first control exists.
+const bool themingRegistered = (setThemingStep(modernize), true);
+}  // namespace
 
 }  // namespace vt::ui

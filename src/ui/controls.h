@@ -4,10 +4,11 @@
 // button and drop-down item painters, and the colours of system-drawn
 // controls.
 #include <windows.h>
+#include "ui/ids.h"
 
 namespace vt::ui {
 
-void modernize(int id, HWND h, const wchar_t* cls, DWORD style);
+void modernize(Ctl id, HWND h, const wchar_t* cls, DWORD style);
 void drawButton(const DRAWITEMSTRUCT& di);
 void drawComboItem(const DRAWITEMSTRUCT& di);
 // WM_CTLCOLOR*: edits and list boxes get the field colour.
@@ -17,6 +18,6 @@ void animateControls(double elapsed);
 // Tooltips with the words of the buttons that show a symbol ("−", "+", "1:1").
 void addSymbolTooltips();
 // The "SERIA" / "MOD" buttons are on when list 23 selects their kind.
-bool kindButtonOn(int id);
+bool kindButtonOn(Ctl id);
 
 }  // namespace vt::ui

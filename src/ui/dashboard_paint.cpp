@@ -32,10 +32,10 @@ void paintPanels(HDC dc, int W, int H) {
     in.status = &rd.status;
     in.live = captureLive();
     in.recoveryKept = d.recoveryKept();
-    in.vehicleListText = get(11);
+    in.vehicleListText = get(Ctl::Vehicle);
     in.weatherTitle = rd.weatherTitle;
     in.weatherValues = rd.weatherValues;
-    in.manualWeather = checked(330);
+    in.manualWeather = checked(Ctl::ManualWeather);
     in.autoWeather = p.weather.enabled;
     in.colors = paintColors();
     renderDrawList(dc, view::buildPanels(in));

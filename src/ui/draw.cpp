@@ -379,24 +379,24 @@ namespace {
 
 using Seg = std::vector<std::pair<int, int>>;
 
-std::vector<Seg> iconSegments(int id) {
+std::vector<Seg> iconSegments(Ctl id) {
     switch (id) {
-        case 1:
+        case Ctl::TabRun:
             return {{{-8, 5}, {-8, -2}, {-4, -7}, {4, -7}, {8, -2}, {8, 5}}, {{-5, 5}, {5, 5}}, {{0, 2}, {4, -3}}};
-        case 2:
+        case Ctl::TabVehicle:
             return {{{-8, 3}, {-8, -2}, {-4, -6}, {4, -6}, {8, -2}, {8, 3}, {-8, 3}},
                     {{-6, 3}, {-6, 6}},
                     {{6, 3}, {6, 6}},
                     {{-8, -2}, {8, -2}}};
-        case 3: case 151:
+        case Ctl::TabArchive: case Ctl::Reports:
             return {{{-8, 5}, {-8, -6}, {-2, -6}, {0, -3}, {8, -3}, {8, 5}, {-8, 5}}};
-        case 4: case 39:
+        case Ctl::TabGps: case Ctl::ConnectGps:
             return {{{-7, -5}, {5, 7}}, {{-8, 1}, {1, -8}}, {{-3, 6}, {6, -3}}, {{3, 3}, {8, -2}}, {{-5, -4}, {-1, -8}}};
-        case 28: case 70:
+        case Ctl::ToSave: case Ctl::SaveVehicleRun:
             return {{{-7, -7}, {7, -7}, {7, 7}, {-7, 7}, {-7, -7}},
                     {{-4, -7}, {-4, -1}, {4, -1}, {4, -7}},
                     {{-4, 7}, {-4, 3}, {4, 3}, {4, 7}}};
-        case 150: case 156:
+        case Ctl::Report:
             return {{{-6, -8}, {2, -8}, {6, -4}, {6, 8}, {-6, 8}, {-6, -8}}, {{-3, 0}, {3, 0}}, {{-3, 4}, {3, 4}}};
         default:
             return {};
@@ -405,9 +405,9 @@ std::vector<Seg> iconSegments(int id) {
 
 }  // namespace
 
-bool hasActionIcon(int id) { return !iconSegments(id).empty(); }
+bool hasActionIcon(Ctl id) { return !iconSegments(id).empty(); }
 
-bool actionIcon(HDC dc, int id, int cx, int cy, Colour c) {
+bool actionIcon(HDC dc, Ctl id, int cx, int cy, Colour c) {
     auto segs = iconSegments(id);
     if (segs.empty()) return false;
     GlyphPainter gp(dc, c);

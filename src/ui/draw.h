@@ -12,6 +12,7 @@
 #include "view/chart_draw.h"
 #include "view/layout_geometry.h"
 #include "view/theme_palette.h"
+#include "ui/ids.h"
 
 namespace Gdiplus {
 class Graphics;
@@ -84,8 +85,8 @@ private:
 };
 
 // The line glyph of a button id around (cx, cy); false for ids without one.
-bool actionIcon(HDC dc, int id, int cx, int cy, Colour c);
-bool hasActionIcon(int id);
+bool actionIcon(HDC dc, Ctl id, int cx, int cy, Colour c);
+bool hasActionIcon(Ctl id);
 void carbonTexture(HDC dc, const Rect& r);
 // "vel" in the text colour followed by "TRACK" in red; centred on the point
 // when asked.

@@ -22,8 +22,6 @@ namespace vt::ui {
 
 // Creates the controls of a table in its order.
 void createPage(const view::PageTable& table);
-// Places every control of a layout.
-void placePage(const view::PageLayout& layout);
 
 // The registry's controls as PageAccess.
 view::PageAccess& pageControls();
@@ -49,12 +47,18 @@ Status startReportExport(const Json& record);
 // A catalog download or import is still on its way to its file.
 bool catalogJobRunning();
 
-// The file-open dialog with the modal flag set for its duration; no path
-// when cancelled. filter: pairs of description and pattern.
+// The file-open dialog of every picker, with the modal flag set for its
+// duration; no path when cancelled, failText + the dialog's error code in
+// hex when it fails. A filter is what the user reads and the patterns; a
+// second one (say "Wszystkie pliki") follows the first in the list.
 struct OpenDialog {
-    std::wstring filter;  // "desc\0pattern\0\0"
+    std::wstring description;  // "Katalog CSV (*.csv)"
+    std::wstring pattern;      // "*.csv", several joined with ';'
     std::wstring title;
     std::wstring defaultExt;
+    std::wstring initialDir;  // empty: the system's choice
+    std::wstring otherDescription;  // empty: the one filter only
+    std::wstring otherPattern;
 };
 Result<std::optional<std::string>> openFileDialog(const OpenDialog& d, const char* failText);
 

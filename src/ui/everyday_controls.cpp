@@ -31,39 +31,39 @@ HFONT fontOf(view::PageFont f) {
 
 class RegistryAccess : public view::PageAccess {
 public:
-    std::string text(int id) const override { return get(id); }
-    void setText(int id, const std::string& t) override { set(id, t); }
-    bool checked(int id) const override { return ui::checked(id); }
-    void setChecked(int id, bool on) override {
+    std::string text(Ctl id) const override { return get(id); }
+    void setText(Ctl id, const std::string& t) override { set(id, t); }
+    bool checked(Ctl id) const override { return ui::checked(id); }
+    void setChecked(Ctl id, bool on) override {
         if (ui::checked(id) != on) ui::setChecked(id, on);
     }
-    void enable(int id, bool on) override { ui::enable(id, on); }
-    int selection(int id) const override {
+    void enable(Ctl id, bool on) override { ui::enable(id, on); }
+    int selection(Ctl id) const override {
         HWND h = control(id);
         if (!h) return -1;
-        if (kindOf(id) == "report") {
+        if (kindOf(id) == Theming::report) {
             auto rows = selectedRows(id);
             return rows.empty() ? -1 : rows.front();
         }
-        bool list = kindOf(id) != "combo";
+        bool list = kindOf(id) != Theming::combo;
         LRESULT r = SendMessageW(h, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0);
         return r < 0 ? -1 : static_cast<int>(r);
     }
-    void setSelection(int id, int row) override {
+    void setSelection(Ctl id, int row) override {
         HWND h = control(id);
         if (!h) return;
-        if (kindOf(id) == "report") {
+        if (kindOf(id) == Theming::report) {
             // As LB_SETCURSEL: the code's choice, told to no one.
             QuietSelection quiet;
             selectRow(id, -1, false);
             if (row >= 0) selectRow(id, row, true);
             return;
         }
-        bool list = kindOf(id) != "combo";
+        bool list = kindOf(id) != Theming::combo;
         SendMessageW(h, list ? LB_SETCURSEL : CB_SETCURSEL, static_cast<WPARAM>(row), 0);
         if (!list) InvalidateRect(h, nullptr, FALSE);
     }
-    void clearList(int id) override {
+    void clearList(Ctl id) override {
         if (ReportList* l = reportList(id)) {
             l->rows.clear();
             setReportRows(id, 0, true);
@@ -71,8 +71,8 @@ public:
         }
         if (HWND h = control(id)) SendMessageW(h, LB_RESETCONTENT, 0, 0);
     }
-    void addRow(int id, const std::string& row) override { addCells(id, {row}, row); }
-    void addCells(int id, const std::vector<std::string>& cells, const std::string& row) override {
+    void addRow(Ctl id, const std::string& row) override { addCells(id, {row}, row); }
+    void addCells(Ctl id, const std::vector<std::string>& cells, const std::string& row) override {
         if (ReportList* l = reportList(id)) {
             l->rows.push_back(cells);
             setReportRows(id, static_cast<int>(l->rows.size()), true);
@@ -80,11 +80,11 @@ public:
         }
         if (HWND h = control(id)) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(row).c_str()));
     }
-    int position(int id) const override {
+    int position(Ctl id) const override {
         HWND h = control(id);
         return h ? static_cast<int>(SendMessageW(h, TBM_GETPOS, 0, 0)) : 0;
     }
-    void setPosition(int id, int pos) override {
+    void setPosition(Ctl id, int pos) override {
         if (HWND h = control(id)) SendMessageW(h, TBM_SETPOS, TRUE, pos);
     }
 };
@@ -96,26 +96,22 @@ void createPage(const view::PageTable& table) {
     for (const view::PageControl& c : table) {
         HWND h = nullptr;
         switch (c.kind) {
-            case K::Button: h = makeControl(c.id, L"BUTTON", c.caption, c.page, kPushButton); break;
-            case K::Check: h = makeControl(c.id, L"BUTTON", c.caption, c.page, kCheckBox); break;
-            case K::Label: h = makeControl(c.id, L"STATIC", c.caption, c.page, kLabel); break;
-            case K::Edit: h = makeControl(c.id, L"EDIT", c.caption, c.page, kEdit); break;
-            case K::ListBox: h = makeControl(c.id, L"LISTBOX", "", c.page, kListBox); break;
-            case K::ReportList: h = makeControl(c.id, WC_LISTVIEWW, "", c.page, kReportListSingle); break;
-            case K::MultiLineText: h = makeControl(c.id, L"EDIT", c.caption, c.page, kReadOnlyText); break;
-            case K::Trackbar: h = makeControl(c.id, TRACKBAR_CLASSW, "", c.page, kTrackbar); break;
+            case K::Button: h = makeControl(c.id, L"BUTTON", c.caption, c.tag, kPushButton); break;
+            case K::Check: h = makeControl(c.id, L"BUTTON", c.caption, c.tag, kCheckBox); break;
+            case K::Label: h = makeControl(c.id, L"STATIC", c.caption, c.tag, kLabel); break;
+            case K::Edit: h = makeControl(c.id, L"EDIT", c.caption, c.tag, kEdit); break;
+            case K::ListBox: h = makeControl(c.id, L"LISTBOX", "", c.tag, kListBox); break;
+            case K::ReportList: h = makeControl(c.id, WC_LISTVIEWW, "", c.tag, kReportListSingle); break;
+            case K::MultiLineText: h = makeControl(c.id, L"EDIT", c.caption, c.tag, kReadOnlyText); break;
+            case K::Trackbar: h = makeControl(c.id, TRACKBAR_CLASSW, "", c.tag, kTrackbar); break;
         }
         if (!h) continue;
         if (HFONT f = fontOf(c.font)) setControlFont(h, f);
         if (c.kind == K::Check && c.checked) setChecked(c.id, true);
         if (c.kind == K::Edit && c.limit > 0) SendMessageW(h, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
         if (c.kind == K::Trackbar) SendMessageW(h, TBM_SETRANGE, TRUE, MAKELPARAM(c.rangeMin, c.rangeMax));
-        if (c.kind == K::MultiLineText) setKind(c.id, "");  // its frame is its own, not an edit card
+        if (c.kind == K::MultiLineText) setKind(c.id, Theming::none);  // its frame is its own, not an edit card
     }
-}
-
-void placePage(const view::PageLayout& layout) {
-    for (const view::PagePlace& p : layout) place(p.id, p.x, p.y, p.w, p.h);
 }
 
 view::PageAccess& pageControls() {
@@ -128,17 +124,25 @@ Result<std::optional<std::string>> openFileDialog(const OpenDialog& d, const cha
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = win().hwnd;
-    ofn.lpstrFilter = d.filter.c_str();
+    // The system reads pairs of NUL-terminated strings up to an empty one.
+    std::wstring filter = d.description + L'\0' + d.pattern + L'\0';
+    if (!d.otherDescription.empty()) filter += d.otherDescription + L'\0' + d.otherPattern + L'\0';
+    filter += L'\0';
+    ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buf.data();
     ofn.nMaxFile = static_cast<DWORD>(buf.size());
     ofn.lpstrTitle = d.title.empty() ? nullptr : d.title.c_str();
     ofn.lpstrDefExt = d.defaultExt.empty() ? nullptr : d.defaultExt.c_str();
+    ofn.lpstrInitialDir = d.initialDir.empty() ? nullptr : d.initialDir.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    bool was = win().modal;
-    win().modal = true;
-    BOOL ok = GetOpenFileNameW(&ofn);
-    win().modal = was;
+    BOOL ok;
+    {
+        ModalScope modal;
+        ok = GetOpenFileNameW(&ofn);
+    }
+    // Where the dialog was, the window draws itself again at once.
+    RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     if (!ok) {
         DWORD code = CommDlgExtendedError();
         if (code == 0) return std::optional<std::string>();

@@ -28,20 +28,20 @@ namespace {
 // studio has no controls yet.
 class SaveView : public view::PageAccess {
 public:
-    std::string text(int id) const override {
-        if (id >= 368 && id <= 371 && !control(id)) return studio().current.Shop[static_cast<std::size_t>(id - 368)];
+    std::string text(Ctl id) const override {
+        if (id >= Ctl::ShopName && id <= Ctl::ShopWeb && !control(id)) return studio().current.Shop[static_cast<std::size_t>(id - Ctl::ShopName)];
         return pageControls().text(id);
     }
-    void setText(int, const std::string&) override {}
-    bool checked(int id) const override { return pageControls().checked(id); }
-    void setChecked(int, bool) override {}
-    void enable(int, bool) override {}
-    int selection(int) const override { return -1; }
-    void setSelection(int, int) override {}
-    void clearList(int) override {}
-    void addRow(int, const std::string&) override {}
-    int position(int id) const override { return pageControls().position(id); }
-    void setPosition(int, int) override {}
+    void setText(Ctl, const std::string&) override {}
+    bool checked(Ctl id) const override { return pageControls().checked(id); }
+    void setChecked(Ctl, bool) override {}
+    void enable(Ctl, bool) override {}
+    int selection(Ctl) const override { return -1; }
+    void setSelection(Ctl, int) override {}
+    void clearList(Ctl) override {}
+    void addRow(Ctl, const std::string&) override {}
+    int position(Ctl id) const override { return pageControls().position(id); }
+    void setPosition(Ctl, int) override {}
 };
 
 }  // namespace
@@ -114,10 +114,10 @@ const Run* selectedRun() {
 Json shownRecord(const std::optional<Run>& r) { return r ? r->record() : Json(); }
 
 // 84 "Eksport CSV + surowy GPS".
-Status csvRow(int) { return exportCSV(selectedRun(), exportContext()); }
+Status csvRow(Ctl) { return exportCSV(selectedRun(), exportContext()); }
 
 // 85 "Otwórz folder Raporty".
-Status folderRow(int) {
+Status folderRow(Ctl) {
     ExportContext ctx = exportContext();
     auto folder = ensureReports(ctx);
     if (!folder) return std::unexpected(folder.error());
@@ -129,7 +129,7 @@ Status folderRow(int) {
 
 // 87 "Raport SVG": the selected run, compared with the measurement page's
 // runs when it is one of them.
-Status svgRow(int) {
+Status svgRow(Ctl) {
     const Run* run = selectedRun();
     const CaptureDriver& d = program().driver;
     return exportSVG(run ? run->record() : Json(), shownRecord(d.currentRun), shownRecord(d.refRun), reportInputs(),
@@ -137,7 +137,7 @@ Status svgRow(int) {
 }
 
 // 88 "Raport PDF + PNG" of the archive page.
-Status reportRow(int) {
+Status reportRow(Ctl) {
     Program& p = program();
     const CaptureDriver& d = p.driver;
     const Run* current = d.currentRun ? &*d.currentRun : nullptr;
@@ -149,10 +149,10 @@ Status reportRow(int) {
 
 PageModule exportModule([] {
     onTimerStep(TickSlot::ReportExport, collectReport);
-    onClick(84, csvRow);
-    onClick(85, folderRow);
-    onClick(87, svgRow);
-    onClick(88, reportRow);
+    onClick(Ctl::ExportCsv, csvRow);
+    onClick(Ctl::OpenReports, folderRow);
+    onClick(Ctl::ReportSvg, svgRow);
+    onClick(Ctl::ArchiveReport, reportRow);
 });
 
 }  // namespace

@@ -30,7 +30,7 @@ namespace {
 
 // The header's "Pomoc" opens a browser, which may show a message box: it is
 // a dialog action, run without the lock.
-PageModule helpModule([] { onDialogAction(7, [] { return openGuide(); }); });
+PageModule helpModule([] { onDialogAction(Ctl::Help, [] { return openGuide(); }); });
 
 }  // namespace
 

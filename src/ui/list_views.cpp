@@ -14,12 +14,12 @@ namespace vt::ui {
 
 namespace {
 
-std::map<int, ReportList>& lists() {
-    static std::map<int, ReportList> m;
+std::map<Ctl, ReportList>& lists() {
+    static std::map<Ctl, ReportList> m;
     return m;
 }
 int quiet = 0;
-std::set<int> pendingSelection;
+std::set<Ctl> pendingSelection;
 HIMAGELIST rowHeight = nullptr;
 int rowHeightDpi = 0;
 
@@ -174,7 +174,7 @@ LRESULT CALLBACK listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void setupReportList(int id, ReportList list) {
+void setupReportList(Ctl id, ReportList list) {
     HWND h = control(id);
     if (!h) return;
     SendMessageW(h, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
@@ -198,12 +198,12 @@ void setupReportList(int id, ReportList list) {
     markSort(h, lists()[id]);
 }
 
-ReportList* reportList(int id) {
+ReportList* reportList(Ctl id) {
     auto it = lists().find(id);
     return it == lists().end() ? nullptr : &it->second;
 }
 
-void fitReportColumns(int id, int width) {
+void fitReportColumns(Ctl id, int width) {
     ReportList* l = reportList(id);
     HWND h = control(id);
     if (!l || !h) return;
@@ -216,7 +216,7 @@ void fitReportColumns(int id, int width) {
     markSort(h, *l);
 }
 
-void setReportRows(int id, int count, bool changed) {
+void setReportRows(Ctl id, int count, bool changed) {
     HWND h = control(id);
     if (!h) return;
     QuietSelection q;
@@ -230,7 +230,7 @@ QuietSelection::QuietSelection() { ++quiet; }
 QuietSelection::~QuietSelection() { --quiet; }
 bool selectionQuiet() { return quiet > 0; }
 
-std::vector<int> selectedRows(int id) {
+std::vector<int> selectedRows(Ctl id) {
     std::vector<int> out;
     HWND h = control(id);
     if (!h) return out;
@@ -240,17 +240,17 @@ std::vector<int> selectedRows(int id) {
     return out;
 }
 
-int selectedCount(int id) {
+int selectedCount(Ctl id) {
     HWND h = control(id);
     return h ? static_cast<int>(SendMessageW(h, LVM_GETSELECTEDCOUNT, 0, 0)) : 0;
 }
 
-bool rowSelected(int id, int row) {
+bool rowSelected(Ctl id, int row) {
     HWND h = control(id);
     return h && SendMessageW(h, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0;
 }
 
-void selectRow(int id, int row, bool on) {
+void selectRow(Ctl id, int row, bool on) {
     HWND h = control(id);
     if (!h) return;
     LVITEMW it{};
@@ -260,7 +260,7 @@ void selectRow(int id, int row, bool on) {
 }
 
 bool reportNotify(const NMHDR* n, LRESULT& out) {
-    int id = static_cast<int>(n->idFrom);
+    Ctl id = ctlOf(static_cast<int>(n->idFrom));
     ReportList* l = reportList(id);
     if (!l || n->hwndFrom != control(id)) return false;
     out = 0;
@@ -300,7 +300,7 @@ bool reportNotify(const NMHDR* n, LRESULT& out) {
             // click clears the others first): the page hears of it once,
             // after the list has settled, as a list box's LBN_SELCHANGE.
             if (selection && !selectionQuiet() && pendingSelection.insert(id).second)
-                PostMessageW(win().hwnd, kListSelectionMessage, static_cast<WPARAM>(id), 0);
+                PostMessageW(win().hwnd, kListSelectionMessage, static_cast<WPARAM>(number(id)), 0);
             return true;
         }
         case NM_CUSTOMDRAW:
@@ -318,6 +318,12 @@ void applyReportColours() {
         }
 }
 
-bool takePendingSelection(int id) { return pendingSelection.erase(id) > 0; }
+bool takePendingSelection(Ctl id) { return pendingSelection.erase(id) > 0; }
+
+namespace {
+// The registry places and reads every control; what a report list adds to
+// that is given to it here, before WinMain, so before the first list exists.
+const bool reportHooksRegistered = (setReportHooks({fitReportColumns, selectedRows}), true);
+}  // namespace
 
 }  // namespace vt::ui

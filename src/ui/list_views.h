@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/ids.h"
 #include "view/list_columns.h"
 
 namespace vt::ui {
@@ -31,12 +32,12 @@ struct ReportList {
 };
 
 // Columns, colours and row height for the list view of control id.
-void setupReportList(int id, ReportList list);
-ReportList* reportList(int id);
+void setupReportList(Ctl id, ReportList list);
+ReportList* reportList(Ctl id);
 // The columns fitted to a width in 96-DPI units (by `place`).
-void fitReportColumns(int id, int width);
+void fitReportColumns(Ctl id, int width);
 // New rows: the count, and a full repaint when the texts changed.
-void setReportRows(int id, int count, bool changed);
+void setReportRows(Ctl id, int count, bool changed);
 // While code changes the selection itself, the list's own notifications
 // are not the user's: they are swallowed.
 class QuietSelection {
@@ -48,16 +49,16 @@ public:
 };
 bool selectionQuiet();
 
-std::vector<int> selectedRows(int id);
-int selectedCount(int id);
-bool rowSelected(int id, int row);
-void selectRow(int id, int row, bool on);  // row −1: every row
+std::vector<int> selectedRows(Ctl id);
+int selectedCount(Ctl id);
+bool rowSelected(Ctl id, int row);
+void selectRow(Ctl id, int row, bool on);  // row −1: every row
 
 // WM_NOTIFY; true when a list took it (the result in `out`).
 bool reportNotify(const NMHDR* h, LRESULT& out);
 // The palette changed: every list takes the theme's colours.
 void applyReportColours();
 // The posted selection notice of list id has arrived: true once per notice.
-bool takePendingSelection(int id);
+bool takePendingSelection(Ctl id);
 
 }  // namespace vt::ui

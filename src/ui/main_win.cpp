@@ -94,7 +94,7 @@ void installDriverHooks() {
 }
 
 bool anyFormListOpen() {
-    for (int id : {11, 18, 23, 30})
+    for (Ctl id : {Ctl::Vehicle, Ctl::Drive, Ctl::RunKind, Ctl::Comparison})
         if (HWND h = control(id); h && SendMessageW(h, CB_GETDROPPEDSTATE, 0, 0)) return true;
     return false;
 }
@@ -118,7 +118,7 @@ bool keyboard(const MSG& m) {
             if (Status st = openGuide(); !st) showError(st.error());
         return true;
     }
-    if (m.wParam == VK_ESCAPE && down && w.page == "run" && w.liveShown) {
+    if (m.wParam == VK_ESCAPE && down && w.page == Page::Run && w.liveShown) {
         std::lock_guard<std::mutex> lock(globalLock());
         w.liveDismissed = true;
         syncRunState();
@@ -134,7 +134,7 @@ bool keyboard(const MSG& m) {
             if (target && IsWindowEnabled(target)) {
                 if (Status st = command(sc->command, 0); !st)
                     showError(st.error());
-                else if (sc->focusAfter && control(sc->focusAfter) && w.page == "db")
+                else if (sc->focusAfter != Ctl::None && control(sc->focusAfter) && w.page == Page::Db)
                     SetFocus(control(sc->focusAfter));
             }
             return true;
@@ -142,18 +142,18 @@ bool keyboard(const MSG& m) {
     }
     if (m.wParam == VK_RETURN && down && !repeat) {
         HWND focus = GetFocus();
-        int button = focus && GetParent(focus) == w.hwnd ? view::enterButton(GetDlgCtrlID(focus)) : 0;
-        if (button) {
+        Ctl button = focus && GetParent(focus) == w.hwnd ? view::enterButton(ctlOf(GetDlgCtrlID(focus))) : Ctl::None;
+        if (button != Ctl::None) {
             if (w.modal || w.tickRunning) return true;
             if (Status st = command(button, 0); !st) showError(st.error());
             return true;
         }
     }
-    if (m.wParam == VK_SPACE && down && w.page == "run" && !anyFormListOpen()) {
+    if (m.wParam == VK_SPACE && down && w.page == Page::Run && !anyFormListOpen()) {
         w.spaceLatch = true;
         if (repeat || w.modal || w.tickRunning) return true;
         if (!armIdle()) return true;
-        if (Status st = command(25, 0); !st) showError(st.error());
+        if (Status st = command(Ctl::Arm, 0); !st) showError(st.error());
         return true;
     }
     return false;

@@ -4,7 +4,6 @@
 // restore and delete with their questions, the "Więcej opcji…" menu, the
 // diagnostic export of the GPS page and the daily copy of the tick.
 #include <windows.h>
-#include <commdlg.h>
 
 #include <cstdio>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "capture/global_lock.h"
 #include "store/archive_copy.h"
 #include "ui/archive_pages.h"
+#include "ui/everyday.h"
 #include "ui/command.h"
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
@@ -29,6 +29,7 @@
 #include "view/archive_selection.h"
 #include "view/command_guards.h"
 #include "view/form_profile.h"
+#include "view/stock_to_modified.h"
 
 namespace vt::ui {
 
@@ -36,19 +37,11 @@ namespace {
 
 constexpr UINT kCueBanner = 0x1501;  // EM_SETCUEBANNER
 
-// The modal-dialog flag for the life of one action: every way out clears it.
-struct ModalScope {
-    ModalScope() { win().modal = true; }
-    ~ModalScope() { win().modal = false; }
-    ModalScope(const ModalScope&) = delete;
-    ModalScope& operator=(const ModalScope&) = delete;
-};
-
 void repaintChart() {
     invalidateLogical(win().chart);
 }
 
-void fillWithIds(int id, std::vector<std::string>& shown, std::vector<std::string>&& items,
+void fillWithIds(Ctl id, std::vector<std::string>& shown, std::vector<std::string>&& items,
                  const std::vector<std::int64_t>& ids, std::int64_t keep) {
     int sel = static_cast<int>(view::indexOfId(ids, keep));
     HWND h = control(id);
@@ -67,7 +60,7 @@ void fillWithIds(int id, std::vector<std::string>& shown, std::vector<std::strin
 // The list is virtual: it holds a count and asks for the cells it shows.
 void fillArchive(std::vector<std::string>&& rows, std::vector<view::ArchiveCells>&& cells,
                  const std::vector<std::int64_t>& keep) {
-    HWND list = control(81);
+    HWND list = control(Ctl::ArchiveList);
     if (!list) return;
     ArchivePage& s = archivePage();
     IdSet kept(keep.begin(), keep.end());
@@ -76,12 +69,12 @@ void fillArchive(std::vector<std::string>&& rows, std::vector<view::ArchiveCells
     if (!same) {
         s.rows = std::move(rows);
         s.cells = std::move(cells);
-        selectRow(81, -1, false);
+        selectRow(Ctl::ArchiveList, -1, false);
     }
-    setReportRows(81, static_cast<int>(s.rows.size()), !same);
+    setReportRows(Ctl::ArchiveList, static_cast<int>(s.rows.size()), !same);
     for (std::size_t i = 0; i < s.rowIds.size(); ++i) {
         bool on = kept.contains(s.rowIds[i]);
-        if (rowSelected(81, static_cast<int>(i)) != on) selectRow(81, static_cast<int>(i), on);
+        if (rowSelected(Ctl::ArchiveList, static_cast<int>(i)) != on) selectRow(Ctl::ArchiveList, static_cast<int>(i), on);
     }
 }
 
@@ -104,14 +97,14 @@ void setupArchiveList() {
         return cells[static_cast<std::size_t>(row)].text[column];
     };
     l.headerClick = sortByHeader;
-    setupReportList(81, std::move(l));
+    setupReportList(Ctl::ArchiveList, std::move(l));
 }
 
 view::ListFilters filters() {
     view::ListFilters f;
-    f.search = get(340);
-    f.labelFilter = get(341);
-    f.sortKey = get(342);
+    f.search = get(Ctl::ArchiveSearch);
+    f.labelFilter = get(Ctl::ArchiveVehicleFilter);
+    f.sortKey = get(Ctl::ArchiveKindFilter);
     f.vehicleFilter = archivePage().vehicleFilter;
     f.favouritesOnly = archivePage().favouritesOnly;
     return f;
@@ -130,45 +123,45 @@ const Run* shownCurrent() {
 void selectAll(bool on) {
     {
         QuietSelection quiet;
-        selectRow(81, -1, on);
+        selectRow(Ctl::ArchiveList, -1, on);
     }
     archiveSummaryUpdate();
 }
 
 // --- actions of the dispatcher (lock held) ------------------------------
 
-Status openSelected(int) {
+Status openSelected(Ctl) {
     Program& p = program();
-    std::int64_t id = itemID(archivePage().rowIds, 81);
+    std::int64_t id = itemID(archivePage().rowIds, Ctl::ArchiveList);
     if (id == 0) return fail("Wybierz pomiar");
     resetChartView();
     view::openRun(p.driver, p.db.db, id);
-    switchPage("run");
+    switchPage(Page::Run);
     return {};
 }
 
-Status referenceSelected(int) {
+Status referenceSelected(Ctl) {
     Program& p = program();
     resetChartView();
-    view::setRef(p.driver, p.db.db, itemID(archivePage().rowIds, 81));
+    view::setRef(p.driver, p.db.db, itemID(archivePage().rowIds, Ctl::ArchiveList));
     refreshArchive();
-    switchPage("run");
+    switchPage(Page::Run);
     repaintChart();
     return {};
 }
 
-Status referenceChosen(int) {
+Status referenceChosen(Ctl) {
     Program& p = program();
     resetChartView();
-    view::setRef(p.driver, p.db.db, itemID(archivePage().refIds, 30));
+    view::setRef(p.driver, p.db.db, itemID(archivePage().refIds, Ctl::Comparison));
     refreshArchive();
     repaintChart();
     return {};
 }
 
-Status favouritesOnly(int) {
+Status favouritesOnly(Ctl) {
     archivePage().favouritesOnly = !archivePage().favouritesOnly;
-    set(161, archivePage().favouritesOnly ? "★ Ulubione" : "Wszystkie auta");
+    set(Ctl::AllCars, archivePage().favouritesOnly ? "★ Ulubione" : "Wszystkie auta");
     refreshArchive();
     return {};
 }
@@ -188,73 +181,58 @@ Status compareTwo() {
     view::setRef(p.driver, p.db.db, recordId(vt::get(*e, "report_reference")));
     refreshArchive();
     view::openRun(p.driver, p.db.db, recordId(*e));
-    switchPage("run");
+    switchPage(Page::Run);
     repaintChart();
     return {};
 }
 
 Status stockToMod() {
     Program& p = program();
-    auto sel = archiveSelectionIds();
-    if (sel.size() != 1) {
-        setStatus("Wybierz jeden pomiar SERIA");
+    auto step = view::stockToModified(p.db.db, archiveSelectionIds());
+    if (!step) return std::unexpected(step.error());
+    if (step->nothing) {
+        setStatus(step->status);
         return {};
     }
-    const Run* r = find(p.db.db.runs, sel.front());
-    if (!r || r->demo() || r->label() != "BASE") return fail("Wybierz rzeczywistą SERIĘ");
-    std::int64_t id = recordId(*r), vehicle = vehicleIdOf(*r);
-    Json profile = r->profile();
-    formState().pendingCatalog.reset();
-    formState().nextRunName.clear();
+    // Every card back in the vehicle list before the form picks the run's.
     archivePage().favouritesOnly = false;
-    set(161, "Wszystkie auta");
-    set(312, "Nazwa pomiaru");
+    set(Ctl::AllCars, "Wszystkie auta");
+    set(Ctl::RunName, "Nazwa pomiaru");
     refreshArchive();
-    view::FormAccess& form = formControls();
-    form.select(11, 0);
-    if (vehicle != 0) {
-        std::size_t at = view::indexOfId(archivePage().vehicleIds, vehicle);
-        if (at != 0) form.select(11, static_cast<int>(at));
-    }
-    setChecked(131, true);
-    setChecked(24, isTrue(profile, "coast"));
-    view::loadParameters(form, &profile);
-    // The catalog's "Masa katalogowa" no longer describes the mass shown.
-    form.setText(view::formid::vehicleLabel, "Pojazd z bazy");
-    form.select(23, 0);
-    for (int b : {164, 165})
+    view::loadStockIntoForm(formControls(), formState(), *step, archivePage().vehicleIds);
+    for (Ctl b : {Ctl::Stock, Ctl::Modified})
         if (HWND h = control(b)) InvalidateRect(h, nullptr, FALSE);
     resetChartView();
-    view::setRef(p.driver, p.db.db, id);
+    view::setRef(p.driver, p.db.db, step->referenceId);
     refreshArchive();
-    switchPage("run");
+    switchPage(Page::Run);
     repaintChart();
-    setStatus("Wczytano parametry SERII. Sprawdź pogodę i rozpocznij MOD.");
+    setStatus(step->status);
     return {};
 }
 
 // --- the archive page's own events, before the dispatcher ----------------
 
-bool archiveEvent(int id, int code, HWND) {
+bool archiveEvent(Ctl id, int code, HWND) {
     if (!archivePage().ready) return false;
-    if ((id == 340 && code == EN_CHANGE) || ((id == 341 || id == 342) && code == CBN_SELCHANGE)) {
+    if ((id == Ctl::ArchiveSearch && code == EN_CHANGE) || ((id == Ctl::ArchiveVehicleFilter || id == Ctl::ArchiveKindFilter) && code == CBN_SELCHANGE)) {
         if (archivePage().quiet) return true;
         std::lock_guard<std::mutex> lock(globalLock());
         refreshArchive();
         return true;
     }
-    if (id == 345 || id == 346 || (id >= 390 && id <= 415)) return carEvent(id, code);
+    if (id == Ctl::Vehicles || id == Ctl::MoreOptions || within(id, Ctl::CarsSearchLabel, Ctl::AllVehicles)) return carEvent(id, code);
     if (code != BN_CLICKED) return false;
     Status result;
-    if (id == 334) {
+    if (id == Ctl::DiagnosticsExport) {
         std::lock_guard<std::mutex> lock(globalLock());
         result = program().driver.exportDiagnosticLog();
-    } else if (id == 343 || id == 344) {
+    } else if (id == Ctl::CompareTwo || id == Ctl::StockToModified) {
         std::lock_guard<std::mutex> lock(globalLock());
         if (program().busy() || program().receiver.performance.running) {
             setStatus("Zakończ pomiar");
         } else {
-            result = id == 343 ? compareTwo() : stockToMod();
+            result = id == Ctl::CompareTwo ? compareTwo() : stockToMod();
         }
     } else {
         return false;
@@ -266,29 +244,14 @@ bool archiveEvent(int id, int code, HWND) {
 // --- dialogs: restore picker and the questions ---------------------------
 
 Result<std::string> pickCopy(const std::string& folder) {
-    std::wstring buf(32768, L'\0');
-    std::wstring dir = wide(folder);
-    static const wchar_t filter[] = L"Kopia pomiarów (*.json)\0*.json\0\0";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = win().hwnd;
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = buf.data();
-    ofn.nMaxFile = static_cast<DWORD>(buf.size());
-    ofn.lpstrInitialDir = dir.c_str();
-    ofn.lpstrTitle = L"Wybierz lokalną kopię pomiarów";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    BOOL picked = GetOpenFileNameW(&ofn);
-    // Where the dialog was, the window draws itself again at once.
-    RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    if (!picked) {
-        DWORD code = CommDlgExtendedError();
-        if (code == 0) return std::string();
-        char text[64];
-        std::snprintf(text, sizeof text, "Okno kopii: 0x%lX", static_cast<unsigned long>(code));
-        return fail(text);
-    }
-    return narrow(buf.c_str());
+    OpenDialog d;
+    d.description = L"Kopia pomiarów (*.json)";
+    d.pattern = L"*.json";
+    d.title = L"Wybierz lokalną kopię pomiarów";
+    d.initialDir = wide(folder);
+    auto path = openFileDialog(d, "Okno kopii: 0x");
+    if (!path) return std::unexpected(path.error());
+    return path->value_or(std::string());
 }
 
 view::Answer ask(const view::Question& q) {
@@ -331,53 +294,54 @@ DailyCopy& dailyCopy() {
 }
 
 void createArchiveControls() {
-    makeControl(340, L"EDIT", "", "db", kEdit);
-    if (HWND h = control(340))
+    makeControl(Ctl::ArchiveSearch, L"EDIT", "", Page::Db, kEdit);
+    if (HWND h = control(Ctl::ArchiveSearch))
         SendMessageW(h, kCueBanner, TRUE, reinterpret_cast<LPARAM>(L"Szukaj auta lub pomiaru"));
-    makeControl(341, L"COMBOBOX", "", "db", kDropDown);
-    fillCombo(341, {"Wszystkie", "SERIA", "MOD"}, 0);
-    makeControl(342, L"COMBOBOX", "", "db", kDropDown);
-    fillCombo(342, {"Data", "Pojazd", "Moc", "Moment"}, 0);
-    makeControl(343, L"BUTTON", "Porównaj dwa", "db", kPushButton);
-    makeControl(344, L"BUTTON", "SERIA → nowy MOD", "db", kPushButton);
-    makeControl(330, L"BUTTON", "Pogoda ręczna", "gps", kCheckBox);
-    makeControl(334, L"BUTTON", "Eksport diagnostyki", "gps", kPushButton);
+    makeControl(Ctl::ArchiveVehicleFilter, L"COMBOBOX", "", Page::Db, kDropDown);
+    fillCombo(Ctl::ArchiveVehicleFilter, {"Wszystkie", "SERIA", "MOD"}, 0);
+    makeControl(Ctl::ArchiveKindFilter, L"COMBOBOX", "", Page::Db, kDropDown);
+    fillCombo(Ctl::ArchiveKindFilter, {"Data", "Pojazd", "Moc", "Moment"}, 0);
+    makeControl(Ctl::CompareTwo, L"BUTTON", "Porównaj dwa", Page::Db, kPushButton);
+    makeControl(Ctl::StockToModified, L"BUTTON", "SERIA → nowy MOD", Page::Db, kPushButton);
+    makeControl(Ctl::ManualWeather, L"BUTTON", "Pogoda ręczna", Page::Gps, kCheckBox);
+    makeControl(Ctl::DiagnosticsExport, L"BUTTON", "Eksport diagnostyki", Page::Gps, kPushButton);
 }
 
 // After the card pages exist: the archive buttons offered by the menu leave
 // the page, and the page's events are handled from now on.
 void finishArchiveControls() {
-    for (int id : view::kArchiveMenu) setTag(id, "hidden");
+    for (Ctl id : view::kArchiveMenu) setTag(id, Tag::hidden());
     setupArchiveList();
     archivePage().ready = true;
 }
 
-Status dialogAction(int id) { return handleArchiveAction(id); }
+Status dialogAction(Ctl id) { return handleArchiveAction(id); }
 
 PageModule archiveModule([] {
     onCreate(CreateSlot::ArchiveExtras, createArchiveControls);
     onCreate(CreateSlot::Performance, finishArchiveControls);
     onRefreshLists([] { refreshArchive(); });
-    onPageShown("db", [] { refreshArchive(); });
-    onLayout("db", [](int, int) { showControl(413, archivePage().vehicleFilter != 0); });
+    onPageShown(Page::Db, [] { refreshArchive(); });
+    onLayout(Page::Db, [](int, int) { showControl(Ctl::AllVehicles, archivePage().vehicleFilter != 0); });
     onPreCommand(archiveEvent);
-    onSelect(81, [](int) {
+    onSelect(Ctl::ArchiveList, [](Ctl) {
         archiveSummaryUpdate();
         return Status{};
     });
-    onSelect(30, referenceChosen);
-    onClick(82, openSelected);
-    onClick(83, referenceSelected);
-    onClick(161, favouritesOnly);
-    onClick(170, [](int) {
+    onSelect(Ctl::Comparison, referenceChosen);
+    onClick(Ctl::OpenRun, openSelected);
+    onClick(Ctl::SetReference, referenceSelected);
+    onClick(Ctl::AllCars, favouritesOnly);
+    onClick(Ctl::SelectAll, [](Ctl) {
         selectAll(true);
         return Status{};
     });
-    onClick(171, [](int) {
+    onClick(Ctl::SelectNone, [](Ctl) {
         selectAll(false);
         return Status{};
     });
-    for (int id = 172; id <= 176; ++id) onDialogAction(id, [id] { return dialogAction(id); });
+    for (Ctl id : {Ctl::DeleteSelected, Ctl::DeleteVisible, Ctl::MakeCopy, Ctl::RestoreCopy, Ctl::CopiesFolder})
+        onDialogAction(id, [id] { return dialogAction(id); });
     onDriverHooks([](DriverHooks& h) {
         DailyCopy& d = dailyCopy();
         d.folder = [] { return archiveDirFor(program().programFile); };
@@ -404,7 +368,7 @@ ArchivePage& archivePage() {
 std::vector<std::int64_t> archiveSelectionIds() {
     std::vector<std::int64_t> out;
     const auto& ids = archivePage().rowIds;
-    for (int row : selectedRows(81))
+    for (int row : selectedRows(Ctl::ArchiveList))
         if (static_cast<std::size_t>(row) < ids.size()) out.push_back(ids[static_cast<std::size_t>(row)]);
     return out;
 }
@@ -425,10 +389,10 @@ void retakeShownRuns() {
 }
 
 void refreshArchive() {
-    if (!archivePage().ready && !control(81)) return;
+    if (!archivePage().ready && !control(Ctl::ArchiveList)) return;
     Program& p = program();
     ArchivePage& s = archivePage();
-    std::int64_t vehicle = itemID(s.vehicleIds, 11);
+    std::int64_t vehicle = itemID(s.vehicleIds, Ctl::Vehicle);
     std::vector<std::int64_t> keep = archiveSelectionIds();
     view::ListFilters f = filters();
     // Another order chosen in the sort selector drops the header's.
@@ -452,7 +416,7 @@ void refreshArchive() {
         l.archiveIds = std::move(ids);
         l.archiveCells = std::move(cells);
     }
-    if (ReportList* rl = reportList(81)) {
+    if (ReportList* rl = reportList(Ctl::ArchiveList)) {
         rl->sortColumn = s.header.column;
         rl->sortReversed = s.header.reversed;
     }
@@ -461,8 +425,8 @@ void refreshArchive() {
     s.vehicleIds = std::move(l.vehicleIds);
     s.refIds = std::move(l.refIds);
     s.rowIds = std::move(l.archiveIds);
-    fillWithIds(11, s.vehicleItems, std::move(l.vehicleItems), s.vehicleIds, vehicle);
-    fillWithIds(30, s.refItems, std::move(l.refItems), s.refIds, p.driver.refId);
+    fillWithIds(Ctl::Vehicle, s.vehicleItems, std::move(l.vehicleItems), s.vehicleIds, vehicle);
+    fillWithIds(Ctl::Comparison, s.refItems, std::move(l.refItems), s.refIds, p.driver.refId);
     fillArchive(std::move(l.archiveRows), std::move(l.archiveCells), keep);
     archiveSummaryUpdate();
 }
@@ -472,24 +436,24 @@ void archiveSummaryUpdate() {
     auto sel = archiveSelectionIds();
     view::ArchiveSummary s = view::archiveSummary(p.db.db, sel, archivePage().rowIds.size(), shownCurrent(), shownRef(),
                                                   win().exportRunning);
-    set(160, s.selection);
-    set(86, s.details);
+    set(Ctl::RecentLabel, s.selection);
+    set(Ctl::Repeatability, s.details);
     for (const auto& [id, on] : s.enabled) enable(id, on);
 }
 
-Status handleArchiveAction(int id) {
+Status handleArchiveAction(Ctl id) {
     if (win().modal) return {};
     ModalScope modal;
     view::ArchiveEnv env = archiveEnv();
     switch (id) {
-        case 174: return view::archiveCopyNow(env);
-        case 175: return view::restoreArchive(env);
-        case 176: return view::openArchiveFolder(env);
-        case 172: case 173: {
+        case Ctl::MakeCopy: return view::archiveCopyNow(env);
+        case Ctl::RestoreCopy: return view::restoreArchive(env);
+        case Ctl::CopiesFolder: return view::openArchiveFolder(env);
+        case Ctl::DeleteSelected: case Ctl::DeleteVisible: {
             IdSet ids;
             {
                 std::lock_guard<std::mutex> lock(globalLock());
-                if (id == 172) {
+                if (id == Ctl::DeleteSelected) {
                     for (std::int64_t i : archiveSelectionIds()) ids.insert(i);
                 } else {
                     ids.insert(archivePage().rowIds.begin(), archivePage().rowIds.end());
@@ -504,27 +468,30 @@ Status handleArchiveAction(int id) {
 Status moreArchive() {
     HMENU menu = CreatePopupMenu();
     if (!menu) return fail("Nie można otworzyć menu");
-    for (int id : view::kArchiveMenu) {
+    for (Ctl id : view::kArchiveMenu) {
         HWND h = control(id);
         UINT flags = MF_STRING;
         if (!h || !IsWindowEnabled(h)) flags |= MF_GRAYED | MF_DISABLED;
-        AppendMenuW(menu, flags, static_cast<UINT_PTR>(id), wide(get(id)).c_str());
+        AppendMenuW(menu, flags, static_cast<UINT_PTR>(number(id)), wide(get(id)).c_str());
     }
     POINT pt{};
     GetCursorPos(&pt);
-    win().modal = true;
-    int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, win().hwnd, nullptr);
-    win().modal = false;
+    int chosen;
+    {
+        ModalScope modal;
+        chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, win().hwnd, nullptr);
+    }
     DestroyMenu(menu);
     if (chosen == 0) return {};
-    if (chosen >= 173 && chosen <= 176) return handleArchiveAction(chosen);
+    Ctl picked = ctlOf(chosen);
+    if (within(picked, Ctl::DeleteVisible, Ctl::CopiesFolder)) return handleArchiveAction(picked);
     // The import opens its own file dialog: it runs as the button's click,
     // once this menu is gone.
-    if (view::isDialogAction(chosen)) {
+    if (view::isDialogAction(picked)) {
         PostMessageW(win().hwnd, WM_COMMAND, MAKEWPARAM(chosen, BN_CLICKED), 0);
         return {};
     }
-    return command(chosen, 0);
+    return command(picked, 0);
 }
 
 }  // namespace vt::ui

@@ -28,35 +28,35 @@ std::vector<std::int64_t>& cardIds() {
 // Lock held.
 void showCar() {
     Program& p = program();
-    std::int64_t id = itemID(cardIds(), 392);
+    std::int64_t id = itemID(cardIds(), Ctl::CarsList);
     const Json* card = id != 0 ? find(p.db.db.vehicles, id) : nullptr;
     view::CardTexts t = card ? view::cardTexts(*card) : view::CardTexts{};
     for (int i = 0; i < 8; ++i) {
-        set(401 + i, t[static_cast<std::size_t>(i)]);
-        enable(401 + i, card != nullptr);
+        set(Ctl::CarsEditFirst + i, t[static_cast<std::size_t>(i)]);
+        enable(Ctl::CarsEditFirst + i, card != nullptr);
     }
-    for (int b : {409, 410, 411}) enable(b, card != nullptr);
+    for (Ctl b : {Ctl::CarsSave, Ctl::CarsLoad, Ctl::CarsRuns}) enable(b, card != nullptr);
 }
 
 // Lock held.
 void listCars() {
-    view::CarList l = view::listCars(program().db.db, get(391));
+    view::CarList l = view::listCars(program().db.db, get(Ctl::CarsSearch));
     cardIds() = l.ids;
-    fillCombo(392, l.items, 0);
+    fillCombo(Ctl::CarsList, l.items, 0);
     showCar();
 }
 
 void saveCard(std::int64_t id) {
     Program& p = program();
     view::CardTexts typed;
-    for (int i = 0; i < 8; ++i) typed[static_cast<std::size_t>(i)] = get(401 + i);
+    for (int i = 0; i < 8; ++i) typed[static_cast<std::size_t>(i)] = get(Ctl::CarsEditFirst + i);
     if (Status s = view::saveCardFields(p.db, id, typed); !s) {
         setStatus(s.error().message);
         return;
     }
     refreshArchive();
     listCars();
-    if (HWND h = control(392)) SendMessageW(h, CB_SETCURSEL, view::indexOfId(cardIds(), id), 0);
+    if (HWND h = control(Ctl::CarsList)) SendMessageW(h, CB_SETCURSEL, view::indexOfId(cardIds(), id), 0);
     showCar();
     setStatus("Zapisano kartę. Dane historyczne pozostały bez zmian.");
 }
@@ -64,77 +64,63 @@ void saveCard(std::int64_t id) {
 void loadIntoForm(std::int64_t id) {
     Program& p = program();
     archivePage().favouritesOnly = false;
-    set(161, "Wszystkie auta");
+    set(Ctl::AllCars, "Wszystkie auta");
     refreshArchive();
     std::size_t at = view::indexOfId(archivePage().vehicleIds, id);
     if (id == 0 || at == 0) return;
-    formControls().select(11, static_cast<int>(at));
+    formControls().select(Ctl::Vehicle, static_cast<int>(at));
     view::loadVehicle(formControls(), formState(), p.db.db.vehicles);
-    set(312, "Nazwa pomiaru");
-    switchPage("run");
+    set(Ctl::RunName, "Nazwa pomiaru");
+    switchPage(Page::Run);
 }
 
 void showArchiveOf(std::int64_t vehicle) {
     archivePage().vehicleFilter = vehicle;
     archivePage().quiet = true;
-    set(340, "");
+    set(Ctl::ArchiveSearch, "");
     archivePage().quiet = false;
-    if (HWND h = control(341)) SendMessageW(h, CB_SETCURSEL, 0, 0);
-    switchPage("db");
+    if (HWND h = control(Ctl::ArchiveVehicleFilter)) SendMessageW(h, CB_SETCURSEL, 0, 0);
+    switchPage(Page::Db);
 }
 
 void createCars() {
     Program& p = program();
-    addPageTitle(p.app, "cars", "ZAPISANE POJAZDY");
-    makeControl(345, L"BUTTON", "Pojazdy", "db", kPushButton);
-    makeControl(346, L"BUTTON", "Więcej opcji…", "db", kPushButton);
-    makeControl(390, L"STATIC", "Szukaj auta", "cars", kLabel);
-    makeControl(391, L"EDIT", "", "cars", kEdit);
-    makeControl(392, L"COMBOBOX", "", "cars", kDropDown);
+    p.app.pageTitles.add(pageKey(Page::Cars), kCarsPageTitle);
+    makeControl(Ctl::Vehicles, L"BUTTON", "Pojazdy", Page::Db, kPushButton);
+    makeControl(Ctl::MoreOptions, L"BUTTON", "Więcej opcji…", Page::Db, kPushButton);
+    makeControl(Ctl::CarsSearchLabel, L"STATIC", "Szukaj auta", Page::Cars, kLabel);
+    makeControl(Ctl::CarsSearch, L"EDIT", "", Page::Cars, kEdit);
+    makeControl(Ctl::CarsList, L"COMBOBOX", "", Page::Cars, kDropDown);
     static const char* labels[] = {"Marka i model", "Rok", "Silnik / wersja", "Rejestracja",
                                    "Klient", "Seryjne KM", "Seryjne Nm", "Uwagi"};
     for (int i = 0; i < 8; ++i) {
-        makeControl(393 + i, L"STATIC", labels[i], "cars", kLabel);
-        makeControl(401 + i, L"EDIT", "", "cars", kEdit);
+        makeControl(Ctl::CarsLabelFirst + i, L"STATIC", labels[i], Page::Cars, kLabel);
+        makeControl(Ctl::CarsEditFirst + i, L"EDIT", "", Page::Cars, kEdit);
     }
     static const char* buttons[] = {"Zapisz dane", "Wczytaj do pomiaru", "Pomiary pojazdu", "Całe archiwum"};
-    for (int i = 0; i < 4; ++i) makeControl(409 + i, L"BUTTON", buttons[i], "cars", kPushButton);
-    makeControl(413, L"BUTTON", "Wszystkie pojazdy", "db", kPushButton);
-}
-
-void layoutCars(int W, int) {
-    place(390, 28, 143, 125, 24);
-    place(391, 156, 135, 210, 35);
-    place(392, 382, 135, W - 410, 290);
-    for (int k = 0; k < 8; ++k) {
-        int x = k % 2 == 0 ? 28 : 28 + (W - 56) / 2;
-        int y = 75 * (k / 2);
-        place(393 + k, x, 190 + y, 220, 24);
-        place(401 + k, x, 215 + y, (W - 85) / 2, 36);
-    }
-    for (int k = 0; k < 4; ++k) place(409 + k, (W - 56) * k / 4 + 28, 510, (W - 95) / 4, 40);
+    for (int i = 0; i < 4; ++i) makeControl(Ctl::CarsSave + i, L"BUTTON", buttons[i], Page::Cars, kPushButton);
+    makeControl(Ctl::AllVehicles, L"BUTTON", "Wszystkie pojazdy", Page::Db, kPushButton);
 }
 
 PageModule carsModule([] {
     onCreate(CreateSlot::ArchiveExtras, createCars);
-    onLayout("cars", layoutCars);
 });
 
 }  // namespace
 
-bool carEvent(int c, int n) {
-    if (c == 391 && n == EN_CHANGE) {
+bool carEvent(Ctl c, int n) {
+    if (c == Ctl::CarsSearch && n == EN_CHANGE) {
         std::lock_guard<std::mutex> lock(globalLock());
         listCars();
         return true;
     }
-    if (c == 392 && n == CBN_SELCHANGE) {
+    if (c == Ctl::CarsList && n == CBN_SELCHANGE) {
         std::lock_guard<std::mutex> lock(globalLock());
         showCar();
         return true;
     }
     if (n != BN_CLICKED) return false;
-    if (c == 346) {
+    if (c == Ctl::MoreOptions) {
         if (Status s = moreArchive(); !s) showError(s.error());
         return true;
     }
@@ -144,20 +130,20 @@ bool carEvent(int c, int n) {
         setStatus("Najpierw zakończ pomiar");
         return true;
     }
-    std::int64_t card = itemID(cardIds(), 392);
+    std::int64_t card = itemID(cardIds(), Ctl::CarsList);
     switch (c) {
-        case 345:
+        case Ctl::Vehicles:
             listCars();
-            switchPage("cars");
+            switchPage(Page::Cars);
             break;
-        case 409:
+        case Ctl::CarsSave:
             if (card != 0) saveCard(card);
             break;
-        case 410: loadIntoForm(card); break;
-        case 411:
+        case Ctl::CarsLoad: loadIntoForm(card); break;
+        case Ctl::CarsRuns:
             if (card != 0) showArchiveOf(card);
             break;
-        case 412: case 413: showArchiveOf(0); break;
+        case Ctl::CarsArchive: case Ctl::AllVehicles: showArchiveOf(0); break;
         default: break;
     }
     return true;

@@ -46,55 +46,58 @@ void createCatalog() {
     createPage(view::catalogControls());
     ReportList results;
     results.columns = view::catalogColumns();
-    setupReportList(187, std::move(results));
+    setupReportList(Ctl::CatalogList, std::move(results));
 }
 
-Status openCatalog(int) {
+Status openCatalog(Ctl) {
     page().open(pageControls(), program().app.dataDir);
-    switchPage(view::kCatalogPage);
+    switchPage(Page::Catalog);
     return {};
 }
 
-Status search(int) {
+Status search(Ctl) {
     page().search(pageControls());
     return {};
 }
 
-Status download(int) {
+Status download(Ctl) {
     page().startJob(pageControls(), "", program().app.dataDir);
     return {};
 }
 
-Status apply(int) {
+Status apply(Ctl) {
     auto applied = page().apply(pageControls());
     if (!applied) return std::unexpected(applied.error());
     applyCatalogToForm(formControls(), formState(), *applied);
-    switchPage("run");
+    switchPage(Page::Run);
     setStatus(applied->statusLine);
     return {};
 }
 
-Status back(int) {
-    switchPage("run");
+Status back(Ctl) {
+    switchPage(Page::Run);
     return {};
 }
 
-Status licence(int) {
+Status licence(Ctl) {
     std::wstring url = wide(catalogSettings().licenceUrl);
     auto r = reinterpret_cast<INT_PTR>(ShellExecuteW(win().hwnd, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (r <= 32) return fail("Nie można otworzyć strony licencji: " + catalogSettings().licenceUrl);
     return {};
 }
 
-Status selected(int) {
+Status selected(Ctl) {
     page().select(pageControls());
     return {};
 }
 
-// Button 185, outside the dispatcher: the file dialog runs without the lock.
+// "Import CSV", outside the dispatcher: the file dialog runs without the lock.
 Status importDialog() {
     if (win().modal || page().job.running()) return {};
-    OpenDialog d{std::wstring(L"Katalog CSV (*.csv)\0*.csv\0\0", 27), L"Wybierz engines.csv", L""};
+    OpenDialog d;
+    d.description = L"Katalog CSV (*.csv)";
+    d.pattern = L"*.csv";
+    d.title = L"Wybierz engines.csv";
     auto path = openFileDialog(d, "Błąd okna 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};
@@ -105,15 +108,14 @@ void collectJob() { page().finishJob(pageControls(), [](const std::string& s) { 
 
 PageModule catalogModule([] {
     onCreate(CreateSlot::Catalog, createCatalog);
-    onLayout(view::kCatalogPage, [](int W, int H) { placePage(view::layoutCatalog(W, H)); });
-    onClick(180, openCatalog);
-    onClick(183, search);
-    onClick(184, download);
-    onClick(194, apply);
-    onClick(195, back);
-    onClick(197, licence);
-    onSelect(187, selected);
-    onDialogAction(185, importDialog);
+    onClick(Ctl::Catalog, openCatalog);
+    onClick(Ctl::CatalogSearch, search);
+    onClick(Ctl::CatalogDownload, download);
+    onClick(Ctl::CatalogApply, apply);
+    onClick(Ctl::CatalogBack, back);
+    onClick(Ctl::CatalogLicence, licence);
+    onSelect(Ctl::CatalogList, selected);
+    onDialogAction(Ctl::CatalogImport, importDialog);
     onTimerStep(TickSlot::CatalogJob, collectJob);
 });
 

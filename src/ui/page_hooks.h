@@ -4,7 +4,7 @@
 //
 //     namespace { vt::ui::PageModule catalogPage([] {
 //         vt::ui::onCreate(vt::ui::CreateSlot::Catalog, createCatalogControls);
-//         vt::ui::onLayout("catalog", layoutCatalog);
+//         vt::ui::onLayout(Page::Catalog, layoutCatalog);
 //         vt::ui::onClick(183, catalogSearch);
 //     }); }
 //
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/error.h"
+#include "ui/ids.h"
 
 namespace vt {
 struct DriverHooks;
@@ -30,25 +31,25 @@ void onCreate(CreateSlot slot, std::function<void()> create);
 
 // --- layout: after the core placement of the page (if any) -------------
 using LayoutFn = std::function<void(int W, int H)>;
-void onLayout(const std::string& page, LayoutFn fn);
+void onLayout(Page page, LayoutFn fn);
 // After switchPage has shown the page's controls, before its layout ("db":
 // refresh the archive lists, "save": prepare the save form).
-void onPageShown(const std::string& page, std::function<void()> fn);
+void onPageShown(Page page, std::function<void()> fn);
 
 // --- commands ----------------------------------------------------------
 // A row of the dispatcher. It runs with the global lock held, after the
 // guards of the table (busy, performance run, port, one selected run);
 // its error is shown with showError once the lock is released.
-using CommandFn = std::function<Status(int id)>;
-void onClick(int id, CommandFn fn);
-void onSelect(int id, CommandFn fn);
+using CommandFn = std::function<Status(Ctl id)>;
+void onClick(Ctl id, CommandFn fn);
+void onSelect(Ctl id, CommandFn fn);
 // Sees every WM_COMMAND first (after the modal and tick checks), without
 // the lock; true means it took the message.
-void onPreCommand(std::function<bool(int id, int code, HWND from)> fn);
+void onPreCommand(std::function<bool(Ctl id, int code, HWND from)> fn);
 // A click that opens a system dialog: runs without the lock and outside the
 // dispatcher; set win().modal while the dialog is up. Ids 135, 158,
 // 172–176 and 185.
-void onDialogAction(int id, std::function<Status()> fn);
+void onDialogAction(Ctl id, std::function<Status()> fn);
 
 // --- painting (into the off-screen bitmap, after the shell) -------------
 enum class PaintSlot {
@@ -82,7 +83,7 @@ struct ChartMouse {
 };
 void onChartMouse(ChartMouse m);
 // WM_HSCROLL on a page (the studio's sliders).
-void onHScroll(const std::string& page, std::function<void(WPARAM, LPARAM)> fn);
+void onHScroll(Page page, std::function<void(WPARAM, LPARAM)> fn);
 
 // --- lists -------------------------------------------------------------
 // The archive lists (vehicle list, comparison list, archive list); called

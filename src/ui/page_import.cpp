@@ -47,11 +47,11 @@ ImportState& state() {
 }
 
 void createImport() {
-    makeControl(view::kImportMenuButton, L"BUTTON", "Importuj dziennik…", "hidden", kPushButton);
+    makeControl(view::kImportMenuButton, L"BUTTON", "Importuj dziennik…", Tag::hidden(), kPushButton);
     createPage(view::importControls());
     makeControl(view::kImportCard, L"COMBOBOX", "", view::kImportPage, kDropDown);
     makeControl(view::kImportList, L"LISTBOX", "", view::kImportPage, kArchiveList);
-    addPageTitle(program().app, view::kImportPage, "IMPORT DZIENNIKA");
+    program().app.pageTitles.add(pageKey(view::kImportPage), "IMPORT DZIENNIKA");
 }
 
 std::string baseName(const std::string& path) {
@@ -82,7 +82,7 @@ void showChoice(const std::string& fileName) {
     view::CardItems cards = view::importCards(p.db.db);
     s.cardIds = cards.ids;
     // The card the measurement form has chosen, when it has one.
-    std::int64_t formCard = itemID(archivePage().vehicleIds, 11);
+    std::int64_t formCard = itemID(archivePage().vehicleIds, Ctl::Vehicle);
     int at = 0;
     for (std::size_t i = 0; i < cards.ids.size(); ++i)
         if (cards.ids[i] == formCard) at = static_cast<int>(i);
@@ -108,9 +108,12 @@ Status importDialog() {
         std::lock_guard<std::mutex> lock(globalLock());
         if (program().busy() || program().receiver.performance.running) return fail("Najpierw zakończ pomiar");
     }
-    static const wchar_t filter[] =
-        L"Dzienniki GNSS (NMEA, UBX, zip)\0*.nmea;*.nma;*.txt;*.log;*.ubx;*.zip\0Wszystkie pliki\0*.*\0\0";
-    OpenDialog d{std::wstring(filter, sizeof filter / sizeof filter[0] - 1), L"Importuj dziennik", L""};
+    OpenDialog d;
+    d.description = L"Dzienniki GNSS (NMEA, UBX, zip)";
+    d.pattern = L"*.nmea;*.nma;*.txt;*.log;*.ubx;*.zip";
+    d.title = L"Importuj dziennik";
+    d.otherDescription = L"Wszystkie pliki";
+    d.otherPattern = L"*.*";
     auto path = openFileDialog(d, "Okno dziennika: 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};
@@ -119,17 +122,12 @@ Status importDialog() {
     if (!logs) return std::unexpected(logs.error());
     std::lock_guard<std::mutex> lock(globalLock());
     Program& p = program();
-    view::ProfileSources src;
-    src.vehicles = &p.db.db.vehicles;
-    src.weather = &p.weather;
-    src.weatherIn = weatherInputs();
-    src.now = p.app.now();
     // The pulls are analysed with the parameters of the measurement form,
     // as a capture would be.
-    auto params = view::getProfile(formControls(), formState(), src);
+    auto params = formProfile();
     if (!params) return std::unexpected(params.error());
     ImportState& s = state();
-    s.params = std::move(*params);
+    s.params = std::move(*params).take();
     s.logs = std::move(*logs);
     s.choice = view::findImportPulls(s.logs, s.params, p.db.db);
     showChoice(baseName(**path));
@@ -142,10 +140,10 @@ Status importDialog() {
 
 void leave() {
     state() = ImportState{};
-    switchPage("db");
+    switchPage(Page::Db);
 }
 
-Status storeChosen(int) {
+Status storeChosen(Ctl) {
     Program& p = program();
     ImportState& s = state();
     std::vector<std::size_t> rows;
@@ -164,14 +162,13 @@ Status storeChosen(int) {
 
 PageModule importModule([] {
     onCreate(CreateSlot::ArchiveExtras, createImport);
-    onLayout(view::kImportPage, [](int W, int H) { placePage(view::layoutImport(W, H)); });
     onDialogAction(view::kImportMenuButton, importDialog);
     onClick(view::kImportStore, storeChosen);
-    onClick(view::kImportNone, [](int) {
+    onClick(view::kImportNone, [](Ctl) {
         if (HWND list = control(view::kImportList)) SendMessageW(list, LB_SETSEL, FALSE, -1);
         return Status{};
     });
-    onClick(view::kImportBack, [](int) {
+    onClick(view::kImportBack, [](Ctl) {
         leave();
         return Status{};
     });

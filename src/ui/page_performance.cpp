@@ -23,28 +23,26 @@ namespace vt::ui {
 
 namespace {
 
-constexpr int kQualityToggle = 293;  // "Pełny tekst" / "Lista kontroli"
-
 void createPerformance() {
     createPage({view::entryButtons()[2]});  // 221, offered by the archive's menu
     createPage(view::performanceControls());
     createPage(view::qualityControls());
-    makeControl(kQualityToggle, L"BUTTON", "Pełny tekst", view::kQualityPage, kPushButton);
+    makeControl(Ctl::QualityToggle, L"BUTTON", "Pełny tekst", Page::Quality, kPushButton);
 }
 
 Status qualityOf(const Run* run) {
-    return view::showQuality(pageControls(), run, program().db.db, [](const std::string& p) { switchPage(p); });
+    return view::showQuality(pageControls(), run, program().db.db, [](Page p) { switchPage(p); });
 }
 
 // Rows 6, 261–269, 290 and 294; with the global lock held.
-Status performanceRow(int id) {
+Status performanceRow(Ctl id) {
     Program& p = program();
     view::PerformanceEnv env;
     env.g = &p.receiver;
     env.countdownRunning = p.driver.countdownRunning();
     env.dataDir = p.app.dataDir;
     env.exports = exportContext();
-    env.showPage = [](const std::string& page) { switchPage(page); };
+    env.showPage = [](Page page) { switchPage(page); };
     env.status = [](const std::string& s) { setStatus(s); };
     env.archiveRun = []() -> Result<const Run*> {
         return view::oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
@@ -55,7 +53,7 @@ Status performanceRow(int id) {
     };
     // The recovery file may be in the middle of a background rewrite; on
     // Windows a read then fails, and the copy would miss the newest samples.
-    if (id == 294) p.driver.finishRecoveryWrites();
+    if (id == Ctl::RecoverGps) p.driver.finishRecoveryWrites();
     Status s = view::performanceCommand(id, env, std::chrono::steady_clock::now());
     syncRunState();
     return s;
@@ -63,7 +61,7 @@ Status performanceRow(int id) {
 
 // 221 "Jakość pomiaru" of the archive's one run (the guard has checked the
 // selection count).
-Status archiveQuality(int) {
+Status archiveQuality(Ctl) {
     auto run = view::oneWorkspaceRun(program().db.db, archiveLink().selection(), archiveLink().current());
     if (!run) return std::unexpected(run.error());
     return qualityOf(*run);
@@ -80,19 +78,19 @@ void paintTiles(HDC dc, int W, int H) {
 bool qualityText = false;
 
 void showQualityMode() {
-    showControl(view::kQualityText, qualityText);
-    set(kQualityToggle, qualityText ? "Lista kontroli" : "Pełny tekst");
+    showControl(Ctl::QualityText, qualityText);
+    set(Ctl::QualityToggle, qualityText ? "Lista kontroli" : "Pełny tekst");
 }
 
 view::IRect qualityArea(int W, int H) { return {28, 158, W - 28, H - 82}; }
 
 void paintQuality(HDC dc, int W, int H) {
     if (qualityText) return;
-    renderDrawList(dc, view::buildQualityRows(view::qualityRows(get(view::kQualityText)), qualityArea(W, H), theme().pal));
+    renderDrawList(dc, view::buildQualityRows(view::qualityRows(get(Ctl::QualityText)), qualityArea(W, H), theme().pal));
 }
 
-bool qualityToggle(int id, int code, HWND) {
-    if (id != kQualityToggle || code != 0) return false;
+bool qualityToggle(Ctl id, int code, HWND) {
+    if (id != Ctl::QualityToggle || code != 0) return false;
     qualityText = !qualityText;
     showQualityMode();
     InvalidateRect(win().hwnd, nullptr, FALSE);
@@ -102,26 +100,24 @@ bool qualityToggle(int id, int code, HWND) {
 void hookTick(DriverHooks& h) {
     h.performanceTick = [](MonoTime now) {
         Program& p = program();
-        bool shown = win().page == view::kPerformancePage;
+        bool shown = win().page == Page::Performance;
         double hz = shown ? num(p.receiver.status(), "hz") : 0;
         view::performanceTick(pageControls(), p.receiver, p.driver.countdownRunning(), shown, hz, now);
         if (shown) {
             std::int64_t run = p.driver.currentRun ? static_cast<std::int64_t>(p.driver.currentRun->id()) : 0;
-            set(view::kPerfQualityButton, view::perfQualityCaption(run));
-            enable(view::kPerfQualityButton, run > 0 && !p.receiver.performance.running);
+            set(Ctl::PerfQuality, view::perfQualityCaption(run));
+            enable(Ctl::PerfQuality, run > 0 && !p.receiver.performance.running);
         }
     };
 }
 
 PageModule performanceModule([] {
     onCreate(CreateSlot::Performance, createPerformance);
-    onLayout(view::kPerformancePage, [](int W, int H) { placePage(view::layoutPerformance(W, H)); });
-    for (int id : {6, 261, 262, 264, 268, 269, 290, 294}) onClick(id, performanceRow);
-    onClick(221, archiveQuality);
+    for (Ctl id : {Ctl::TabPerformance, Ctl::PerfArm, Ctl::PerfFinish, Ctl::PerfFromArchive, Ctl::PerfQuality, Ctl::PerfCsv, Ctl::QualityBack, Ctl::RecoverGps}) onClick(id, performanceRow);
+    onClick(Ctl::ArchiveQuality, archiveQuality);
     onPaint(PaintSlot::Performance, paintTiles);
     onPaint(PaintSlot::Quality, paintQuality);
-    onPageShown(view::kQualityPage, showQualityMode);
-    onLayout(view::kQualityPage, [](int, int H) { place(kQualityToggle, 280, H - 75, 200, 34); });
+    onPageShown(Page::Quality, showQualityMode);
     onPreCommand(qualityToggle);
     onDriverHooks(hookTick);
 });

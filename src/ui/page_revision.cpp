@@ -25,15 +25,15 @@ view::RevisionPage& page() {
 void createRevision() { createPage(view::revisionControls()); }
 
 // 89 "Przelicz / wygładzanie" on the archive page.
-Status openRevision(int) {
+Status openRevision(Ctl) {
     auto ids = archiveLink().selection();
     if (auto s = page().open(pageControls(), program().db.db, ids.size() == 1 ? ids.front() : 0); !s) return s;
-    switchPage(view::kRevisionPage);
+    switchPage(Page::MassRevision);
     return {};
 }
 
 // 208 "Przelicz i zapisz kopię".
-Status saveRevision(int) {
+Status saveRevision(Ctl) {
     Program& p = program();
     auto saved = page().save(pageControls(), p.db, p.app.now());
     if (!saved) return std::unexpected(saved.error());
@@ -48,24 +48,23 @@ Status saveRevision(int) {
     return {};
 }
 
-Status back(int) {
-    switchPage("db");
+Status back(Ctl) {
+    switchPage(Page::Db);
     return {};
 }
 
 // 245 "Podgląd korekty"; refused like the other preferences rows.
-Status preview(int) {
+Status preview(Ctl) {
     if (program().busy()) return fail(view::kWorkspaceBusy);
     return page().preview(pageControls(), program().db.db);
 }
 
 PageModule revisionModule([] {
     onCreate(CreateSlot::MassRevision, createRevision);
-    onLayout(view::kRevisionPage, [](int W, int) { placePage(view::layoutRevision(W)); });
-    onClick(89, openRevision);
-    onClick(208, saveRevision);
-    onClick(209, back);
-    onClick(245, preview);
+    onClick(Ctl::Recompute, openRevision);
+    onClick(Ctl::RevisionSave, saveRevision);
+    onClick(Ctl::RevisionBack, back);
+    onClick(Ctl::RevisionPreviewButton, preview);
 });
 
 }  // namespace

@@ -23,19 +23,19 @@ namespace {
 
 class Controls : public view::FormAccess {
 public:
-    std::string text(int id) const override { return get(id); }
-    void setText(int id, const std::string& t) override { set(id, t); }
-    bool checked(int id) const override { return ui::checked(id); }
-    void setChecked(int id, bool on) override { ui::setChecked(id, on); }
-    int selectedIndex(int id) const override { return comboIndex(id); }
-    std::int64_t selectedData(int id) const override {
+    std::string text(Ctl id) const override { return get(id); }
+    void setText(Ctl id, const std::string& t) override { set(id, t); }
+    bool checked(Ctl id) const override { return ui::checked(id); }
+    void setChecked(Ctl id, bool on) override { ui::setChecked(id, on); }
+    int selectedIndex(Ctl id) const override { return comboIndex(id); }
+    std::int64_t selectedData(Ctl id) const override {
         HWND h = control(id);
         int i = comboIndex(id);
         if (!h || i < 0) return 0;
         LRESULT data = SendMessageW(h, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
         return data == CB_ERR ? 0 : static_cast<std::int64_t>(data);
     }
-    void select(int id, int index) override {
+    void select(Ctl id, int index) override {
         if (HWND h = control(id)) SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     }
 };
@@ -52,23 +52,28 @@ view::FormState& formState() {
     return s;
 }
 
-std::string formRunKind() { return view::formid::runKind(comboIndex(view::formid::kind)); }
+std::string formRunKind() { return view::runKind(comboIndex(Ctl::RunKind)); }
 
-namespace {
-
-Status arm(int) {
+Result<CheckedProfile> formProfile() {
     Program& p = program();
-    CaptureDriver& d = p.driver;
     view::ProfileSources src;
     src.vehicles = &p.db.db.vehicles;
     src.weather = &p.weather;
     src.weatherIn = weatherInputs();
     src.now = p.app.now();
-    auto params = view::getProfile(formControls(), formState(), src);
+    return view::getProfile(formControls(), formState(), src);
+}
+
+namespace {
+
+Status arm(Ctl) {
+    Program& p = program();
+    CaptureDriver& d = p.driver;
+    auto params = formProfile();
     std::string label = formRunKind();
     if (auto st = d.startCountdown(params, label, std::chrono::steady_clock::now()); !st) return st;
     win().liveDismissed = false;
-    runDisplay().overlay = view::updateOverlay({.capture = captureStateName(p.receiver.capture),
+    runDisplay().overlay = view::updateOverlay({.capture = p.receiver.capture,
                                                 .countdown = true,
                                                 .countdownText = display(d.countdown.deadline, std::chrono::steady_clock::now()).text,
                                                 .textColor = paintColors().text});
@@ -78,7 +83,7 @@ Status arm(int) {
     return {};
 }
 
-Status stop(int) {
+Status stop(Ctl) {
     win().liveDismissed = true;
     updateLiveVisibility();
     program().driver.stopOrCancel();
@@ -89,14 +94,14 @@ Status stop(int) {
     return {};
 }
 
-Status vehicleChosen(int) {
+Status vehicleChosen(Ctl) {
     view::loadVehicle(formControls(), formState(), program().db.db.vehicles);
     return {};
 }
 
 // The one export of the program and the one set of personalisation options
 // (ui/everyday.h): the archive page's 88 and this page's 150 share both.
-Status report(int) {
+Status report(Ctl) {
     CaptureDriver& d = program().driver;
     ReportInputs in = reportInputs();
     Json current = d.currentRun ? d.currentRun->record() : Json();
@@ -104,7 +109,7 @@ Status report(int) {
     return reportExport().exportReport(current, reference, in, exportContext(), reportUi());
 }
 
-Status reportsFolder(int) {
+Status reportsFolder(Ctl) {
     ExportContext ctx = exportContext();
     auto folder = ensureReports(ctx);
     if (!folder) return std::unexpected(folder.error());
@@ -113,21 +118,21 @@ Status reportsFolder(int) {
 }
 
 // 132 "Automatyczna pogoda GPS".
-Status autoWeather(int) {
+Status autoWeather(Ctl) {
     Program& p = program();
-    bool on = checked(132);
+    bool on = checked(Ctl::AutoWeather);
     if (on) {
-        setChecked(330, false);
+        setChecked(Ctl::ManualWeather, false);
         if (auto st = saveOptions(); !st) {
-            setChecked(132, false);
+            setChecked(Ctl::AutoWeather, false);
             return st;
         }
     }
     showAdvanced();
     p.weather.enabled = on;
-    if (auto st = saveWeatherConsent(p.weather, p.app.dataDir, get(138)); !st) {
+    if (auto st = saveWeatherConsent(p.weather, p.app.dataDir, get(Ctl::Contact)); !st) {
         p.weather.enabled = false;
-        setChecked(132, false);
+        setChecked(Ctl::AutoWeather, false);
         return st;
     }
     return {};
@@ -135,16 +140,16 @@ Status autoWeather(int) {
 
 // 330 "Pogoda ręczna": not routed through the dispatcher, so it takes the
 // lock itself; its error box comes after the lock is released.
-bool manualWeatherSwitch(int id, int code, HWND) {
-    if (id != 330 || code != BN_CLICKED) return false;
+bool manualWeatherSwitch(Ctl id, int code, HWND) {
+    if (id != Ctl::ManualWeather || code != BN_CLICKED) return false;
     Status result;
     {
         std::lock_guard<std::mutex> lock(globalLock());
         Program& p = program();
-        if (checked(330) && p.weather.enabled) {
+        if (checked(Ctl::ManualWeather) && p.weather.enabled) {
             p.weather.enabled = false;
-            setChecked(132, false);
-            result = saveWeatherConsent(p.weather, p.app.dataDir, get(138));
+            setChecked(Ctl::AutoWeather, false);
+            result = saveWeatherConsent(p.weather, p.app.dataDir, get(Ctl::Contact));
         }
         if (Status st = saveOptions(); !st && result) result = st;
         showAdvanced();
@@ -156,21 +161,21 @@ bool manualWeatherSwitch(int id, int code, HWND) {
 void createWeatherState() {
     // The form's manual weather follows the stored settings at start.
     options& o = currentOptions();
-    setChecked(330, o.Manual && !program().weather.enabled);
+    setChecked(Ctl::ManualWeather, o.Manual && !program().weather.enabled);
     if (o.Weather.size() == 3) {
-        set(124, o.Weather[0]);
-        set(125, o.Weather[1]);
-        set(126, o.Weather[2]);
+        set(Ctl::Temperature, o.Weather[0]);
+        set(Ctl::Pressure, o.Weather[1]);
+        set(Ctl::Wind, o.Weather[2]);
     }
 }
 
 PageModule formModule([] {
-    onClick(25, arm);
-    onClick(26, stop);
-    onSelect(11, vehicleChosen);
-    onClick(150, report);
-    onClick(151, reportsFolder);
-    onClick(132, autoWeather);
+    onClick(Ctl::Arm, arm);
+    onClick(Ctl::StopCancel, stop);
+    onSelect(Ctl::Vehicle, vehicleChosen);
+    onClick(Ctl::Report, report);
+    onClick(Ctl::Reports, reportsFolder);
+    onClick(Ctl::AutoWeather, autoWeather);
     onPreCommand(manualWeatherSwitch);
     onCreate(CreateSlot::Names, createWeatherState);
 });

@@ -23,11 +23,11 @@ WeatherInputs weatherInputs() {
     Program& p = program();
     gps& g = p.receiver;
     WeatherInputs in;
-    in.manual = checked(330);
-    in.contactField = get(138);
-    in.manualTemp = get(124);
-    in.manualPressure = get(125);
-    in.manualWind = get(126);
+    in.manual = checked(Ctl::ManualWeather);
+    in.contactField = get(Ctl::Contact);
+    in.manualTemp = get(Ctl::Temperature);
+    in.manualPressure = get(Ctl::Pressure);
+    in.manualWind = get(Ctl::Wind);
     in.online = g.link == "online";
     in.capture = g.capture;
     in.latest = g.latest;
@@ -58,7 +58,7 @@ void displayBefore(const Json& st) {
     in.overlay.unixMillis =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     in.overlay.textColor = theme().pal.text;
-    in.advanced = checked(131);
+    in.advanced = checked(Ctl::Advanced);
     in.weatherShort = weatherShort(p.weather, w, wall);
     in.weatherStatus = weatherStatus(p.weather, w, wall);
     in.weatherTitle = panel.first;
@@ -84,8 +84,8 @@ void displayAfter(const Json& st) {
     if (d.currentRun) in.current = view::QualityRun{&d.currentRun->result(), &d.currentRun->profile(), d.currentRun->demo()};
     if (d.refRun) in.referenceResult = &d.refRun->result();
     in.enable.exportRunning = win().exportRunning;
-    in.enable.manualWeather = checked(330);
-    in.enable.autoEnd = checked(19);
+    in.enable.manualWeather = checked(Ctl::ManualWeather);
+    in.enable.autoEnd = checked(Ctl::AutoEnd);
     in.enable.timingRunning = p.receiver.performance.running;
     view::DisplayAfter out = view::displayAfter(in);
     if (out.statusLine && *out.statusLine != d.statusLine) {
@@ -104,7 +104,7 @@ void displayAfter(const Json& st) {
     apply(out.texts);
     for (auto [id, on] : out.enabled) enable(id, on);
     rd.status = st;
-    if (win().page == "run" && win().hwnd) {
+    if (win().page == Page::Run && win().hwnd) {
         InvalidateRect(win().hwnd, nullptr, FALSE);
         repaintChartArea();
     }

@@ -2,7 +2,6 @@
 // existing vehicle card, the favourite mark and the vehicle photo with its
 // panel.
 #include <windows.h>
-#include <commdlg.h>
 
 #include <cstdio>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include "store/archive_copy.h"
 #include "ui/archive_pages.h"
 #include "ui/draw.h"
+#include "ui/everyday.h"
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
 #include "ui/program.h"
@@ -45,41 +45,41 @@ PhotoCache& photoCache() {
 
 std::int64_t cardForPhoto() {
     Program& p = program();
-    return view::chosenCard(p.db.db, itemID(assignmentIds(), 42), p.driver.currentRunId);
+    return view::chosenCard(p.db.db, itemID(assignmentIds(), Ctl::Assign), p.driver.currentRunId);
 }
 
 void enableFields(bool on) {
-    for (int i = 0; i < 8; ++i) enable(60 + i, on);
+    for (int i = 0; i < 8; ++i) enable(Ctl::SaveEditFirst + i, on);
 }
 
 void prepareSave() {
     Program& p = program();
     view::SaveForm f = view::prepareSave(p.db.db, currentStoredRun());
     assignmentIds() = f.ids;
-    fillCombo(42, f.items, static_cast<int>(f.selected));
+    fillCombo(Ctl::Assign, f.items, static_cast<int>(f.selected));
     if (f.fields)
-        for (int i = 0; i < 8; ++i) set(60 + i, (*f.fields)[static_cast<std::size_t>(i)]);
-    set(72, f.summary);
+        for (int i = 0; i < 8; ++i) set(Ctl::SaveEditFirst + i, (*f.fields)[static_cast<std::size_t>(i)]);
+    set(Ctl::SaveStatus, f.summary);
     enableFields(f.fieldsEnabled);
-    enable(70, f.attachEnabled);
+    enable(Ctl::SaveVehicleRun, f.attachEnabled);
     photoCache().shown = cardForPhoto();
 }
 
-Status attachRun(int) {
+Status attachRun(Ctl) {
     Program& p = program();
     view::CardTexts typed;
-    for (int i = 0; i < 8; ++i) typed[static_cast<std::size_t>(i)] = get(60 + i);
-    auto card = view::attach(p.db, p.driver.currentRunId, itemID(assignmentIds(), 42), typed);
+    for (int i = 0; i < 8; ++i) typed[static_cast<std::size_t>(i)] = get(Ctl::SaveEditFirst + i);
+    auto card = view::attach(p.db, p.driver.currentRunId, itemID(assignmentIds(), Ctl::Assign), typed);
     if (!card) return std::unexpected(card.error());
     photoCache().shown = *card;
     retakeShownRuns();
     refreshArchive();
-    switchPage("run");
+    switchPage(Page::Run);
     setStatus("Zapisano kartę pojazdu i przypisano pomiar.");
     return {};
 }
 
-Status favourite(int) {
+Status favourite(Ctl) {
     Program& p = program();
     auto now = view::toggleFavorite(p.db, cardForPhoto());
     if (!now) return std::unexpected(now.error());
@@ -98,29 +98,14 @@ Status chooseVehiclePhoto() {
         if (!find(program().db.db.vehicles, card)) return fail("Najpierw zapisz pojazd");
         dataDir = program().app.dataDir;
     }
-    win().modal = true;
-    std::wstring buf(32768, L'\0');
-    static const wchar_t filter[] = L"Zdjęcia JPG / PNG\0*.jpg;*.jpeg;*.png\0\0";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = win().hwnd;
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = buf.data();
-    ofn.nMaxFile = static_cast<DWORD>(buf.size());
-    ofn.lpstrTitle = L"Zdjęcie samochodu";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    BOOL picked = GetOpenFileNameW(&ofn);
-    // Where the dialog was, the window draws itself again at once.
-    RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    win().modal = false;
-    if (!picked) {
-        DWORD code = CommDlgExtendedError();
-        if (code == 0) return {};
-        char text[64];
-        std::snprintf(text, sizeof text, "Okno zdjęcia: 0x%lX", static_cast<unsigned long>(code));
-        return fail(text);
-    }
-    auto img = view::savePhoto(dataDir, card, narrow(buf.c_str()));
+    OpenDialog d;
+    d.description = L"Zdjęcia JPG / PNG";
+    d.pattern = L"*.jpg;*.jpeg;*.png";
+    d.title = L"Zdjęcie samochodu";
+    auto path = openFileDialog(d, "Okno zdjęcia: 0x");
+    if (!path) return std::unexpected(path.error());
+    if (!*path) return {};
+    auto img = view::savePhoto(dataDir, card, **path);
     if (!img) return std::unexpected(img.error());
     photoCache().card = card;
     photoCache().picture = std::move(*img);
@@ -152,7 +137,7 @@ void drawPhoto(HDC dc, const Image& img, int x, int y, int w, int h) {
 }
 
 void paintVehiclePhoto(HDC dc, int W, int) {
-    if (win().page != "save" || !view::photoPanelShown(W)) return;
+    if (win().page != Page::Save || !view::photoPanelShown(W)) return;
     const view::Palette& pal = theme().pal;
     Rect panel{935, 207, W - 28, 515};
     roundedRect(dc, panel, 8, pal.card, pal.border);
@@ -176,16 +161,16 @@ void paintVehiclePhoto(HDC dc, int W, int) {
 }
 
 PageModule saveModule([] {
-    onPageShown("save", prepareSave);
-    onSelect(42, [](int) {
-        enableFields(itemID(assignmentIds(), 42) == 0);
+    onPageShown(Page::Save, prepareSave);
+    onSelect(Ctl::Assign, [](Ctl) {
+        enableFields(itemID(assignmentIds(), Ctl::Assign) == 0);
         photoCache().shown = cardForPhoto();
         InvalidateRect(win().hwnd, nullptr, FALSE);
         return Status{};
     });
-    onClick(70, attachRun);
-    onClick(157, favourite);
-    onDialogAction(158, chooseVehiclePhoto);
+    onClick(Ctl::SaveVehicleRun, attachRun);
+    onClick(Ctl::Favourite, favourite);
+    onDialogAction(Ctl::VehiclePhoto, chooseVehiclePhoto);
     onPaint(PaintSlot::SavePhoto, paintVehiclePhoto);
 });
 

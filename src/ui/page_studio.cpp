@@ -44,10 +44,10 @@ view::StudioHooks studioHooks() {
         std::lock_guard<std::mutex> lock(globalLock());
         Program& p = program();
         p.weather.enabled = false;
-        setChecked(132, false);
+        setChecked(Ctl::AutoWeather, false);
         // saveWeatherConsent advances the fetch generation, retiring a fetch
         // that was started under the old consent.
-        return saveWeatherConsent(p.weather, p.app.dataDir, get(138));
+        return saveWeatherConsent(p.weather, p.app.dataDir, get(Ctl::Contact));
     };
     h.status = [](const std::string& s) { setStatus(s); };
     h.invalidate = [] {
@@ -65,13 +65,14 @@ namespace {
 const std::string& dataDir() { return program().app.dataDir; }
 
 void createStudio() {
-    addPageTitle(program().app, view::kStudioPage, view::kStudioTitle);
+    program().app.pageTitles.add(pageKey(Page::Studio), view::kStudioTitle);
     createPage(view::studioControls());
     studio().applyOptions(pageControls(), studioHooks());
 }
 
 Status pickAndLoad(int k) {
-    OpenDialog d{std::wstring(L"*.png;*.jpg;*.jpeg\0*.png;*.jpg;*.jpeg\0\0", 38), L"", L""};
+    OpenDialog d;
+    d.description = d.pattern = L"*.png;*.jpg;*.jpeg";
     auto path = openFileDialog(d, "Błąd okna 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};
@@ -79,7 +80,8 @@ Status pickAndLoad(int k) {
 }
 
 Status importSettings() {
-    OpenDialog d{std::wstring(L"*.json\0*.json\0\0", 15), L"", L""};
+    OpenDialog d;
+    d.description = d.pattern = L"*.json";
     auto path = openFileDialog(d, "Błąd okna 0x");
     if (!path) return std::unexpected(path.error());
     if (!*path) return {};
@@ -95,38 +97,35 @@ Status exportSettings() {
 }
 
 bool askReset() {
-    bool was = win().modal;
-    win().modal = true;
-    int answer = MessageBoxW(win().hwnd, wide(view::kStudioResetQuestion).c_str(), wide(view::kStudioResetCaption).c_str(),
-                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
-    win().modal = was;
-    return answer == IDYES;
+    ModalScope modal;
+    return MessageBoxW(win().hwnd, wide(view::kStudioResetQuestion).c_str(), wide(view::kStudioResetCaption).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
-bool studioEvent(int id, int code, HWND) {
-    if (id < 350 || id > 389) return false;
+bool studioEvent(Ctl id, int code, HWND) {
+    if (!within(id, Ctl::Studio, Ctl::StudioRemovePictures)) return false;
     view::StudioPage& s = studio();
     if (s.eventsOff) return true;
-    if (code == EN_KILLFOCUS && id >= 368 && id <= 371) {
+    if (code == EN_KILLFOCUS && id >= Ctl::ShopName && id <= Ctl::ShopWeb) {
         if (auto st = saveOptions(); !st) setStatus(st.error().message);
         return true;
     }
     if (code != BN_CLICKED) return false;
     Status result;
     switch (id) {
-        case 350: switchPage(view::kStudioPage); break;
-        case 372: switchPage("extra"); break;
-        case 352: result = pickAndLoad(0); break;
-        case 358: result = pickAndLoad(1); break;
-        case 374: result = importSettings(); break;
-        case 373: result = exportSettings(); break;
-        case 375:
+        case Ctl::Studio: switchPage(Page::Studio); break;
+        case Ctl::StudioBack: switchPage(Page::Extra); break;
+        case Ctl::BannerPick: result = pickAndLoad(0); break;
+        case Ctl::WatermarkPick: result = pickAndLoad(1); break;
+        case Ctl::StudioImport: result = importSettings(); break;
+        case Ctl::StudioExport: result = exportSettings(); break;
+        case Ctl::StudioDefaults:
             if (askReset()) s.resetDefaults(pageControls(), dataDir(), studioHooks());
             break;
-        case 376:
+        case Ctl::StudioRemovePictures:
             if (askReset()) s.removePictures(pageControls(), dataDir(), studioHooks());
             break;
-        case 351: case 357: s.updateStudio(pageControls(), dataDir(), studioHooks()); break;
+        case Ctl::BannerCheck: case Ctl::WatermarkCheck: s.updateStudio(pageControls(), dataDir(), studioHooks()); break;
         default: return false;
     }
     if (!result) showError(result.error());
@@ -173,9 +172,8 @@ void paintPreview(HDC dc, int W, int H) {
 
 PageModule studioModule([] {
     onCreate(CreateSlot::ArchiveExtras, createStudio);
-    onLayout(view::kStudioPage, [](int W, int H) { placePage(view::layoutStudio(W, H)); });
     onPreCommand(studioEvent);
-    onHScroll(view::kStudioPage, sliderMoved);
+    onHScroll(Page::Studio, sliderMoved);
     onPaint(PaintSlot::StudioPreview, paintPreview);
 });
 

@@ -21,12 +21,12 @@ void createWorkspace() {
 }
 
 // The preferences rows refuse while a capture or countdown is in progress.
-Status workspaceCommand(int id) {
+Status workspaceCommand(Ctl id) {
     if (program().busy()) return fail(view::kWorkspaceBusy);
     switch (id) {
-        case 220: switchPage(view::kWorkspacePage); return {};
-        case 238: switchPage("gps"); return {};
-        case 243:
+        case Ctl::Preferences: switchPage(Page::Extra); return {};
+        case Ctl::PreferencesBack: switchPage(Page::Gps); return {};
+        case Ctl::SavePreferences:
             if (auto s = view::saveWorkspacePage(pageControls(), program().app); !s) return s;
             setStatus(view::kWorkspaceSaved);
             return {};
@@ -36,8 +36,7 @@ Status workspaceCommand(int id) {
 
 PageModule workspaceModule([] {
     onCreate(CreateSlot::Workspace, createWorkspace);
-    onLayout(view::kWorkspacePage, [](int W, int H) { placePage(view::layoutWorkspace(W, H)); });
-    for (int id : {220, 238, 243}) onClick(id, workspaceCommand);
+    for (Ctl id : {Ctl::Preferences, Ctl::PreferencesBack, Ctl::SavePreferences}) onClick(id, workspaceCommand);
 });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/layout_pages.h"
+#include "view/page_layout.h"
 #include "view/layout_pro.h"
 #include "view/layout_tables.h"
 #include "view/status_currency.h"
@@ -52,12 +53,6 @@ void create(const std::vector<view::ControlSpec>& table) {
     }
 }
 
-void placeAll(const view::Placement& p) {
-    for (const auto& [id, s] : p) place(id, s.x, s.y, s.w, s.h);
-}
-
-void placeRect(int id, const view::Rect& r) { place(id, r.left, r.top, r.width(), r.height()); }
-
 }  // namespace
 
 void refreshPorts() {
@@ -68,7 +63,7 @@ void refreshPorts() {
     Program& prog = program();
     std::string connected = prog.receiver.link == "online" ? prog.receiver.port : std::string();
     std::string remembered = str(prog.app.workspace, "gps_port");
-    fillCombo(91, names, view::preselectedPort(names, connected, remembered));
+    fillCombo(Ctl::Port, names, view::preselectedPort(names, connected, remembered));
 }
 
 void initUI() {
@@ -85,7 +80,7 @@ void initUI() {
     win().liveEnabled = in.liveEnabled;
     create(view::headerControls());
     // The GNSS text sits in the middle of the header band's height.
-    if (HWND g = control(8)) SetWindowLongW(g, GWL_STYLE, GetWindowLongW(g, GWL_STYLE) | SS_CENTERIMAGE);
+    if (HWND g = control(Ctl::GnssBadge)) SetWindowLongW(g, GWL_STYLE, GetWindowLongW(g, GWL_STYLE) | SS_CENTERIMAGE);
     create(view::runControls(in));
     create(view::saveControls());
     create(view::dbControls());
@@ -95,24 +90,26 @@ void initUI() {
         hooks::runCreate(s);
     refreshPorts();
     refreshLists();
-    win().page.clear();
-    switchPage("run");
+    // The first page comes in as after a switch: the tab indicator and the
+    // fade start from nothing.
+    win().tabProgress = win().pageFade = win().safeUi ? 1 : 0;
+    switchPage(Page::Run);
 }
 
-void switchPage(const std::string& page) {
+void switchPage(Page page) {
     WindowState& w = win();
     if (page != w.page) {
         w.tabProgress = w.safeUi ? 1 : 0;
         w.pageFade = w.safeUi ? 1 : 0;
     }
     w.page = page;
-    for (int id : controlIds()) showControl(id, view::shownOnPage(tagOf(id), page));
-    if (view::statusLineShown(page)) showControl(9, true);
-    if (page == "gps") showAdvanced();
+    for (Ctl id : controlIds()) showControl(id, view::shownOnPage(tagOf(id), page));
+    if (view::statusLineShown(page)) showControl(Ctl::StatusLine, true);
+    if (page == Page::Gps) showAdvanced();
     hooks::runShown(page);
     layout();
     InvalidateRect(w.hwnd, nullptr, TRUE);
-    for (int id : {1, 2, 3, 4, 6})
+    for (Ctl id : {Ctl::TabRun, Ctl::TabVehicle, Ctl::TabArchive, Ctl::TabGps, Ctl::TabPerformance})
         if (HWND h = control(id)) InvalidateRect(h, nullptr, FALSE);
 }
 
@@ -124,40 +121,20 @@ void layout() {
     w.width = W;
     w.height = H;
 
-    view::ProHeader hd = view::proHeader(W);
-    for (std::size_t i = 0; i < view::kTabIds.size(); ++i) placeRect(view::kTabIds[i], hd.tabs[i]);
-    placeRect(5, hd.theme);
-    placeRect(7, hd.help);
-    view::Rect g = hd.gnss;
-    if (g.right < g.left + 1) g.right = g.left + 1;
-    placeRect(8, g);
-    showControl(8, view::gnssLabelShown(w.page, g.width()));
-    view::Slot st = view::statusLineSlot(W, H);
-    place(9, st.x, st.y, st.w, st.h);
+    view::PageLayout header = view::headerLayout(W, H);
+    placePage(header);
+    showControl(Ctl::GnssBadge, view::gnssLabelShown(w.page, view::placeOf(header, Ctl::GnssBadge).w));
     w.chart = view::proLayout(W, H).chart;
 
-    const std::string& page = w.page;
-    if (page == "run") {
-        placeAll(view::runPlacement(W, H));
-        hooks::runLayout(page, W, H);
-        updateLiveVisibility();
-        return;
-    }
-    if (page == "save") placeAll(view::savePlacement(W, H));
-    if (page == "db") placeAll(view::dbPlacement(W, H));
-    if (page == "gps") placeAll(view::gpsPlacement(W, H, checked(131)));
-    if (page == "quality") {
-        place(291, 28, 125, W - 56, 24);
-        place(292, 28, 158, W - 56, H - 240);
-        place(290, 28, H - 75, 240, 34);
-    }
+    Page page = w.page;
+    placePage(view::pageLayout(page, W, H, {.advanced = checked(Ctl::Advanced)}));
     hooks::runLayout(page, W, H);
-    if (page == "massrevision") place(245, 575, 480, 215, 42);
+    if (page == Page::Run) updateLiveVisibility();
 }
 
 void showAdvanced() {
-    bool manual = checked(330);
-    for (const auto& r : view::advancedVisibility(win().page, checked(131), manual)) {
+    bool manual = checked(Ctl::ManualWeather);
+    for (const auto& r : view::advancedVisibility(win().page, checked(Ctl::Advanced), manual)) {
         showControl(r.id, r.visible);
         if (r.enabled) enable(r.id, *r.enabled);
     }
@@ -168,15 +145,15 @@ Status setLiveEnabled(bool on) {
     if (auto s = setSettingMarker(st.dataDir, kLiveMarker, on); !s) return s;
     st.liveEnabled = on;
     win().liveEnabled = on;
-    setChecked(177, on);
-    set(155, view::liveButtonCaption(on));
+    setChecked(Ctl::LiveOption, on);
+    set(Ctl::Live, view::liveButtonCaption(on));
     updateLiveVisibility();
     return {};
 }
 
 void moveLiveCancel(int x, int y, int w, int h) {
-    if (placedRect(26) == view::Rect{x, y, x + w, y + h}) return;
-    place(26, x, y, w, h);
+    if (placedRect(Ctl::StopCancel) == view::Rect{x, y, x + w, y + h}) return;
+    place(Ctl::StopCancel, x, y, w, h);
 }
 
 void updateLiveVisibility() {
@@ -188,11 +165,11 @@ void updateLiveVisibility() {
     if (!view::keepDismissed(in)) w.liveDismissed = false;
     bool changed = shown != w.liveShown;
     w.liveShown = shown;
-    if (w.page != "run") return;
-    for (int id : controlIds()) {
-        std::string tag = tagOf(id);
-        if (tag != "run" && tag != "all") {
-            if (id == 162 || id == 8) showControl(id, id == 162 && shown);
+    if (w.page != Page::Run) return;
+    for (Ctl id : controlIds()) {
+        Tag tag = tagOf(id);
+        if (!tag.is(Page::Run) && !tag.isAll()) {
+            if (id == Ctl::BackToChart || id == Ctl::GnssBadge) showControl(id, id == Ctl::BackToChart && shown);
             continue;
         }
         showControl(id, view::liveControlVisible(id, tag, shown));
@@ -202,7 +179,7 @@ void updateLiveVisibility() {
         moveLiveCancel(s.x, s.y, s.w, s.h);
     } else {
         auto form = view::proForm(w.width, w.height);
-        const view::Rect& r = form.at(26);
+        const view::Rect& r = form.at(Ctl::StopCancel);
         moveLiveCancel(r.left, r.top, r.width(), r.height());
     }
     if (changed) InvalidateRect(w.hwnd, nullptr, FALSE);
@@ -211,7 +188,7 @@ void updateLiveVisibility() {
 void syncRunState() {
     Program& prog = program();
     win().countdown = prog.driver.countdownRunning();
-    win().capture = captureStateName(prog.receiver.capture);
+    win().capture = prog.receiver.capture;
     win().performanceActive = prog.receiver.performance.running;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/error.h"
+#include "ui/ids.h"
 
 namespace vt::ui {
 
@@ -11,7 +12,7 @@ namespace vt::ui {
 // controls of the pages registered elsewhere; fills the port list,
 // refreshes the lists and shows "run".
 void initUI();
-void switchPage(const std::string& page);
+void switchPage(Page page);
 void layout();
 void showAdvanced();
 Status setLiveEnabled(bool on);

@@ -4,9 +4,7 @@
 
 #include <map>
 
-#include "ui/controls.h"
 #include "ui/dpi.h"
-#include "ui/list_views.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/layout_pages.h"
@@ -17,21 +15,31 @@ namespace {
 
 struct Entry {
     HWND hwnd = nullptr;
-    std::string tag;
-    std::string kind;
+    Tag tag = Tag::hidden();
+    Theming kind = Theming::none;
     view::Rect rect;
 };
 
-std::map<int, Entry>& entries() {
-    static std::map<int, Entry> m;
+std::map<Ctl, Entry>& entries() {
+    static std::map<Ctl, Entry> m;
     return m;
 }
-std::vector<int>& order() {
-    static std::vector<int> v;
+std::vector<Ctl>& order() {
+    static std::vector<Ctl> v;
     return v;
 }
 
-Entry* entry(int id) {
+ThemingStep& themingStep() {
+    static ThemingStep step = nullptr;
+    return step;
+}
+
+ReportHooks& reportHooks() {
+    static ReportHooks hooks;
+    return hooks;
+}
+
+Entry* entry(Ctl id) {
     auto it = entries().find(id);
     return it == entries().end() ? nullptr : &it->second;
 }
@@ -62,7 +70,7 @@ std::string narrow(std::wstring_view s) {
     return out;
 }
 
-HWND makeControl(int id, const wchar_t* cls, const std::string& caption, const std::string& tag, DWORD style) {
+HWND makeControl(Ctl id, const wchar_t* cls, const std::string& caption, Tag tag, DWORD style) {
     WindowState& w = win();
     // While the window is being built, controls are born hidden: the first
     // page switch shows those of its page and leaves the rest, where a
@@ -70,48 +78,51 @@ HWND makeControl(int id, const wchar_t* cls, const std::string& caption, const s
     // the window server under Wine, for two hundred controls.
     DWORD born = w.uiReady ? style : style & ~static_cast<DWORD>(WS_VISIBLE);
     HWND h = CreateWindowExW(0, cls, wide(caption).c_str(), born, 0, 0, 100, 24, w.hwnd,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), w.instance, nullptr);
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(number(id))), w.instance, nullptr);
     if (!h) return nullptr;
     if (!entry(id)) order().push_back(id);
-    entries()[id] = Entry{h, tag, "", {}};
+    entries()[id] = Entry{h, tag, Theming::none, {}};
     // Not painted yet, so nothing to redraw for the font.
     setControlFont(h, theme().controlFont);
-    modernize(id, h, cls, style);
+    if (themingStep()) themingStep()(id, h, cls, style);
     return h;
 }
 
-HWND control(int id) {
+void setThemingStep(ThemingStep step) { themingStep() = step; }
+void setReportHooks(ReportHooks hooks) { reportHooks() = hooks; }
+
+HWND control(Ctl id) {
     Entry* e = entry(id);
     return e ? e->hwnd : nullptr;
 }
-const std::vector<int>& controlIds() { return order(); }
-std::string tagOf(int id) {
+const std::vector<Ctl>& controlIds() { return order(); }
+Tag tagOf(Ctl id) {
     Entry* e = entry(id);
-    return e ? e->tag : std::string();
+    return e ? e->tag : Tag::hidden();
 }
-void setTag(int id, const std::string& tag) {
+void setTag(Ctl id, Tag tag) {
     if (Entry* e = entry(id)) e->tag = tag;
 }
-std::string kindOf(int id) {
+Theming kindOf(Ctl id) {
     Entry* e = entry(id);
-    return e ? e->kind : std::string();
+    return e ? e->kind : Theming::none;
 }
-void setKind(int id, const std::string& kind) {
+void setKind(Ctl id, Theming kind) {
     if (Entry* e = entry(id)) e->kind = kind;
 }
-view::Rect placedRect(int id) {
+view::Rect placedRect(Ctl id) {
     Entry* e = entry(id);
     return e ? e->rect : view::Rect{};
 }
 
-void set(int id, const std::string& text) {
+void set(Ctl id, const std::string& text) {
     HWND h = control(id);
     if (!h) return;
     if (get(id) == text) return;
     SetWindowTextW(h, wide(text).c_str());
 }
 
-std::string get(int id) {
+std::string get(Ctl id) {
     HWND h = control(id);
     if (!h) return {};
     int n = GetWindowTextLengthW(h);
@@ -121,29 +132,33 @@ std::string get(int id) {
     return narrow(buf);
 }
 
-void place(int id, int x, int y, int w, int h) {
+void place(Ctl id, int x, int y, int w, int h) {
     Entry* e = entry(id);
     if (!e) return;
     e->rect = {x, y, x + w, y + h};
     view::Slot s{x, y, w, h};
-    if (e->kind == "edit") s = view::editInset(s);
+    if (e->kind == Theming::edit) s = view::editInset(s);
     RECT d = pxRect(view::rectOf(s));
     MoveWindow(e->hwnd, d.left, d.top, d.right - d.left, d.bottom - d.top, TRUE);
-    if (e->kind == "report") fitReportColumns(id, w);
-    if (e->kind == "combo") {
+    if (e->kind == Theming::report && reportHooks().fit) reportHooks().fit(id, w);
+    if (e->kind == Theming::combo) {
         SendMessageW(e->hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), px(view::comboFieldHeight(win().height)));
         SendMessageW(e->hwnd, CB_SETITEMHEIGHT, 0, px(view::kComboItemHeight));
     }
 }
 
-void enable(int id, bool on) {
+void placePage(const view::PageLayout& layout) {
+    for (const view::PagePlace& p : layout) place(p.id, p.x, p.y, p.w, p.h);
+}
+
+void enable(Ctl id, bool on) {
     HWND h = control(id);
     if (!h) return;
     if ((IsWindowEnabled(h) != FALSE) == on) return;
     EnableWindow(h, on ? TRUE : FALSE);
 }
 
-void fillCombo(int id, const std::vector<std::string>& texts, int selected) {
+void fillCombo(Ctl id, const std::vector<std::string>& texts, int selected) {
     HWND h = control(id);
     if (!h) return;
     SendMessageW(h, CB_RESETCONTENT, 0, 0);
@@ -151,20 +166,20 @@ void fillCombo(int id, const std::vector<std::string>& texts, int selected) {
     if (!texts.empty()) SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
-std::int64_t itemID(const std::vector<std::int64_t>& ids, int id) {
+std::int64_t itemID(const std::vector<std::int64_t>& ids, Ctl id) {
     HWND h = control(id);
     if (!h) return 0;
-    if (kindOf(id) == "report") {
-        if (selectedCount(id) != 1) return 0;
-        auto rows = selectedRows(id);
-        int idx = rows.empty() ? -1 : rows.front();
+    if (kindOf(id) == Theming::report) {
+        std::vector<int> rows = reportHooks().selected ? reportHooks().selected(id) : std::vector<int>{};
+        if (rows.size() != 1) return 0;
+        int idx = rows.front();
         return idx >= 0 && static_cast<std::size_t>(idx) < ids.size() ? ids[static_cast<std::size_t>(idx)] : 0;
     }
     LRESULT idx = SendMessageW(h, CB_GETCURSEL, 0, 0);
     return idx >= 0 && static_cast<std::size_t>(idx) < ids.size() ? ids[static_cast<std::size_t>(idx)] : 0;
 }
 
-void showControl(int id, bool on) {
+void showControl(Ctl id, bool on) {
     HWND h = control(id);
     if (!h) return;
     // The style bit, not IsWindowVisible: before the main window is shown
@@ -173,26 +188,26 @@ void showControl(int id, bool on) {
     ShowWindow(h, on ? SW_SHOW : SW_HIDE);
 }
 
-bool visible(int id) {
+bool visible(Ctl id) {
     HWND h = control(id);
     return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE);
 }
 
-bool checked(int id) {
+bool checked(Ctl id) {
     HWND h = control(id);
     return h && SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
-void setChecked(int id, bool on) {
+void setChecked(Ctl id, bool on) {
     if (HWND h = control(id)) SendMessageW(h, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
-int comboIndex(int id) {
+int comboIndex(Ctl id) {
     HWND h = control(id);
     return h ? static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0)) : -1;
 }
 
 void setStatus(const std::string& text) {
     win().statusText = text;
-    set(9, text);
+    set(Ctl::StatusLine, text);
 }
 
 void showError(const std::string& text) {

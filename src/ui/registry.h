@@ -11,6 +11,8 @@
 
 #include "model/error.h"
 #include "view/layout_geometry.h"
+#include "view/page_spec.h"
+#include "ui/ids.h"
 
 namespace vt::ui {
 
@@ -26,36 +28,56 @@ inline constexpr DWORD kArchiveList = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSC
 
 // CreateWindowExW at (0, 0, 100, 24) with the id as child id; registers the
 // handle and tag, sets the control font and themes the control.
-HWND makeControl(int id, const wchar_t* cls, const std::string& caption, const std::string& tag, DWORD style);
+HWND makeControl(Ctl id, const wchar_t* cls, const std::string& caption, Tag tag, DWORD style);
 
-HWND control(int id);  // nullptr when there is no such control
+// The theming step makeControl runs on every new control. The owner-drawn
+// controls register theirs at start (controls.cpp): the registry knows the
+// controls, not how they are painted.
+using ThemingStep = void (*)(Ctl id, HWND h, const wchar_t* cls, DWORD style);
+void setThemingStep(ThemingStep step);
+// What a report-style list adds to the registry's placing and reading: its
+// columns fitted to a new width, and its selected rows. Set by the list
+// views before the first list exists.
+struct ReportHooks {
+    void (*fit)(Ctl id, int width) = nullptr;
+    std::vector<int> (*selected)(Ctl id) = nullptr;
+};
+void setReportHooks(ReportHooks hooks);
+
+HWND control(Ctl id);  // nullptr when there is no such control
 // Every id in creation order.
-const std::vector<int>& controlIds();
-std::string tagOf(int id);
-void setTag(int id, const std::string& tag);
-// "edit", "combo", "action", "check" or "".
-std::string kindOf(int id);
-void setKind(int id, const std::string& kind);
-view::Rect placedRect(int id);
+const std::vector<Ctl>& controlIds();
+// Tag::hidden() for an id without a control.
+Tag tagOf(Ctl id);
+void setTag(Ctl id, Tag tag);
+// How the theming step paints a control: an edit on its field card, an
+// owner-drawn drop-down, push button ("action") or check box; none for
+// every other class.
+enum class Theming { none, edit, combo, action, check, report };
+Theming kindOf(Ctl id);
+void setKind(Ctl id, Theming kind);
+view::Rect placedRect(Ctl id);
 
 // SetWindowTextW only when the text differs.
-void set(int id, const std::string& text);
-std::string get(int id);
+void set(Ctl id, const std::string& text);
+std::string get(Ctl id);
 // Records the slot; edits sit inside it (the slot is their painted card);
 // drop-downs get their field and item heights.
-void place(int id, int x, int y, int w, int h);
+void place(Ctl id, int x, int y, int w, int h);
+// `place` for every entry of a layout of src/view, in its order.
+void placePage(const view::PageLayout& layout);
 // EnableWindow only on a change.
-void enable(int id, bool on);
-void fillCombo(int id, const std::vector<std::string>& texts, int selected);
+void enable(Ctl id, bool on);
+void fillCombo(Ctl id, const std::vector<std::string>& texts, int selected);
 // The archive list (81): the id of the one selected run, else 0; any other
 // list: the id at the current selection, or 0.
-std::int64_t itemID(const std::vector<std::int64_t>& ids, int id);
+std::int64_t itemID(const std::vector<std::int64_t>& ids, Ctl id);
 // ShowWindow only on a change.
-void showControl(int id, bool visible);
-bool visible(int id);
-bool checked(int id);
-void setChecked(int id, bool on);
-int comboIndex(int id);
+void showControl(Ctl id, bool visible);
+bool visible(Ctl id);
+bool checked(Ctl id);
+void setChecked(Ctl id, bool on);
+int comboIndex(Ctl id);
 
 // The error into the status line, then an exclamation box captioned
 // "velTRACK". Never call it with the global lock held.

@@ -15,5 +15,8 @@ view::FormState& formState();
 std::string formRunKind();
 // What the automatic weather and the form's weather read right now.
 WeatherInputs weatherInputs();
+// The form as a measurement's parameters, checked, with the cards, the
+// weather and the clock of now (global lock held).
+Result<CheckedProfile> formProfile();
 
 }  // namespace vt::ui

@@ -52,12 +52,12 @@ void paintShell(HDC dc, int W, int H) {
     fill(dc, {0, 78, W, 80}, p.accentFill);
     fill(dc, {0, H - 32, W, H}, p.card);
 
-    if (w.page == "run") {
+    if (w.page == Page::Run) {
         if (!w.liveShown) {
             view::ProLayout pro = view::proLayout(W, H);
             const view::Rect& f = pro.form;
             roundedRect(dc, f, 12, p.card, p.border);
-            actionIcon(dc, 2, f.left + 18, f.top + 17, p.muted);
+            actionIcon(dc, Ctl::TabVehicle, f.left + 18, f.top + 17, p.muted);
             leftText(dc, {f.left + 34, f.top + 4, f.right - 8, f.top + 31}, "Konfiguracja pomiaru", t.buttonFont, p.text);
             fill(dc, {f.left + 12, f.top + 32, f.right - 12, f.top + 33}, p.border);
             surface(dc, pro.buttons, 10, p.card, p.border);
@@ -65,15 +65,15 @@ void paintShell(HDC dc, int W, int H) {
         hooks::runPaint(PaintSlot::StatusStrip, dc, W, H);
     } else {
         HGDIOBJ o = SelectObject(dc, t.titleFont);
-        text(dc, 28, 97, pageTitle(app(), w.page), p.text);
+        text(dc, 28, 97, app().pageTitles.title(pageKey(w.page)), p.text);
         SelectObject(dc, o);
     }
-    if (w.page == "performance") hooks::runPaint(PaintSlot::Performance, dc, W, H);
+    if (w.page == Page::Performance) hooks::runPaint(PaintSlot::Performance, dc, W, H);
 
-    for (int id : controlIds()) {
-        if (kindOf(id) != "edit" || !visible(id)) continue;
-        std::string tag = tagOf(id);
-        if (tag != w.page && tag != "all") continue;
+    for (Ctl id : controlIds()) {
+        if (kindOf(id) != Theming::edit || !visible(id)) continue;
+        Tag tag = tagOf(id);
+        if (!tag.shownOn(w.page)) continue;
         view::Rect r = placedRect(id);
         bool focus = GetFocus() == control(id);
         gradientCard(dc, r, 7, blendColor(p.field, p.text, 0.035), p.field, focus ? p.accent : p.border);

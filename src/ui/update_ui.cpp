@@ -30,8 +30,11 @@ Status installUpdate() {
     if (win().modal) return {};
     StageEnv env;
     env.chooseUpdate = []() -> Result<std::optional<std::string>> {
-        OpenDialog d{std::wstring(L"Paczka aktualizacji (*.zip)\0*.zip\0\0", 35), L"Wybierz sprawdzoną paczkę velTRACK",
-                     L"zip"};
+        OpenDialog d;
+        d.description = L"Paczka aktualizacji (*.zip)";
+        d.pattern = L"*.zip";
+        d.title = L"Wybierz sprawdzoną paczkę velTRACK";
+        d.defaultExt = L"zip";
         return openFileDialog(d, "Okno wyboru aktualizacji: błąd Windows 0x");
     };
     env.confirm = [](const std::string& text, const std::string& caption) {
@@ -52,7 +55,7 @@ Status installUpdate() {
     return handleLocalUpdate(modal, busy, env);
 }
 
-PageModule updateModule([] { onDialogAction(135, installUpdate); });
+PageModule updateModule([] { onDialogAction(Ctl::InstallUpdate, installUpdate); });
 
 }  // namespace
 

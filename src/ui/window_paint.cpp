@@ -60,7 +60,7 @@ struct Stopwatch {
 
 void paintPage(HDC dc, int W, int H, Stopwatch& sw) {
     WindowState& w = win();
-    if (w.page == "run") {
+    if (w.page == Page::Run) {
         if (w.liveShown) {
             hooks::runPaint(PaintSlot::LiveScreen, dc, W, H);
             sw.lap(&PaintTimes::page);
@@ -70,11 +70,11 @@ void paintPage(HDC dc, int W, int H, Stopwatch& sw) {
             hooks::runPaint(PaintSlot::Panels, dc, W, H);
             sw.lap(&PaintTimes::panels);
         }
-    } else if (w.page == "save") {
+    } else if (w.page == Page::Save) {
         hooks::runPaint(PaintSlot::SavePhoto, dc, W, H);
-    } else if (w.page == "quality") {
+    } else if (w.page == Page::Quality) {
         hooks::runPaint(PaintSlot::Quality, dc, W, H);
-    } else if (w.page == "studio") {
+    } else if (w.page == Page::Studio) {
         HBRUSH b = CreateSolidBrush(theme().pal.preview);
         RECT r{28, 340, W - 28, H - 100};  // W and H are 96-DPI units here
         FillRect(dc, &r, b);

@@ -36,7 +36,8 @@ void paint(HWND h) {
 void onCommand(WPARAM wp, LPARAM lp) {
     WindowState& w = win();
     if (w.modal || w.tickRunning) return;
-    int id = LOWORD(wp), code = HIWORD(wp);
+    Ctl id = view::ctlOf(LOWORD(wp));
+    int code = HIWORD(wp);
     for (auto& pre : hooks::table().pre)
         if (pre(id, code, reinterpret_cast<HWND>(lp))) return;
     if (code == 0 && view::isDialogAction(id)) {
@@ -184,7 +185,7 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_HSCROLL: {
             auto& hs = hooks::table().hscroll;
             auto it = hs.find(w.page);
-            if (w.page == "studio" && it != hs.end() && !it->second.empty()) {
+            if (w.page == Page::Studio && it != hs.end() && !it->second.empty()) {
                 for (auto& f : it->second) f(wp, lp);
                 return 0;
             }
@@ -198,7 +199,7 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             int x = logical(GET_X_LPARAM(lp)), y = logical(GET_Y_LPARAM(lp));
             auto& cm = hooks::table().chart;
             if (w.chartDragging && cm.drag) cm.drag(x);
-            if (w.page == "run") {
+            if (w.page == Page::Run) {
                 w.cursorX = x;
                 const view::Rect& c = w.chart;
                 w.cursorOverChart = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
@@ -230,8 +231,8 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             // suggests for the new DPI, and the layout again at that size.
             w.dpi = HIWORD(wp) > 0 ? HIWORD(wp) : w.dpi;
             rescaleControlFonts();
-            for (int id : controlIds())
-                if (kindOf(id) == "edit")
+            for (Ctl id : controlIds())
+                if (kindOf(id) == Theming::edit)
                     SendMessageW(control(id), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(7), px(7)));
             const RECT* r = reinterpret_cast<const RECT*>(lp);
             SetWindowPos(h, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
@@ -250,8 +251,9 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             if (msg == kListSelectionMessage) {
                 // A report list's selection change, told as a list box tells
                 // it (code 1), once the list has settled.
-                int id = static_cast<int>(wp);
-                if (takePendingSelection(id)) onCommand(MAKEWPARAM(id, 1), reinterpret_cast<LPARAM>(control(id)));
+                Ctl id = ctlOf(static_cast<int>(wp));
+                if (takePendingSelection(id))
+                    onCommand(MAKEWPARAM(number(id), 1), reinterpret_cast<LPARAM>(control(id)));
                 return 0;
             }
             if (msg == kFrameMessage) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/capture_state.h"
 #include "view/layout_geometry.h"
+#include "ui/ids.h"
 
 namespace vt::ui {
 
@@ -23,7 +25,7 @@ struct WindowState {
     HINSTANCE instance = nullptr;
     int width = 0, height = 0;  // client size in 96-DPI units, refreshed by every layout
     int dpi = 96;               // the DPI of the window's monitor
-    std::string page = "run";
+    Page page = Page::Run;
     view::Rect chart;
 
     bool uiReady = false;
@@ -44,7 +46,7 @@ struct WindowState {
 
     // The capture state as of the last tick or command (see syncRunState).
     bool countdown = false;
-    std::string capture = "idle";
+    CaptureState capture = CaptureState::idle;
     bool performanceActive = false;
 
     bool safeUi = false;
@@ -58,6 +60,20 @@ struct WindowState {
 };
 
 WindowState& win();
+
+// The modal-dialog flag for the life of one dialog, message box or menu:
+// every way out puts back what it was (a dialog opened from a modal action
+// leaves the action modal).
+class ModalScope {
+public:
+    ModalScope() : was_(win().modal) { win().modal = true; }
+    ~ModalScope() { win().modal = was_; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    bool was_;
+};
 
 // UTF-8 to a NUL-terminated UTF-16 string, with NUL characters removed.
 std::wstring wide(std::string_view s);

@@ -16,18 +16,10 @@
 #include "model/json.h"
 #include "model/run.h"
 #include "view/list_columns.h"
+#include "view/record_text.h"
 
 namespace vt::view {
 
-// Text as a search compares it: lower case, Polish and other Latin letters
-// without their marks, words of letters and digits joined by single blanks
-// (the catalog's folding, so both searches agree). "Łódź" and "lodz" fold
-// alike, "Škoda" and "skoda" too.
-std::string searchFold(std::string_view text);
-// A byte string that orders texts as a Polish reader expects: case and marks
-// of foreign letters ignored first, ą after a, ć after c, ł after l, ó after
-// o, ś after s, ź and ż after z; ties broken by the text itself.
-std::string polishSortKey(std::string_view text);
 
 // How many runs each card has and the date of its newest run.
 struct VehicleRuns {
@@ -58,9 +50,6 @@ bool visibleRun(const Run& run, std::string_view search, std::string_view labelF
 // archive list and the reference selector the stock label reads "SERIA".
 std::string runLine(const Run& run, bool archive);
 
-// The plain text of a record value: texts as they are, numbers in their
-// shortest exact form, nothing for null, absent and the rest.
-std::string plainText(const Json& v);
 
 struct ListFilters {
     std::string search;                    // archive search field

@@ -42,7 +42,7 @@ Result<Json> selectedArchiveExport(const Database& db, const std::vector<std::in
     return archiveExportWithComparison(runs, current ? current->record() : Json(), reference ? reference->record() : Json());
 }
 
-bool ArchiveSummary::isEnabled(int id) const {
+bool ArchiveSummary::isEnabled(Ctl id) const {
     for (const auto& [c, on] : enabled)
         if (c == id) return on;
     return false;
@@ -67,16 +67,16 @@ ArchiveSummary archiveSummary(const Database& db, const std::vector<std::int64_t
 
     Result<Json> e = selectedArchiveExport(db, selected, current, reference);
     bool single = n == 1;
-    for (int id : {82, 83, 84, 87, 89, 102}) s.enabled.emplace_back(id, single);
-    s.enabled.emplace_back(313, one && !one->demo());
-    s.enabled.emplace_back(88, e.has_value() && !exportRunning);
-    s.enabled.emplace_back(343, n == 2 && e.has_value());
-    s.enabled.emplace_back(344, one && !one->demo() && one->label() == "BASE");
-    s.enabled.emplace_back(170, rows > 0);
-    s.enabled.emplace_back(171, n > 0);
-    s.enabled.emplace_back(172, n > 0);
-    s.enabled.emplace_back(173, rows > 0);
-    for (int id : {174, 175, 176}) s.enabled.emplace_back(id, true);
+    for (Ctl id : {Ctl::OpenRun, Ctl::SetReference, Ctl::ExportCsv, Ctl::ReportSvg, Ctl::Recompute, Ctl::SeriesRepeatability}) s.enabled.emplace_back(id, single);
+    s.enabled.emplace_back(Ctl::EditName, one && !one->demo());
+    s.enabled.emplace_back(Ctl::ArchiveReport, e.has_value() && !exportRunning);
+    s.enabled.emplace_back(Ctl::CompareTwo, n == 2 && e.has_value());
+    s.enabled.emplace_back(Ctl::StockToModified, one && !one->demo() && one->label() == "BASE");
+    s.enabled.emplace_back(Ctl::SelectAll, rows > 0);
+    s.enabled.emplace_back(Ctl::SelectNone, n > 0);
+    s.enabled.emplace_back(Ctl::DeleteSelected, n > 0);
+    s.enabled.emplace_back(Ctl::DeleteVisible, rows > 0);
+    for (Ctl id : {Ctl::MakeCopy, Ctl::RestoreCopy, Ctl::CopiesFolder}) s.enabled.emplace_back(id, true);
 
     if (n == 2 || (n == 1 && (!e || has(*e, "report_reference")))) {
         if (!e) {

@@ -12,12 +12,13 @@
 #include "model/error.h"
 #include "model/json.h"
 #include "model/run.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
 // The archive buttons the "Więcej opcji…" menu offers, in its order.
-// 420 is "Importuj dziennik…" (view/log_import_page.h).
-inline constexpr std::array<int, 12> kArchiveMenu = {83, 84, 85, 87, 89, 102, 221, 174, 175, 176, 173, 420};
+// Ctl::ImportMenuButton is "Importuj dziennik…" (view/log_import_page.h).
+inline constexpr std::array<Ctl, 12> kArchiveMenu = {Ctl::SetReference, Ctl::ExportCsv, Ctl::OpenReports, Ctl::ReportSvg, Ctl::Recompute, Ctl::SeriesRepeatability, Ctl::ArchiveQuality, Ctl::MakeCopy, Ctl::RestoreCopy, Ctl::CopiesFolder, Ctl::DeleteVisible, Ctl::ImportMenuButton};
 
 // The selected runs in database order; with nothing selected the current
 // run alone, when there is one.
@@ -34,8 +35,8 @@ Result<Json> selectedArchiveExport(const Database& db, const std::vector<std::in
 struct ArchiveSummary {
     std::string selection;  // label 160
     std::string details;    // label 86
-    std::vector<std::pair<int, bool>> enabled;  // control id, enabled
-    bool isEnabled(int id) const;
+    std::vector<std::pair<Ctl, bool>> enabled;
+    bool isEnabled(Ctl id) const;
 };
 // selected: the ids of the selected rows; rows: how many rows the list shows.
 ArchiveSummary archiveSummary(const Database& db, const std::vector<std::int64_t>& selected, std::size_t rows,

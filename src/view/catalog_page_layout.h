@@ -5,7 +5,6 @@
 
 namespace vt::view {
 
-inline constexpr const char* kCatalogPage = "catalog";
 inline constexpr const char* kCatalogQueryHint = "Wyszukaj markę, model, silnik lub rok (np. VW Golf 1.9 TDI 2005)";
 inline constexpr const char* kCatalogNotLoaded = "Katalog niepobrany";
 inline constexpr const char* kCatalogPickVariant = "Wybierz dokładny wariant pojazdu";

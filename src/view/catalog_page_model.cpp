@@ -3,13 +3,14 @@
 #include "catalog/catalog_read.h"
 #include "platform/files.h"
 #include "view/list_columns.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
 namespace {
 
-constexpr int kQuery = 182, kDownload = 184, kImport = 185, kStatus = 186, kList = 187, kVariant = 188,
-              kBase = 190, kExtra = 192, kConfirmed = 193, kWeighed = 198;
+constexpr Ctl kQuery = Ctl::CatalogQuery, kDownload = Ctl::CatalogDownload, kImport = Ctl::CatalogImport, kStatus = Ctl::CatalogStatus, kList = Ctl::CatalogList, kVariant = Ctl::CatalogVariant,
+              kBase = Ctl::CatalogBase, kExtra = Ctl::CatalogExtra, kConfirmed = Ctl::CatalogChecked, kWeighed = Ctl::CatalogWeighed;
 
 }  // namespace
 
@@ -104,11 +105,11 @@ void CatalogPage::collect(PageAccess& ui, CatalogJobResult result, const StatusL
 void applyCatalogToForm(FormAccess& form, FormState& state, const CatalogApplied& applied) {
     state.nextRunName.clear();
     state.pendingCatalog = applied.selection;
-    form.select(formid::vehicle, 0);
-    form.setText(formid::mass, applied.massField);
-    form.setText(formid::gearSpeed, "");
-    form.select(formid::drive, applied.driveItem);
-    form.setText(formid::vehicleLabel, applied.vehicleLabel);
+    form.select(Ctl::Vehicle, 0);
+    form.setText(Ctl::Mass, applied.massField);
+    form.setText(Ctl::GearSpeed, "");
+    form.select(Ctl::Drive, applied.driveItem);
+    form.setText(Ctl::VehicleLabel, applied.vehicleLabel);
 }
 
 }  // namespace vt::view

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "rava/report_curve.h"
+#include "model/report_curve.h"
 #include "store/kinds.h"
 #include "view/chart_view.h"
 #include "view/contrast.h"

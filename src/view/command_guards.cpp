@@ -4,16 +4,18 @@ namespace vt::view {
 
 namespace {
 
-bool in(int id, int lo, int hi) { return id >= lo && id <= hi; }
+// The routing table is a table of number ranges: whole blocks of ids are
+// kept for pages (220-257, 260-294, 312-321), named controls or not yet.
+bool in(Ctl id, int lo, int hi) { return number(id) >= lo && number(id) <= hi; }
 
 }  // namespace
 
-bool routesClick(int id) {
+bool routesClick(Ctl id) {
     if (in(id, 1, 6) || in(id, 25, 28)) return true;
     switch (id) {
-        case 39: case 70: case 71: case 87: case 88: case 89: case 92: case 97: case 98: case 101:
-        case 102: case 131: case 132: case 170: case 171: case 183: case 184: case 194: case 195:
-        case 197: case 208: case 209:
+        case Ctl::ConnectGps: case Ctl::SaveVehicleRun: case Ctl::SaveBack: case Ctl::ReportSvg: case Ctl::ArchiveReport: case Ctl::Recompute: case Ctl::RefreshPorts: case Ctl::ConnectConfigure: case Ctl::Disconnect: case Ctl::ConnectPlain:
+        case Ctl::SeriesRepeatability: case Ctl::Advanced: case Ctl::AutoWeather: case Ctl::SelectAll: case Ctl::SelectNone: case Ctl::CatalogSearch: case Ctl::CatalogDownload: case Ctl::CatalogApply: case Ctl::CatalogBack:
+        case Ctl::CatalogLicence: case Ctl::RevisionSave: case Ctl::RevisionBack:
             return true;
         default:
             break;
@@ -22,35 +24,39 @@ bool routesClick(int id) {
            in(id, 312, 321) || in(id, 427, 429);
 }
 
-bool routesSelect(int id) {
+bool routesSelect(Ctl id) {
     switch (id) {
-        case 11: case 30: case 42: case 81: case 187: case 249: case 252: case 254:
+        case Ctl::Vehicle: case Ctl::Comparison: case Ctl::Assign: case Ctl::ArchiveList: case Ctl::CatalogList:
             return true;
         default:
-            return false;
+            // Reserved for the drop-downs of the workspace block.
+            return number(id) == 249 || number(id) == 252 || number(id) == 254;
     }
 }
 
-bool isDialogAction(int id) { return id == 7 || id == 185 || in(id, 172, 176) || id == 158 || id == 135 || id == 420; }
+bool isDialogAction(Ctl id) {
+    return id == Ctl::Help || id == Ctl::CatalogImport || in(id, 172, 176) || id == Ctl::VehiclePhoto ||
+           id == Ctl::InstallUpdate || id == Ctl::ImportMenuButton;
+}
 
-GuardResult clickGuard(int id, const GuardInputs& s) {
+GuardResult clickGuard(Ctl id, const GuardInputs& s) {
     auto refuse = [](const char* text) { return GuardResult{GuardOutcome::Refuse, text}; };
-    if (s.performanceActive && id != 262) return refuse(kPerformanceText);
+    if (s.performanceActive && id != Ctl::PerfFinish) return refuse(kPerformanceText);
     switch (id) {
-        case 2: case 3: case 4:
+        case Ctl::TabVehicle: case Ctl::TabArchive: case Ctl::TabGps:
             if (s.busy) return refuse(kBusyPageText);
             break;
-        case 25: case 39: case 82: case 89: case 98: case 150: case 180: case 208:
+        case Ctl::Arm: case Ctl::ConnectGps: case Ctl::OpenRun: case Ctl::Recompute: case Ctl::Disconnect: case Ctl::Report: case Ctl::Catalog: case Ctl::RevisionSave:
             if (s.busy) return refuse(kBusyText);
             break;
-        case 97: case 101:
+        case Ctl::ConnectConfigure: case Ctl::ConnectPlain:
             if (s.port.empty()) return refuse(kChoosePortText);
             if (s.busy) return refuse(kBusyText);
             break;
-        case 164: case 165:
+        case Ctl::Stock: case Ctl::Modified:
             if (s.busy) return {GuardOutcome::Ignore, {}};
             break;
-        case 221:
+        case Ctl::ArchiveQuality:
             if (s.archiveSelected != 1) return refuse(kOneRunText);
             break;
         default:

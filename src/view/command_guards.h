@@ -3,14 +3,15 @@
 // guards it applies before any row runs (rows of every page, wherever they
 // are registered): the performance-run refusal and the busy checks.
 #include <string>
+#include "view/control_ids.h"
 
 namespace vt::view {
 
 // Code 0 (click) and code 1 (selection change) ids routed to `command`.
-bool routesClick(int id);
-bool routesSelect(int id);
+bool routesClick(Ctl id);
+bool routesSelect(Ctl id);
 // Click ids whose actions open system dialogs and run outside the lock.
-bool isDialogAction(int id);
+bool isDialogAction(Ctl id);
 
 struct GuardInputs {
     bool busy = false;               // countdown or capture in progress
@@ -25,7 +26,7 @@ struct GuardResult {
     std::string message;  // with Refuse
 };
 
-GuardResult clickGuard(int id, const GuardInputs& in);
+GuardResult clickGuard(Ctl id, const GuardInputs& in);
 
 inline constexpr const char* kBusyText = "Pomiar trwa";
 inline constexpr const char* kBusyPageText = "Najpierw zakończ pomiar";

@@ -8,6 +8,7 @@
 #include "reports/layout_details.h"
 #include "store/kinds.h"
 #include "view/chart_view.h"
+#include "view/status_display.h"
 #include "view/text_format.h"
 #include "rava/uncertainty_report.h"
 
@@ -263,7 +264,7 @@ DrawList buildPanels(const PanelInput& in) {
     d.text({speed.L + 12, speed.T + 6, speed.R - 8, speed.T + 24}, "PRĘDKOŚĆ", FontRole::small, col.muted);
     d.text({speed.L + 12, speed.T + 24, speed.R - 8, speed.B - 8},
            latest ? format("%.1f km/h", num(*latest, "v") * 3.6) : "— km/h", halfFace, col.text);
-    bool coasting = in.status && str(*in.status, "capture") == "coasting";
+    bool coasting = in.status && statusCapture(*in.status) == CaptureState::coasting;
     if (coasting) {
         d.gradientCard(rpmCard, 10, blendColor(col.accent, rgb(255, 255, 255), 0.1), col.accent, col.accent);
         d.text(rpmCard, "WYBIEG", FontRole::title, rgb(255, 255, 255), Align::center);

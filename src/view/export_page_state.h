@@ -3,11 +3,12 @@
 // two "Raport PDF + PNG" buttons (150 on the measurement page, 88 on the
 // archive page) while an export runs and after it.
 #include "view/page_access.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
-inline constexpr int kRunReportButton = 150;
-inline constexpr int kArchiveReportButton = 88;
+inline constexpr Ctl kRunReportButton = Ctl::Report;
+inline constexpr Ctl kArchiveReportButton = Ctl::ArchiveReport;
 inline constexpr const char* kReportCaption = "Raport PDF + PNG";
 inline constexpr const char* kReportRunning = "Eksportowanie…";
 inline constexpr const char* kReportRunningShort = "Eksport…";

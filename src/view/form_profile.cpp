@@ -18,7 +18,7 @@ const Json* vehicleById(const std::vector<Json>* vehicles, std::int64_t id) {
     return find(*vehicles, id);
 }
 
-Status readField(const FormAccess& form, int id, Json& rec, const char* key) {
+Status readField(const FormAccess& form, Ctl id, Json& rec, const char* key) {
     auto x = val(form.text(id));
     if (!x) return std::unexpected(x.error());
     rec[key] = *x;
@@ -27,26 +27,26 @@ Status readField(const FormAccess& form, int id, Json& rec, const char* key) {
 
 }  // namespace
 
-Result<Json> getProfile(const FormAccess& form, const FormState& state, const ProfileSources& src) {
+Result<CheckedProfile> getProfile(const FormAccess& form, const FormState& state, const ProfileSources& src) {
     Json p = Json::object();
     p["name"] = kUnassignedVehicle;
 
-    std::int64_t selected = form.selectedData(formid::vehicle);
+    std::int64_t selected = form.selectedData(Ctl::Vehicle);
     if (selected == 0 && state.pendingCatalog && state.pendingCatalog->is_object())
         for (const auto& [k, v] : state.pendingCatalog->items()) p[k] = v;
     if (const Json* card = vehicleById(src.vehicles, selected))
         for (const auto& [k, v] : card->items()) p[k] = v;
 
-    std::string drive = form.text(formid::drive);
+    std::string drive = form.text(Ctl::Drive);
     p["drive"] = drive;
-    p["coast"] = form.checked(formid::coast);
-    p["auto_end"] = form.checked(formid::autoEnd);
+    p["coast"] = form.checked(Ctl::Coast);
+    p["auto_end"] = form.checked(Ctl::AutoEnd);
     for (const char* k : {"detected_end_rpm", "end_detection", "demo_end_rpm"}) p.erase(k);
     // The form always edits the calibration as km/h at 3000 RPM.
     p["gear_rpm"] = 3000;
 
     p["weather_source"] = kWeatherModel;
-    bool advanced = form.checked(formid::advanced);
+    bool advanced = form.checked(Ctl::Advanced);
     if (!advanced) {
         for (const char* k : kAdvancedKeys) p[k] = findParam(k)->def;
         if (drive == "AWD")
@@ -59,13 +59,13 @@ Result<Json> getProfile(const FormAccess& form, const FormState& state, const Pr
         p["end_rpm"] = 4200;
     }
 
-    if (auto st = readField(form, formid::mass, p, "mass"); !st) return std::unexpected(st.error());
-    if (auto st = readField(form, formid::gearSpeed, p, "gear_speed"); !st) return std::unexpected(st.error());
-    if (auto st = readField(form, formid::gear, p, "gear"); !st) return std::unexpected(st.error());
+    if (auto st = readField(form, Ctl::Mass, p, "mass"); !st) return std::unexpected(st.error());
+    if (auto st = readField(form, Ctl::GearSpeed, p, "gear_speed"); !st) return std::unexpected(st.error());
+    if (auto st = readField(form, Ctl::Gear, p, "gear"); !st) return std::unexpected(st.error());
     if (advanced) {
-        if (auto st = readField(form, formid::startRpm, p, "start_rpm"); !st) return std::unexpected(st.error());
+        if (auto st = readField(form, Ctl::StartRpm, p, "start_rpm"); !st) return std::unexpected(st.error());
         if (!isTrue(p, "auto_end"))
-            if (auto st = readField(form, formid::endRpm, p, "end_rpm"); !st) return std::unexpected(st.error());
+            if (auto st = readField(form, Ctl::EndRpm, p, "end_rpm"); !st) return std::unexpected(st.error());
     }
 
     double mass = num(p, "mass");
@@ -81,12 +81,12 @@ Result<Json> getProfile(const FormAccess& form, const FormState& state, const Pr
     if (advanced) {
         for (int i = 0; i < 8; ++i) {
             if (isWeatherPosition(i)) continue;
-            if (auto st = readField(form, formid::advancedFirst + i, p, kAdvancedKeys[i]); !st)
+            if (auto st = readField(form, Ctl::Cda + i, p, kAdvancedKeys[i]); !st)
                 return std::unexpected(st.error());
         }
     }
     // Read in simple mode too: the smoothing field is always the form's.
-    auto smooth = val(form.text(formid::smoothing));
+    auto smooth = val(form.text(Ctl::Smoothing));
     if (!smooth) return fail("Wygładzanie: wpisz od 0,4 do 2,0 s");
     p["smooth"] = *smooth;
 
@@ -97,20 +97,20 @@ Result<Json> getProfile(const FormAccess& form, const FormState& state, const Pr
     p["pressure"] = 1013;
     p["wind"] = 0;
 
-    if (form.checked(formid::manualWeather)) {
-        std::vector<std::string> texts{form.text(formid::advancedFirst + 4), form.text(formid::advancedFirst + 5),
-                                       form.text(formid::advancedFirst + 6)};
+    if (form.checked(Ctl::ManualWeather)) {
+        std::vector<std::string> texts{form.text(Ctl::Cda + 4), form.text(Ctl::Cda + 5),
+                                       form.text(Ctl::Cda + 6)};
         if (auto st = manualWeather(p, texts, src.now); !st) return std::unexpected(st.error());
     } else if (src.weather) {
         weatherForProfile(p, *src.weather, src.weatherIn, src.now);
     }
 
-    if (isTrue(p, "auto_end")) p["end_rpm"] = 12000;
+    if (isTrue(p, "auto_end")) p["end_rpm"] = kAutoEndRpm;
     if (!state.nextRunName.empty()) {
         p["name"] = state.nextRunName;
         p["custom_run_name"] = true;
     }
-    auto checked = profile(p);
+    auto checked = checkProfile(p);
     if (!checked) return std::unexpected(userFieldError(checked.error()));
     return checked;
 }
@@ -130,33 +130,33 @@ void loadParameters(FormAccess& form, const Json* vehicle) {
     // A card without one of the always-present keys leaves that field as
     // the user had it: records of this program always carry all five.
     struct Main {
-        int id;
+        Ctl id;
         const char* key;
     };
-    for (Main m : {Main{formid::mass, "mass"}, Main{formid::gearSpeed, "gear_speed"}, Main{formid::gear, "gear"},
-                   Main{formid::startRpm, "start_rpm"}, Main{formid::endRpm, "end_rpm"}})
+    for (Main m : {Main{Ctl::Mass, "mass"}, Main{Ctl::GearSpeed, "gear_speed"}, Main{Ctl::Gear, "gear"},
+                   Main{Ctl::StartRpm, "start_rpm"}, Main{Ctl::EndRpm, "end_rpm"}})
         if (has(r, m.key)) form.setText(m.id, plainNumber(num(r, m.key)));
     for (int i = 0; i < 9; ++i) {
         if (isWeatherPosition(i) || !has(r, kAdvancedKeys[i])) continue;
-        form.setText(formid::advancedFirst + i, plainNumber(num(r, kAdvancedKeys[i])));
+        form.setText(Ctl::Cda + i, plainNumber(num(r, kAdvancedKeys[i])));
     }
     const Json& autoEnd = get(r, "auto_end");
-    form.setChecked(formid::autoEnd, autoEnd.is_null() || isTrue(r, "auto_end"));
+    form.setChecked(Ctl::AutoEnd, autoEnd.is_null() || isTrue(r, "auto_end"));
     double gearRpm = num(r, "gear_rpm");
     if (gearRpm > 0) {
         // Shown at 3000 RPM to three decimals at most, with the digits it
         // has: a card's 90 reads "90", as the user typed it, not "90.000".
-        form.setText(formid::gearSpeed, plainNumber(round(3, num(r, "gear_speed") * 3000 / gearRpm)));
+        form.setText(Ctl::GearSpeed, plainNumber(round(3, num(r, "gear_speed") * 3000 / gearRpm)));
     }
     std::string drive = str(r, "drive");
-    form.select(formid::drive, drive == "RWD" ? 1 : drive == "AWD" ? 2 : 0);
+    form.select(Ctl::Drive, drive == "RWD" ? 1 : drive == "AWD" ? 2 : 0);
 }
 
 void loadVehicle(FormAccess& form, FormState& state, const std::vector<Json>& vehicles) {
     state.nextRunName.clear();
     state.pendingCatalog.reset();
-    form.setText(formid::vehicleLabel, "Pojazd z bazy");
-    std::int64_t id = form.selectedIndex(formid::vehicle) < 0 ? 0 : form.selectedData(formid::vehicle);
+    form.setText(Ctl::VehicleLabel, "Pojazd z bazy");
+    std::int64_t id = form.selectedIndex(Ctl::Vehicle) < 0 ? 0 : form.selectedData(Ctl::Vehicle);
     loadParameters(form, vehicleById(&vehicles, id));
 }
 

@@ -12,23 +12,16 @@
 
 #include "model/error.h"
 #include "model/json.h"
+#include "model/profile.h"
 #include "platform/local_time.h"
 #include "weather/weather_acquire.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
-// Control numbers of the form's fields.
-namespace formid {
-inline constexpr int vehicleLabel = 10, vehicle = 11, mass = 13, gearSpeed = 15, gear = 17, drive = 18,
-                     autoEnd = 19, startRpm = 20, endRpm = 21, kind = 23, coast = 24, advanced = 131,
-                     manualWeather = 330;
+// The advanced parameter fields are Ctl::Cda + position in kAdvancedKeys.
 // The stored run kind of the kind list's item ("SERIA" is stored as "BASE").
 inline const char* runKind(int kindIndex) { return kindIndex == 1 ? "BASE" : "MOD"; }
-// Advanced parameter fields: 120 + position in kAdvancedKeys.
-inline constexpr int advancedFirst = 120;
-inline constexpr int smoothing = 128;
-}  // namespace formid
-
 // The advanced parameters in field order. Positions 4 to 6 are the manual
 // weather fields and are never read or written as parameters here.
 inline constexpr const char* kAdvancedKeys[9] = {"cda", "crr", "rot", "eff", "temp", "pressure", "wind", "grade",
@@ -42,15 +35,15 @@ inline constexpr const char* kMassChangedByHand = "Masa ręcznie zmieniona (niez
 class FormAccess {
 public:
     virtual ~FormAccess() = default;
-    virtual std::string text(int id) const = 0;
-    virtual void setText(int id, const std::string& text) = 0;
-    virtual bool checked(int id) const = 0;
-    virtual void setChecked(int id, bool on) = 0;
+    virtual std::string text(Ctl id) const = 0;
+    virtual void setText(Ctl id, const std::string& text) = 0;
+    virtual bool checked(Ctl id) const = 0;
+    virtual void setChecked(Ctl id, bool on) = 0;
     // -1 when nothing is selected.
-    virtual int selectedIndex(int id) const = 0;
+    virtual int selectedIndex(Ctl id) const = 0;
     // The item data of the selected item; 0 when nothing is selected.
-    virtual std::int64_t selectedData(int id) const = 0;
-    virtual void select(int id, int index) = 0;
+    virtual std::int64_t selectedData(Ctl id) const = 0;
+    virtual void select(Ctl id, int index) = 0;
 };
 
 // State the other pages leave for the next capture (UI thread, global lock).
@@ -70,9 +63,10 @@ struct ProfileSources {
     WallTime now{};
 };
 
-// The form as a validated profile, or the first error (nothing is changed
-// either way: the form keeps what the user typed).
-Result<Json> getProfile(const FormAccess& form, const FormState& state, const ProfileSources& src);
+// The form as a checked profile, or the first error (nothing is changed
+// either way: the form keeps what the user typed). The one place a form
+// becomes a measurement: the capture takes the result without checking again.
+Result<CheckedProfile> getProfile(const FormAccess& form, const FormState& state, const ProfileSources& src);
 
 // Fills the form from a vehicle record; nothing for none.
 void loadParameters(FormAccess& form, const Json* vehicle);

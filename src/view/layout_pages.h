@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "view/layout_geometry.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
-using Placement = std::vector<std::pair<int, Slot>>;
+using Placement = std::vector<std::pair<Ctl, Slot>>;
 
 // The form controls, the report and zoom buttons and 162. Drop-downs get
 // a height of 180 (the height of their open list).

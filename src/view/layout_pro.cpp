@@ -35,7 +35,7 @@ ProHeader proHeader(int W) {
     return h;
 }
 
-std::map<int, Rect> proForm(int W, int H) {
+std::map<Ctl, Rect> proForm(int W, int H) {
     const int PL = 10, PT = 86, PR = formWidth(W) + 10;
     const int x0 = 22, x1 = PR - 12;
     const bool compact = H < 680;
@@ -52,29 +52,29 @@ std::map<int, Rect> proForm(int W, int H) {
     const int E2 = E - 14 * c + 78;
     const int M2 = E2 + (compact ? 3 : 5) + m + g;
 
-    std::map<int, Rect> f;
-    f[10] = {x0, PT + 40, PR - 115, PT + 60 - 2 * c};
-    f[180] = {PR - 113, PT + 40, x1, PT + g + 40};
-    f[11] = {x0, PT + g + 41, x1, PT + g + 41 + m};
-    f[12] = {x0, PT + l + 40, x1, PT + l + g + 40};
-    f[13] = {x0, PT + l + g + 41, x1, PT + l + g + 41 + m};
-    f[14] = {x0, PT + 2 * l + 40, x1, PT + 2 * l + g + 40};
-    f[15] = {x0, PT + 2 * l + g + 41, x1, PT + 2 * l + g + 41 + m};
-    f[16] = {x0, PT + 3 * l + 40, x1, PT + 3 * l + g + 40};
-    f[17] = {x0, PT + 3 * l + g + 41, PL + 72, PT + 3 * l + g + 41 + m};
-    f[18] = {PL + 80, PT + 3 * l + g + 41, x1, PT + 3 * l + g + 41 + m};
-    f[22] = {x0, PT + 4 * l + 40, x1, PT + 4 * l + g + 40};
-    f[164] = {PL + 12, PT + 4 * l + g + 41, PL + quarter + 12, PT + 4 * l + g + 41 + m};
-    f[165] = {PL + quarter + 16, PT + 4 * l + g + 41, PL + 2 * quarter + 16, PT + 4 * l + g + 41 + m};
-    f[39] = {x0, Y5 + 40, x1, Y5 - 5 * c + 74};
-    f[25] = {x0, Y5 - 7 * c + 79, x1, Y5 - 14 * c + 121};
-    f[26] = {x0, E + 40, x1, E + 40 + F};
-    f[312] = {x0, Hb + 40, PL + half + 21, Hb + 40 + F};
-    f[28] = {PL + half + 26, Hb + 40, PL + 2 * half + 12, Hb + 40 + F};
-    f[29] = {x0, E2 + 42, x1, E2 + g + 42};
-    f[30] = {x0, E2 + g + 43, x1, E2 + g + 43 + m};
-    f[161] = {x0, M2 + 43, PL + half + 9, M2 + 43 + F};
-    f[155] = {PL + half + 15, M2 + 43, PL + 2 * half + 12, M2 + 43 + F};
+    std::map<Ctl, Rect> f;
+    f[Ctl::VehicleLabel] = {x0, PT + 40, PR - 115, PT + 60 - 2 * c};
+    f[Ctl::Catalog] = {PR - 113, PT + 40, x1, PT + g + 40};
+    f[Ctl::Vehicle] = {x0, PT + g + 41, x1, PT + g + 41 + m};
+    f[Ctl::MassLabel] = {x0, PT + l + 40, x1, PT + l + g + 40};
+    f[Ctl::Mass] = {x0, PT + l + g + 41, x1, PT + l + g + 41 + m};
+    f[Ctl::GearSpeedLabel] = {x0, PT + 2 * l + 40, x1, PT + 2 * l + g + 40};
+    f[Ctl::GearSpeed] = {x0, PT + 2 * l + g + 41, x1, PT + 2 * l + g + 41 + m};
+    f[Ctl::GearLabel] = {x0, PT + 3 * l + 40, x1, PT + 3 * l + g + 40};
+    f[Ctl::Gear] = {x0, PT + 3 * l + g + 41, PL + 72, PT + 3 * l + g + 41 + m};
+    f[Ctl::Drive] = {PL + 80, PT + 3 * l + g + 41, x1, PT + 3 * l + g + 41 + m};
+    f[Ctl::RunKindLabel] = {x0, PT + 4 * l + 40, x1, PT + 4 * l + g + 40};
+    f[Ctl::Stock] = {PL + 12, PT + 4 * l + g + 41, PL + quarter + 12, PT + 4 * l + g + 41 + m};
+    f[Ctl::Modified] = {PL + quarter + 16, PT + 4 * l + g + 41, PL + 2 * quarter + 16, PT + 4 * l + g + 41 + m};
+    f[Ctl::ConnectGps] = {x0, Y5 + 40, x1, Y5 - 5 * c + 74};
+    f[Ctl::Arm] = {x0, Y5 - 7 * c + 79, x1, Y5 - 14 * c + 121};
+    f[Ctl::StopCancel] = {x0, E + 40, x1, E + 40 + F};
+    f[Ctl::RunName] = {x0, Hb + 40, PL + half + 21, Hb + 40 + F};
+    f[Ctl::ToSave] = {PL + half + 26, Hb + 40, PL + 2 * half + 12, Hb + 40 + F};
+    f[Ctl::ComparisonLabel] = {x0, E2 + 42, x1, E2 + g + 42};
+    f[Ctl::Comparison] = {x0, E2 + g + 43, x1, E2 + g + 43 + m};
+    f[Ctl::AllCars] = {x0, M2 + 43, PL + half + 9, M2 + 43 + F};
+    f[Ctl::Live] = {PL + half + 15, M2 + 43, PL + 2 * half + 12, M2 + 43 + F};
     return f;
 }
 

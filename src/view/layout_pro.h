@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 
+#include "view/control_ids.h"
 #include "view/layout_geometry.h"
 
 namespace vt::view {
@@ -27,9 +28,9 @@ int metricsInset(int W);
 ProLayout proLayout(int W, int H);
 ProHeader proHeader(int W);
 // The measurement form: control id to rectangle.
-std::map<int, Rect> proForm(int W, int H);
+std::map<Ctl, Rect> proForm(int W, int H);
 
 // The ids of the header tabs, in the order of proHeader's rectangles.
-inline constexpr std::array<int, 5> kTabIds = {1, 2, 3, 4, 6};
+inline constexpr std::array<Ctl, 5> kTabIds = {Ctl::TabRun, Ctl::TabVehicle, Ctl::TabArchive, Ctl::TabGps, Ctl::TabPerformance};
 
 }  // namespace vt::view

@@ -5,6 +5,7 @@
 // whole window.
 #include <string>
 #include <vector>
+#include "view/control_ids.h"
 
 namespace vt::view {
 
@@ -12,10 +13,10 @@ enum class ControlKind { Button, Check, Label, Edit, DropDown, ArchiveList };
 enum class ControlFont { Control, Small, Value, ButtonFont };
 
 struct ControlSpec {
-    int id = 0;
+    Ctl id = Ctl::None;
     ControlKind kind = ControlKind::Label;
     std::string caption;
-    std::string tag;  // page key, "all" or "hidden"
+    Tag tag = Tag::hidden();
     ControlFont font = ControlFont::Control;
     bool checked = false;             // check boxes
     std::vector<std::string> items;   // drop-downs filled at creation

@@ -4,7 +4,7 @@
 
 #include "catalog/catalog_car.h"
 #include "store/kinds.h"
-#include "view/archive_lists.h"
+#include "view/record_text.h"
 #include "view/text_format.h"
 
 namespace vt::view {

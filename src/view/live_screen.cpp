@@ -73,8 +73,8 @@ DrawList buildLive(const LiveInput& in) {
     int W = in.W, H = in.H;
     static const Json none;
     const Json& st = in.status ? *in.status : none;
-    std::string capture = str(st, "capture");
-    bool coasting = capture == "coasting";
+    CaptureState capture = statusCapture(st);
+    bool coasting = capture == CaptureState::coasting;
 
     IRect card{16, 90, W - 16, H - 96};
     d.surface(card, 12, col.card, col.border);
@@ -130,8 +130,8 @@ DrawList buildLive(const LiveInput& in) {
         d.text(state, t, FontRole::live46, legibleOn(in.overlay.color, col.card, kLargeContrast + 0.4), Align::center,
                std::min(k, 1.6));
     } else {
-        const char* t = capture == "armed"       ? "OCZEKIWANIE"
-                        : capture == "recording" ? "POMIAR W TOKU"
+        const char* t = capture == CaptureState::armed ? "OCZEKIWANIE"
+                        : capture == CaptureState::recording ? "POMIAR W TOKU"
                         : coasting               ? "WYBIEG"
                                                  : "GOTOWY";
         d.text(state, t, FontRole::live46, col.text, Align::center, std::min(k, 1.6));
@@ -149,7 +149,7 @@ double liveSpeedTarget(const Json& st) {
 }
 
 double liveRpmTarget(const Json& st) {
-    if (str(st, "capture") == "coasting") return 0;
+    if (statusCapture(st) == CaptureState::coasting) return 0;
     return num(st, "rpm");
 }
 
@@ -160,11 +160,11 @@ AnimRepaint animateUI(AnimState& st, const AnimInputs& in) {
     if (!(elapsed > 0 && elapsed <= 0.2)) elapsed = 0.033;
     if (in.modal) return out;
 
-    auto ease = [&](std::map<int, double>& levels, const std::set<int>& on, bool needVisible, double tau) {
-        std::set<int> ids = on;
+    auto ease = [&](std::map<Ctl, double>& levels, const std::set<Ctl>& on, bool needVisible, double tau) {
+        std::set<Ctl> ids = on;
         for (const auto& [id, level] : levels)
             if (level > 0) ids.insert(id);
-        for (int id : ids) {
+        for (Ctl id : ids) {
             bool want = on.count(id) && (!in.enabled || in.enabled(id)) && (!needVisible || !in.visible || in.visible(id));
             double& level = levels[id];
             double next = easeToward(level, want ? 1 : 0, elapsed, tau);

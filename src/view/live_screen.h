@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "view/chart_draw.h"
 #include "view/status_display.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
@@ -45,8 +46,8 @@ DrawList buildLive(const LiveInput& in);
 
 struct AnimState {
     std::optional<MonoTime> last;
-    std::map<int, double> hover, press;  // levels 0 … 1 per control
-    std::set<int> hovered, pressed;      // kept by the controls' subclass
+    std::map<Ctl, double> hover, press;  // levels 0 … 1 per control
+    std::set<Ctl> hovered, pressed;      // kept by the controls' subclass
     double fade = 1;                     // page fade; 0 after a page switch
     double gaugeSpeed = 0, gaugeRpm = 0;
 };
@@ -54,7 +55,7 @@ struct AnimState {
 struct AnimInputs {
     MonoTime now{};
     bool modal = false;
-    std::function<bool(int id)> enabled, visible;
+    std::function<bool(Ctl id)> enabled, visible;
     bool liveShown = false;
     double targetSpeed = 0;  // km/h of the latest good sample, 0 without one
     double targetRpm = 0;    // status rpm, 0 while coasting or absent
@@ -62,7 +63,7 @@ struct AnimInputs {
 
 // What the step changed and must be repainted.
 struct AnimRepaint {
-    std::vector<int> controls;
+    std::vector<Ctl> controls;
     bool tabs = false;
     bool window = false;
 };

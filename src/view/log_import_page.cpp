@@ -202,7 +202,7 @@ Result<StoredImport> storeImportPulls(DbStore& st, const std::vector<ImportLog>&
 
 PageTable importControls() {
     using K = PageKind;
-    const std::string p = kImportPage;
+    const Page p = kImportPage;
     return {
         {kImportTitle, K::Label, "Przejazdy znalezione w dzienniku — zaznacz te, które mają trafić do archiwum.", p},
         {kImportFile, K::Label, "", p, PageFont::Small},

@@ -16,22 +16,23 @@
 #include "capture/log_import.h"
 #include "model/error.h"
 #include "store/database.h"
+#include "view/control_ids.h"
 #include "view/page_spec.h"
 
 namespace vt::view {
 
 // Controls of the import page "import", and the archive menu's entry.
-inline constexpr int kImportMenuButton = 420;  // hidden; "Importuj dziennik…" in the menu
-inline constexpr int kImportTitle = 421;
-inline constexpr int kImportFile = 422;
-inline constexpr int kImportCardLabel = 423;
-inline constexpr int kImportCard = 424;
-inline constexpr int kImportList = 425;
-inline constexpr int kImportSummary = 426;
-inline constexpr int kImportStore = 427;
-inline constexpr int kImportBack = 428;
-inline constexpr int kImportNone = 429;  // "Odznacz wszystkie"
-inline constexpr const char* kImportPage = "import";
+inline constexpr Ctl kImportMenuButton = Ctl::ImportMenuButton;  // hidden; "Importuj dziennik…" in the menu
+inline constexpr Ctl kImportTitle = Ctl::ImportTitle;
+inline constexpr Ctl kImportFile = Ctl::ImportFile;
+inline constexpr Ctl kImportCardLabel = Ctl::ImportCardLabel;
+inline constexpr Ctl kImportCard = Ctl::ImportCard;
+inline constexpr Ctl kImportList = Ctl::ImportList;
+inline constexpr Ctl kImportSummary = Ctl::ImportSummary;
+inline constexpr Ctl kImportStore = Ctl::ImportStore;
+inline constexpr Ctl kImportBack = Ctl::ImportBack;
+inline constexpr Ctl kImportNone = Ctl::ImportNone;  // "Odznacz wszystkie"
+inline constexpr Page kImportPage = Page::Import;
 
 // A log of the chosen file: the file itself, or one entry of a zip.
 struct ImportLog {

@@ -5,6 +5,7 @@
 // changes, so callers may set the same value on every tick.
 #include <string>
 #include <vector>
+#include "view/control_ids.h"
 
 namespace vt::view {
 
@@ -12,27 +13,27 @@ class PageAccess {
 public:
     virtual ~PageAccess() = default;
 
-    virtual std::string text(int id) const = 0;
-    virtual void setText(int id, const std::string& text) = 0;
-    virtual bool checked(int id) const = 0;
-    virtual void setChecked(int id, bool on) = 0;
-    virtual void enable(int id, bool on) = 0;
+    virtual std::string text(Ctl id) const = 0;
+    virtual void setText(Ctl id, const std::string& text) = 0;
+    virtual bool checked(Ctl id) const = 0;
+    virtual void setChecked(Ctl id, bool on) = 0;
+    virtual void enable(Ctl id, bool on) = 0;
 
     // List boxes and drop-downs: the selected row, or -1.
-    virtual int selection(int id) const = 0;
-    virtual void setSelection(int id, int row) = 0;
-    virtual void clearList(int id) = 0;
-    virtual void addRow(int id, const std::string& row) = 0;
+    virtual int selection(Ctl id) const = 0;
+    virtual void setSelection(Ctl id, int row) = 0;
+    virtual void clearList(Ctl id) = 0;
+    virtual void addRow(Ctl id, const std::string& row) = 0;
     // A row of a list with columns: its cells, and the row's text for a
     // list without them.
-    virtual void addCells(int id, const std::vector<std::string>& cells, const std::string& row) {
+    virtual void addCells(Ctl id, const std::vector<std::string>& cells, const std::string& row) {
         (void)cells;
         addRow(id, row);
     }
 
     // Trackbars.
-    virtual int position(int id) const = 0;
-    virtual void setPosition(int id, int pos) = 0;
+    virtual int position(Ctl id) const = 0;
+    virtual void setPosition(Ctl id, int pos) = 0;
 };
 
 }  // namespace vt::view

@@ -2,7 +2,7 @@
 
 namespace vt::view {
 
-PagePlace placeOf(const PageLayout& layout, int id) {
+PagePlace placeOf(const PageLayout& layout, Ctl id) {
     for (const PagePlace& p : layout)
         if (p.id == id) return p;
     return {};

@@ -6,6 +6,7 @@
 // check the tables without a window.
 #include <string>
 #include <vector>
+#include "view/control_ids.h"
 
 namespace vt::view {
 
@@ -13,10 +14,10 @@ enum class PageKind { Button, Check, Label, Edit, ListBox, ReportList, MultiLine
 enum class PageFont { Control, Small, Title };
 
 struct PageControl {
-    int id = 0;
+    Ctl id = Ctl::None;
     PageKind kind = PageKind::Label;
     std::string caption;
-    std::string page;  // page key
+    Tag tag = Page::Run;
     PageFont font = PageFont::Control;
     int limit = 0;                    // edits: most characters accepted (0: none)
     int rangeMin = 0, rangeMax = 0;   // trackbars
@@ -25,7 +26,7 @@ struct PageControl {
 
 // (x, y, width, height) in client pixels.
 struct PagePlace {
-    int id = 0;
+    Ctl id = Ctl::None;
     int x = 0, y = 0, w = 0, h = 0;
     bool operator==(const PagePlace&) const = default;
 };
@@ -34,6 +35,6 @@ using PageTable = std::vector<PageControl>;
 using PageLayout = std::vector<PagePlace>;
 
 // The place of id in a layout; a zero place when it is not there.
-PagePlace placeOf(const PageLayout& layout, int id);
+PagePlace placeOf(const PageLayout& layout, Ctl id);
 
 }  // namespace vt::view

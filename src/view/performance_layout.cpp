@@ -3,36 +3,37 @@
 #include <algorithm>
 
 #include "reports/layout_text.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
 PageTable performanceControls() {
     using K = PageKind;
-    const std::string p = kPerformancePage;
+    const Page p = Page::Performance;
     PageTable t{
-        {6, K::Button, "Osiągi", "all"},
-        {260, K::Label, "PERFORMANCE BOX • GPS • pomiary wyłącznie na zamkniętym odcinku", p},
-        {261, K::Button, "Uzbrój GPS", p},
-        {262, K::Button, "Zakończ", p},
-        {264, K::Button, "Z archiwum", p},
-        {265, K::Label, "GPS offline", p},
-        {266, K::Label, "* Start od 1 km/h (bez rollout); odcinki mierzone z prędkości GPS.", p, PageFont::Small},
+        {Ctl::TabPerformance, K::Button, "Osiągi", Tag::all()},
+        {Ctl::PerfHeading, K::Label, "PERFORMANCE BOX • GPS • pomiary wyłącznie na zamkniętym odcinku", p},
+        {Ctl::PerfArm, K::Button, "Uzbrój GPS", p},
+        {Ctl::PerfFinish, K::Button, "Zakończ", p},
+        {Ctl::PerfFromArchive, K::Button, "Z archiwum", p},
+        {Ctl::PerfState, K::Label, "GPS offline", p},
+        {Ctl::PerfNote, K::Label, "* Start od 1 km/h (bez rollout); odcinki mierzone z prędkości GPS.", p, PageFont::Small},
     };
-    for (int i = 0; i < kPerfResultCount; ++i) t.push_back({270 + i, K::Label, perfLabels()[i], p, PageFont::Small});
-    for (int i = 0; i < kPerfResultCount; ++i) t.push_back({280 + i, K::Label, "—", p, PageFont::Title});
-    t.push_back({267, K::Label, kPerfNoRun, p});
-    t.push_back({268, K::Button, "Jakość ostatniego pomiaru", p});
-    t.push_back({269, K::Button, "Zapisz wynik CSV", p});
+    for (int i = 0; i < kPerfResultCount; ++i) t.push_back({Ctl::PerfLabelFirst + i, K::Label, perfLabels()[i], p, PageFont::Small});
+    for (int i = 0; i < kPerfResultCount; ++i) t.push_back({Ctl::PerfValueFirst + i, K::Label, "—", p, PageFont::Title});
+    t.push_back({Ctl::PerfRun, K::Label, kPerfNoRun, p});
+    t.push_back({Ctl::PerfQuality, K::Button, "Jakość ostatniego pomiaru", p});
+    t.push_back({Ctl::PerfCsv, K::Button, "Zapisz wynik CSV", p});
     return t;
 }
 
 PageTable qualityControls() {
     using K = PageKind;
-    const std::string q = kQualityPage;
+    const Page q = Page::Quality;
     return {
-        {290, K::Button, "Powrót do archiwum", q},
-        {291, K::Label, "Ocena danych GPS i wpływu masy • nie certyfikat dokładności", q},
-        {292, K::MultiLineText, "", q},
+        {Ctl::QualityBack, K::Button, "Powrót do archiwum", q},
+        {Ctl::QualityHeading, K::Label, "Ocena danych GPS i wpływu masy • nie certyfikat dokładności", q},
+        {Ctl::QualityText, K::MultiLineText, "", q},
     };
 }
 
@@ -43,29 +44,30 @@ TileSize perfTileSize(int W, int H) {
 }
 
 PageLayout layoutPerformance(int W, int H) {
-    PageLayout l{{260, 28, 125, W - 56, 24}};
+    PageLayout l{{Ctl::PerfHeading, 28, 125, W - 56, 24}};
     int b = (W - 83) / 4;
-    for (int i = 0; i < 3; ++i) l.push_back({std::array{261, 262, 264}[i], 28 + i * (b + 9), 156, b, 38});
-    l.push_back({265, 28, 205, W - 56, 25});
+    for (int i = 0; i < 3; ++i) l.push_back({std::array{Ctl::PerfArm, Ctl::PerfFinish, Ctl::PerfFromArchive}[i], 28 + i * (b + 9), 156, b, 38});
+    l.push_back({Ctl::PerfState, 28, 205, W - 56, 25});
     auto [d, e] = perfTileSize(W, H);
     for (int i = 0; i < kPerfResultCount; ++i) {
         int c = i % 3, r = i / 3;
         int x = 42 + c * (e + 10), g = r * (d + 12);
-        l.push_back({270 + i, x, 248 + g, e - 28, 24});
-        l.push_back({280 + i, x, 275 + g, e - 28, d - 38});
+        l.push_back({Ctl::PerfLabelFirst + i, x, 248 + g, e - 28, 24});
+        l.push_back({Ctl::PerfValueFirst + i, x, 275 + g, e - 28, d - 38});
     }
-    l.push_back({267, 28, 264 + 2 * d, W - 56, 24});
-    l.push_back({266, 28, 289 + 2 * d, W - 56, 24});
-    l.push_back({268, 28, H - 83, 260, 36});
-    l.push_back({269, 300, H - 83, 210, 36});
+    l.push_back({Ctl::PerfRun, 28, 264 + 2 * d, W - 56, 24});
+    l.push_back({Ctl::PerfNote, 28, 289 + 2 * d, W - 56, 24});
+    l.push_back({Ctl::PerfQuality, 28, H - 83, 260, 36});
+    l.push_back({Ctl::PerfCsv, 300, H - 83, 210, 36});
     return l;
 }
 
 PageLayout layoutQuality(int W, int H) {
     return {
-        {291, 28, 125, W - 56, 24},
-        {292, 28, 158, W - 56, H - 240},
-        {290, 28, H - 75, 240, 34},
+        {Ctl::QualityHeading, 28, 125, W - 56, 24},
+        {Ctl::QualityText, 28, 158, W - 56, H - 240},
+        {Ctl::QualityBack, 28, H - 75, 240, 34},
+        {Ctl::QualityToggle, 280, H - 75, 200, 34},
     };
 }
 

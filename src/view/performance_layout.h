@@ -10,8 +10,6 @@
 
 namespace vt::view {
 
-inline constexpr const char* kPerformancePage = "performance";
-inline constexpr const char* kQualityPage = "quality";
 inline constexpr const char* kPerfNoRun = "Brak pomiaru";
 
 // Button 6 "Osiągi" (on every page), then the page's own controls.
@@ -39,12 +37,8 @@ std::array<TileRect, kPerfResultCount> perfTiles(int W, int H);
 std::string perfValueText(double seconds);
 std::string perfNoteText(const performanceSession& s);
 
-// The quality page's text box and the performance page's quality button.
-inline constexpr int kQualityText = 292;
-inline constexpr int kPerfQualityButton = 268;
-
-// Button 268 opens the quality report of the current dyno run, not of the
-// timing run on this page; its caption names that run ("Jakość pomiaru
+// The performance page's quality button opens the quality report of the
+// current dyno run, not of the timing run on this page; its caption names that run ("Jakość pomiaru
 // hamowni #12"), and without one it keeps its own caption (and is disabled).
 std::string perfQualityCaption(std::int64_t currentRunId);
 std::string perfGnssLine(const std::string& link, double kmh, double hz);

@@ -32,10 +32,10 @@ Samples runSamples(const Run& run) {
     return out;
 }
 
-Status performanceCommand(int id, const PerformanceEnv& env, MonoTime now) {
+Status performanceCommand(Ctl id, const PerformanceEnv& env, MonoTime now) {
     gps& g = *env.g;
     performanceSession& perf = g.performance;
-    if (id == 262) {
+    if (id == Ctl::PerfFinish) {
         // Only a running timing run is ended: the note of one that already
         // stopped says why it stopped and must stay.
         if (perf.running) perf.stop(kPerfByOperator);
@@ -43,10 +43,10 @@ Status performanceCommand(int id, const PerformanceEnv& env, MonoTime now) {
     }
     if (inProgress(g, env.countdownRunning) || perf.running) return fail(kPerfBusy);
     switch (id) {
-    case 6:
-        if (env.showPage) env.showPage(kPerformancePage);
+    case Ctl::TabPerformance:
+        if (env.showPage) env.showPage(Page::Performance);
         return {};
-    case 261: {
+    case Ctl::PerfArm: {
         bool fresh = g.lastArrival && now - *g.lastArrival <= std::chrono::seconds(1);
         if (g.link != "online" || !fresh || !g.latest || !validPerf(*g.latest)) return fail(kPerfNoFix);
         Sample first = *g.latest;
@@ -54,7 +54,7 @@ Status performanceCommand(int id, const PerformanceEnv& env, MonoTime now) {
         perf.sample(first);
         return {};
     }
-    case 264: {
+    case Ctl::PerfFromArchive: {
         if (!env.archiveRun) return fail("Zaznacz dokładnie jeden pomiar w archiwum");
         auto run = env.archiveRun();
         if (!run) return std::unexpected(run.error());
@@ -64,10 +64,10 @@ Status performanceCommand(int id, const PerformanceEnv& env, MonoTime now) {
         perf = perfFromRaw(raw, (*run)->demo());
         return {};
     }
-    case 268:
+    case Ctl::PerfQuality:
         if (!env.qualityOfCurrent) return fail("Brak pomiaru");
         return env.qualityOfCurrent();
-    case 269: {
+    case Ctl::PerfCsv: {
         auto folder = ensureReports(env.exports);
         if (!folder) return std::unexpected(folder.error());
         auto path = writePerformanceCSV(*folder, perf);
@@ -75,10 +75,10 @@ Status performanceCommand(int id, const PerformanceEnv& env, MonoTime now) {
         say(env, "Zapisano " + fileName(*path));
         return {};
     }
-    case 290:
-        if (env.showPage) env.showPage("db");
+    case Ctl::QualityBack:
+        if (env.showPage) env.showPage(Page::Db);
         return {};
-    case 294: {
+    case Ctl::RecoverGps: {
         auto path = exportRecovery(env.dataDir, env.exports);
         if (!path) return std::unexpected(path.error());
         say(env, kRecoveredStatus);
@@ -97,22 +97,22 @@ void performanceTick(PageAccess& ui, gps& g, bool countdownRunning, bool pageSho
     }
     if (!pageShown) return;
     double kmh = g.latest ? g.latest->v * 3.6 : 0;
-    ui.setText(265, perfGnssLine(g.link, kmh, hz));
-    for (int i = 0; i < kPerfResultCount; ++i) ui.setText(280 + i, perfValueText(perf.results[static_cast<std::size_t>(i)]));
-    ui.setText(267, perfNoteText(perf));
+    ui.setText(Ctl::PerfState, perfGnssLine(g.link, kmh, hz));
+    for (int i = 0; i < kPerfResultCount; ++i) ui.setText(Ctl::PerfValueFirst + i, perfValueText(perf.results[static_cast<std::size_t>(i)]));
+    ui.setText(Ctl::PerfRun, perfNoteText(perf));
     bool idle = !perf.running && !inProgress(g, countdownRunning);
-    ui.enable(261, idle);
-    ui.enable(264, idle);
-    ui.enable(262, perf.running);
-    ui.enable(269, !perf.running && perf.raw.size() > 1);
+    ui.enable(Ctl::PerfArm, idle);
+    ui.enable(Ctl::PerfFromArchive, idle);
+    ui.enable(Ctl::PerfFinish, perf.running);
+    ui.enable(Ctl::PerfCsv, !perf.running && perf.raw.size() > 1);
 }
 
 Status showQuality(PageAccess& ui, const Run* run, const Database& db,
-                   const std::function<void(const std::string& page)>& showPage) {
+                   const std::function<void(Page page)>& showPage) {
     auto text = qualityDetails(run, db);
     if (!text) return std::unexpected(text.error());
-    if (showPage) showPage(kQualityPage);
-    ui.setText(292, qualityBoxText(*text));
+    if (showPage) showPage(Page::Quality);
+    ui.setText(Ctl::QualityText, qualityBoxText(*text));
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include "reports/export_folder.h"
 #include "model/run.h"
 #include "view/page_access.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
@@ -27,7 +28,7 @@ struct PerformanceEnv {
     bool countdownRunning = false;
     std::string dataDir;
     ExportContext exports;  // the reports folder and the status line
-    std::function<void(const std::string& page)> showPage;
+    std::function<void(Page page)> showPage;
     std::function<void(const std::string&)> status;
     // The one run selected in the archive (its error when not exactly one).
     std::function<Result<const Run*>()> archiveRun;
@@ -35,7 +36,7 @@ struct PerformanceEnv {
     std::function<Status()> qualityOfCurrent;
 };
 
-Status performanceCommand(int id, const PerformanceEnv& env, MonoTime now);
+Status performanceCommand(Ctl id, const PerformanceEnv& env, MonoTime now);
 
 // Every 250 ms, on every page: a live timing run without a fresh sample for
 // more than 2 s is ended; while the page is shown its labels follow the run.
@@ -45,7 +46,7 @@ void performanceTick(PageAccess& ui, gps& g, bool countdownRunning, bool pageSho
 // The quality report of a run (qualityDetails) into box 292; the page is
 // shown only when the report could be made.
 Status showQuality(PageAccess& ui, const Run* run, const Database& db,
-                   const std::function<void(const std::string& page)>& showPage);
+                   const std::function<void(Page page)>& showPage);
 
 // A stored run's samples as the replay takes them: typed samples, or a list
 // kept verbatim whose elements are records.

@@ -1,37 +1,38 @@
 #include "view/revision_page_layout.h"
 
 #include "reports/layout_text.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
 PageTable revisionControls() {
     using K = PageKind;
-    const std::string p = kRevisionPage;
+    const Page p = Page::MassRevision;
     return {
-        {200, K::Label, "Korekta masy i wygładzania — oryginalny pomiar pozostanie w archiwum.", p},
-        {201, K::Label, "", p},
-        {202, K::Label, "Nowa masa całkowita [kg] (auto + osoby i wyposażenie)", p},
-        {203, K::Edit, "", p},
-        {204, K::Check, "Masa zweryfikowana przez ważenie (deklaracja)", p},
-        {210, K::Check, "Zapamiętaj tę masę w karcie zapisanego pojazdu", p},
-        {211, K::Label, "Wygładzanie GPS [s] (0,4–2,0; 1,0 standard)", p},
-        {212, K::Edit, "", p},
-        {205, K::Label, "", p, PageFont::Small},
-        {206, K::Label, "", p, PageFont::Small},
-        {207, K::Label, "", p, PageFont::Small},
-        {208, K::Button, "Przelicz i zapisz kopię", p},
-        {209, K::Button, "Powrót do archiwum", p},
-        {245, K::Button, "Podgląd korekty", p},
+        {Ctl::RevisionIntro, K::Label, "Korekta masy i wygładzania — oryginalny pomiar pozostanie w archiwum.", p},
+        {Ctl::RevisionSummary, K::Label, "", p},
+        {Ctl::RevisionMassLabel, K::Label, "Nowa masa całkowita [kg] (auto + osoby i wyposażenie)", p},
+        {Ctl::RevisionMass, K::Edit, "", p},
+        {Ctl::RevisionWeighed, K::Check, "Masa zweryfikowana przez ważenie (deklaracja)", p},
+        {Ctl::RevisionCard, K::Check, "Zapamiętaj tę masę w karcie zapisanego pojazdu", p},
+        {Ctl::RevisionSmoothLabel, K::Label, "Wygładzanie GPS [s] (0,4–2,0; 1,0 standard)", p},
+        {Ctl::RevisionSmooth, K::Edit, "", p},
+        {Ctl::RevisionDiagnostics, K::Label, "", p, PageFont::Small},
+        {Ctl::RevisionSource, K::Label, "", p, PageFont::Small},
+        {Ctl::RevisionPreview, K::Label, "", p, PageFont::Small},
+        {Ctl::RevisionSave, K::Button, "Przelicz i zapisz kopię", p},
+        {Ctl::RevisionBack, K::Button, "Powrót do archiwum", p},
+        {Ctl::RevisionPreviewButton, K::Button, "Podgląd korekty", p},
     };
 }
 
 PageLayout layoutRevision(int W) {
     return {
-        {200, 28, 135, W - 56, 26}, {201, 28, 172, W - 56, 28}, {202, 28, 217, 490, 26},
-        {203, 530, 210, 165, 36},   {204, 28, 265, W - 56, 30}, {210, 28, 291, W - 56, 24},
-        {211, 28, 320, 490, 26},    {212, 530, 314, 165, 34},   {205, 28, 360, W - 56, 26},
-        {206, 28, 394, W - 56, 26}, {207, 28, 428, W - 56, 26}, {208, 28, 480, 270, 42},
-        {209, 310, 480, 250, 42},   {245, 575, 480, 215, 42},
+        {Ctl::RevisionIntro, 28, 135, W - 56, 26}, {Ctl::RevisionSummary, 28, 172, W - 56, 28}, {Ctl::RevisionMassLabel, 28, 217, 490, 26},
+        {Ctl::RevisionMass, 530, 210, 165, 36},   {Ctl::RevisionWeighed, 28, 265, W - 56, 30}, {Ctl::RevisionCard, 28, 291, W - 56, 24},
+        {Ctl::RevisionSmoothLabel, 28, 320, 490, 26},    {Ctl::RevisionSmooth, 530, 314, 165, 34},   {Ctl::RevisionDiagnostics, 28, 360, W - 56, 26},
+        {Ctl::RevisionSource, 28, 394, W - 56, 26}, {Ctl::RevisionPreview, 28, 428, W - 56, 26}, {Ctl::RevisionSave, 28, 480, 270, 42},
+        {Ctl::RevisionBack, 310, 480, 250, 42},   {Ctl::RevisionPreviewButton, 575, 480, 215, 42},
     };
 }
 

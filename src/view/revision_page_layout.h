@@ -6,14 +6,14 @@
 
 #include "model/run.h"
 #include "view/page_spec.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
-inline constexpr const char* kRevisionPage = "massrevision";
 inline constexpr const char* kRevisionNote =
     "Moc silnika pozostaje estymacją; nieznane nachylenie i lokalny wiatr mogą zniekształcać wynik.";
 // The label the preview of a correction is written into.
-inline constexpr int kRevisionPreviewLabel = 207;
+inline constexpr Ctl kRevisionPreviewLabel = Ctl::RevisionPreview;
 
 PageTable revisionControls();
 PageLayout layoutRevision(int W);

@@ -2,13 +2,14 @@
 
 #include "rava/revision.h"
 #include "view/revision_page_layout.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
 namespace {
 
-constexpr int kSummary = 201, kMass = 203, kWeighed = 204, kCard = 210, kSmooth = 212, kDiag = 205, kSource = 206,
-              kNote = 207;
+constexpr Ctl kSummary = Ctl::RevisionSummary, kMass = Ctl::RevisionMass, kWeighed = Ctl::RevisionWeighed, kCard = Ctl::RevisionCard, kSmooth = Ctl::RevisionSmooth, kDiag = Ctl::RevisionDiagnostics, kSource = Ctl::RevisionSource,
+              kNote = Ctl::RevisionPreview;
 
 }  // namespace
 

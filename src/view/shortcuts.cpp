@@ -2,27 +2,27 @@
 
 namespace vt::view {
 
-std::optional<Shortcut> ctrlShortcut(char key, std::string_view page) {
+std::optional<Shortcut> ctrlShortcut(char key, Page page) {
     switch (key) {
-        case 'S': return Shortcut{page == "save" ? 70 : 28, 0};
-        case 'P': return Shortcut{page == "db" ? 88 : 150, 0};
-        case 'F': return Shortcut{3, 340};
+        case 'S': return Shortcut{page == Page::Save ? Ctl::SaveVehicleRun : Ctl::ToSave, Ctl::None};
+        case 'P': return Shortcut{page == Page::Db ? Ctl::ArchiveReport : Ctl::Report, Ctl::None};
+        case 'F': return Shortcut{Ctl::TabArchive, Ctl::ArchiveSearch};
         default: return std::nullopt;
     }
 }
 
-int enterButton(int focusedId) {
-    switch (focusedId) {
-        case 182: return 183;  // catalog: "Szukaj"
-        default: return 0;
+Ctl enterButton(Ctl focused) {
+    switch (focused) {
+        case Ctl::CatalogQuery: return Ctl::CatalogSearch;  // catalog: "Szukaj"
+        default: return Ctl::None;
     }
 }
 
-const char* symbolTooltip(int id) {
+const char* symbolTooltip(Ctl id) {
     switch (id) {
-        case 152: return "Pomniejsz wykres";
-        case 153: return "Powiększ wykres";
-        case 154: return "Cały zakres obrotów";
+        case Ctl::ZoomOut: return "Pomniejsz wykres";
+        case Ctl::ZoomIn: return "Powiększ wykres";
+        case Ctl::ZoomReset: return "Cały zakres obrotów";
         default: return nullptr;
     }
 }

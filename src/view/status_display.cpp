@@ -6,6 +6,7 @@
 #include "capture/gps.h"
 #include "model/sample.h"
 #include "view/text_format.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
@@ -47,19 +48,23 @@ std::string ackLine(const Json& st) {
     return out;
 }
 
+CaptureState statusCapture(const Json& status) {
+    return captureStateFrom(str(status, "capture")).value_or(CaptureState::idle);
+}
+
 std::string liveMotionLabel(const Json& st) {
     const Json& latest = get(st, "latest");
     if (!latest.is_object() || !quality(sampleFromJson(latest))) return "— km/h";
     std::string speed = format("%.1f km/h", num(latest, "v") * 3.6);
-    std::string capture = str(st, "capture");
+    CaptureState capture = statusCapture(st);
     const Json& rpm = get(st, "rpm");
-    if ((capture == "armed" || capture == "recording") && !rpm.is_null())
+    if ((capture == CaptureState::armed || capture == CaptureState::recording) && !rpm.is_null())
         return format("%s  /  %.0f RPM", speed.c_str(), num(rpm));
     return speed;
 }
 
-std::string rangeHint(const std::string& capture) {
-    return capture == "coasting" ? "WYBIEG: bez gazu i hamowania • rozłącz napęd, gdy jest bezpiecznie"
+std::string rangeHint(CaptureState capture) {
+    return capture == CaptureState::coasting ? "WYBIEG: bez gazu i hamowania • rozłącz napęd, gdy jest bezpiecznie"
                                  : "RPM z kalibracji • moc estymowana • zamknięty odcinek";
 }
 
@@ -71,15 +76,15 @@ std::array<std::string, 3> peakLabels(const Curve& curve) {
 
 std::optional<std::string> captureStatusLine(bool countdown, const Json& st, bool autoEnd) {
     if (countdown) return "Odliczanie — poczekaj na GO!";
-    std::string c = str(st, "capture");
-    if (c == "armed")
+    CaptureState c = statusCapture(st);
+    if (c == CaptureState::armed)
         return isTrue(st, "ready") ? "Uzbrojony — oczekiwanie na przyspieszenie"
                                    : "Uzbrojony — rozpocznij poniżej zakresu RPM";
-    if (c == "coasting")
+    if (c == CaptureState::coasting)
         return format("WYBIEG — %d s | rozłącz napęd, bez gazu i hamowania", coastSeconds(num(st, "coast_remaining")));
-    if (c == "recording")
+    if (c == CaptureState::recording)
         return autoEnd ? "POMIAR — AUTO koniec po ustaniu przyspieszania" : "POMIAR — jeden bieg, podgląd wstępny";
-    if (c == "failed") return prefixedOnce(kRejectedPrefix, str(st, "error"));
+    if (c == CaptureState::failed) return prefixedOnce(kRejectedPrefix, str(st, "error"));
     return std::nullopt;
 }
 
@@ -100,42 +105,42 @@ std::string qualityLine(bool busy, const std::optional<QualityRun>& cur, const J
 
 Overlay updateOverlay(const OverlayInputs& in) {
     Overlay o;
-    if (in.capture == "coasting") {
+    if (in.capture == CaptureState::coasting) {
         o.text = "WYBIEG";
         o.sub = format("%02d s", coastSeconds(in.coastRemaining));
         o.color = (in.unixMillis / 500) % 2 == 0 ? kCoastRedEven : kCoastRedOdd;
     } else if (in.countdown) {
         o.text = in.countdownText;
         o.color = in.textColor;
-    } else if (in.beforeGoDeadline && (in.capture == "armed" || in.capture == "recording")) {
+    } else if (in.beforeGoDeadline && (in.capture == CaptureState::armed || in.capture == CaptureState::recording)) {
         o.text = "GO!";
         o.color = kGoGreen;
     }
     return o;
 }
 
-std::vector<std::pair<int, bool>> enablingTable(const EnableInputs& in) {
+std::vector<std::pair<Ctl, bool>> enablingTable(const EnableInputs& in) {
     bool idle = !in.busy;
-    std::vector<std::pair<int, bool>> t;
-    t.emplace_back(150, in.currentRun && idle && !in.exportRunning);
-    for (int id : {180, 25, 164, 165, 97, 98, 101, 11, 30, 13, 15, 17, 18, 19, 20, 21, 23, 24, 131, 132, 135, 138})
+    std::vector<std::pair<Ctl, bool>> t;
+    t.emplace_back(Ctl::Report, in.currentRun && idle && !in.exportRunning);
+    for (Ctl id : {Ctl::Catalog, Ctl::Arm, Ctl::Stock, Ctl::Modified, Ctl::ConnectConfigure, Ctl::Disconnect, Ctl::ConnectPlain, Ctl::Vehicle, Ctl::Comparison, Ctl::Mass, Ctl::GearSpeed, Ctl::Gear, Ctl::Drive, Ctl::AutoEnd, Ctl::StartRpm, Ctl::EndRpm, Ctl::RunKind, Ctl::Coast, Ctl::Advanced, Ctl::AutoWeather, Ctl::InstallUpdate, Ctl::Contact})
         t.emplace_back(id, idle);
-    for (int id = 120; id <= 128; ++id) t.emplace_back(id, idle);
-    for (int id : {124, 125, 126}) t.emplace_back(id, idle && in.manualWeather);
-    t.emplace_back(330, idle);
-    t.emplace_back(334, idle);
-    t.emplace_back(21, idle && !in.autoEnd);
-    t.emplace_back(39, idle && !in.online);
-    t.emplace_back(26, in.busy);
-    t.emplace_back(312, idle && !in.timingRunning);
+    for (int i = 0; i <= Ctl::Smoothing - Ctl::Cda; ++i) t.emplace_back(Ctl::Cda + i, idle);
+    for (Ctl id : {Ctl::Temperature, Ctl::Pressure, Ctl::Wind}) t.emplace_back(id, idle && in.manualWeather);
+    t.emplace_back(Ctl::ManualWeather, idle);
+    t.emplace_back(Ctl::DiagnosticsExport, idle);
+    t.emplace_back(Ctl::EndRpm, idle && !in.autoEnd);
+    t.emplace_back(Ctl::ConnectGps, idle && !in.online);
+    t.emplace_back(Ctl::StopCancel, in.busy);
+    t.emplace_back(Ctl::RunName, idle && !in.timingRunning);
     bool card = in.currentRun && idle && !in.currentDemo;
-    t.emplace_back(28, card);
-    t.emplace_back(70, card);
+    t.emplace_back(Ctl::ToSave, card);
+    t.emplace_back(Ctl::SaveVehicleRun, card);
     return t;
 }
 
-std::vector<std::pair<int, bool>> enabledControls(const EnableInputs& in) {
-    std::vector<std::pair<int, bool>> out;
+std::vector<std::pair<Ctl, bool>> enabledControls(const EnableInputs& in) {
+    std::vector<std::pair<Ctl, bool>> out;
     for (auto [id, on] : enablingTable(in)) {
         auto it = std::find_if(out.begin(), out.end(), [id](const auto& e) { return e.first == id; });
         if (it == out.end())

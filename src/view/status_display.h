@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "model/capture_state.h"
 #include "model/json.h"
 #include "rava/curve_point.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
@@ -28,13 +30,15 @@ std::string ackLine(const Json& status);
 // Control 34.
 std::string liveMotionLabel(const Json& status);
 // Control 36.
-std::string rangeHint(const std::string& capture);
+std::string rangeHint(CaptureState capture);
 
 // Controls 31, 32, 33 over the displayed curve.
 std::array<std::string, 3> peakLabels(const Curve& curve);
 
 // The status line decided by the state of the capture; none in "idle" and
 // "done" (and any other state), which keep what was written last.
+// The capture state a status record names; idle for a record without one.
+CaptureState statusCapture(const Json& status);
 std::optional<std::string> captureStatusLine(bool countdown, const Json& status, bool autoEnd);
 
 // The run summary behind control 35.
@@ -56,7 +60,7 @@ struct Overlay {
 };
 
 struct OverlayInputs {
-    std::string capture;
+    CaptureState capture = CaptureState::idle;
     double coastRemaining = 0;
     bool countdown = false;
     std::string countdownText;    // the countdown's display text
@@ -87,8 +91,8 @@ struct EnableInputs {
 };
 // (control, enabled) in the order of the table; a control that appears
 // twice takes its later, stricter entry.
-std::vector<std::pair<int, bool>> enablingTable(const EnableInputs& in);
+std::vector<std::pair<Ctl, bool>> enablingTable(const EnableInputs& in);
 // The table folded: each control once, with its final state.
-std::vector<std::pair<int, bool>> enabledControls(const EnableInputs& in);
+std::vector<std::pair<Ctl, bool>> enabledControls(const EnableInputs& in);
 
 }  // namespace vt::view

@@ -11,10 +11,11 @@
 #include "model/json.h"
 #include "rava/curve_point.h"
 #include "view/status_display.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
-using ControlTexts = std::vector<std::pair<int, std::string>>;
+using ControlTexts = std::vector<std::pair<Ctl, std::string>>;
 
 // Before the run take-over: overlay, GNSS header, captions, weather texts,
 // diagnostics and the firmware line.
@@ -46,7 +47,7 @@ struct DisplayAfterInputs {
 struct DisplayAfter {
     std::optional<std::string> statusLine;  // none: keep what was written last
     ControlTexts texts;
-    std::vector<std::pair<int, bool>> enabled;
+    std::vector<std::pair<Ctl, bool>> enabled;
     bool busy = false;
     bool live = false;  // the chart's live flag
 };

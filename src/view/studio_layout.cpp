@@ -7,10 +7,10 @@ namespace vt::view {
 
 PageTable studioControls() {
     using K = PageKind;
-    const std::string p = kStudioPage;
+    const Page p = Page::Studio;
     PageTable t;
     for (int k = 0; k < 2; ++k) {
-        int base = k == 0 ? 351 : 357;
+        Ctl base = k == 0 ? Ctl::BannerCheck : Ctl::WatermarkCheck;
         t.push_back({base, K::Check, k == 0 ? "Banner" : "Znak wodny", p});
         t.push_back({base + 1, K::Button, "Wybierz PNG / JPG", p});
         t.push_back({base + 2, K::Label, "Rozmiar", p});
@@ -25,14 +25,14 @@ PageTable studioControls() {
         t.push_back(opacity);
     }
     const char* shop[] = {"Firma", "Telefon", "E-mail", "WWW"};
-    for (int i = 0; i < 4; ++i) t.push_back({364 + i, K::Label, shop[i], p, PageFont::Small});
+    for (int i = 0; i < 4; ++i) t.push_back({Ctl::ShopLabelFirst + i, K::Label, shop[i], p, PageFont::Small});
     for (int i = 0; i < 4; ++i) {
-        PageControl e{368 + i, K::Edit, "", p};
+        PageControl e{Ctl::ShopName + i, K::Edit, "", p};
         e.limit = kShopEditLimit;
         t.push_back(e);
     }
     const char* buttons[] = {"Wróć", "Eksport ustawień", "Import ustawień", "Domyślne", "Usuń grafiki"};
-    for (int i = 0; i < 5; ++i) t.push_back({372 + i, K::Button, buttons[i], p});
+    for (int i = 0; i < 5; ++i) t.push_back({Ctl::StudioBack + i, K::Button, buttons[i], p});
     return t;
 }
 
@@ -40,7 +40,7 @@ PageLayout layoutStudio(int W, int H) {
     PageLayout l;
     for (int k = 0; k < 2; ++k) {
         int a = k == 0 ? 0 : W / 2 - 14;
-        int base = k == 0 ? 351 : 357;
+        Ctl base = k == 0 ? Ctl::BannerCheck : Ctl::WatermarkCheck;
         l.push_back({base, a + 28, 125, 160, 32});
         l.push_back({base + 1, a + 203, 125, 205, 34});
         l.push_back({base + 2, a + 28, 173, 145, 30});
@@ -50,10 +50,10 @@ PageLayout layoutStudio(int W, int H) {
     }
     for (int i = 0; i < 4; ++i) {
         int x = (W - 56) * i / 4 + 28;
-        l.push_back({364 + i, x, 259, (W - 72) / 4, 24});
-        l.push_back({368 + i, x, 285, (W - 90) / 4, 35});
+        l.push_back({Ctl::ShopLabelFirst + i, x, 259, (W - 72) / 4, 24});
+        l.push_back({Ctl::ShopName + i, x, 285, (W - 90) / 4, 35});
     }
-    for (int i = 0; i < 5; ++i) l.push_back({372 + i, (W - 56) * i / 5 + 28, H - 83, (W - 90) / 5, 37});
+    for (int i = 0; i < 5; ++i) l.push_back({Ctl::StudioBack + i, (W - 56) * i / 5 + 28, H - 83, (W - 90) / 5, 37});
     return l;
 }
 

@@ -10,7 +10,6 @@
 
 namespace vt::view {
 
-inline constexpr const char* kStudioPage = "studio";
 inline constexpr const char* kStudioTitle = "PERSONALIZACJA RAPORTÓW";
 inline constexpr int kShopEditLimit = 52;
 inline constexpr const char* kStudioResetQuestion =

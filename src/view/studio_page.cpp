@@ -3,16 +3,17 @@
 #include "platform/files.h"
 #include "reports/layout.h"
 #include "weather/run_weather.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
 namespace {
 
-constexpr int kLogoBox[2] = {351, 357};
-constexpr int kSizeLabel[2] = {353, 359};
-constexpr int kSizeSlider[2] = {354, 360};
-constexpr int kOpacityLabel[2] = {355, 361};
-constexpr int kOpacitySlider[2] = {356, 362};
+constexpr Ctl kLogoBox[2] = {Ctl::BannerCheck, Ctl::WatermarkCheck};
+constexpr Ctl kSizeLabel[2] = {Ctl::BannerSizeLabel, Ctl::WatermarkSizeLabel};
+constexpr Ctl kSizeSlider[2] = {Ctl::BannerSize, Ctl::WatermarkSize};
+constexpr Ctl kOpacityLabel[2] = {Ctl::BannerOpacityLabel, Ctl::WatermarkOpacityLabel};
+constexpr Ctl kOpacitySlider[2] = {Ctl::BannerOpacity, Ctl::WatermarkOpacity};
 
 void say(const StudioHooks& h, const std::string& text) {
     if (h.status) h.status(text);

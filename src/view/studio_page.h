@@ -15,13 +15,14 @@
 #include "reports/options.h"
 #include "view/page_access.h"
 #include "view/studio_layout.h"
+#include "view/control_ids.h"
 
 namespace vt::view {
 
 // Controls of the GPS page whose values the same file keeps.
-inline constexpr int kManualWeatherBox = 330;
-inline constexpr int kWeatherEdits[3] = {124, 125, 126};
-inline constexpr int kShopEdits[4] = {368, 369, 370, 371};
+inline constexpr Ctl kManualWeatherBox = Ctl::ManualWeather;
+inline constexpr Ctl kWeatherEdits[3] = {Ctl::Temperature, Ctl::Pressure, Ctl::Wind};
+inline constexpr Ctl kShopEdits[4] = {Ctl::ShopName, Ctl::ShopPhone, Ctl::ShopEmail, Ctl::ShopWeb};
 
 struct StudioHooks {
     // The automatic weather consent (check box 132) and switching it off:

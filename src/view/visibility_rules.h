@@ -6,35 +6,34 @@
 #include <string>
 #include <vector>
 
+#include "model/capture_state.h"
+#include "view/control_ids.h"
+
 namespace vt::view {
 
 // Page switching: a control is shown when its tag is the page or "all".
-bool shownOnPage(const std::string& tag, const std::string& page);
+bool shownOnPage(Tag tag, Page page);
 // The status line (9) is shown on every page but "run".
-bool statusLineShown(const std::string& page);
+bool statusLineShown(Page page);
 // Label 8 of the header: not on "run", and only when at least 145 px wide.
-bool gnssLabelShown(const std::string& page, int width);
+bool gnssLabelShown(Page page, int width);
 
 // What the advanced switch decides for one control.
 struct AdvancedRule {
-    int id = 0;
+    Ctl id = Ctl::None;
     bool visible = false;
     std::optional<bool> enabled;  // set only for the manual weather edits
 };
-// Advanced mode: the page is "gps" and check box 131 is checked. manual:
-// check box 330 ("Pogoda ręczna") is checked.
-std::vector<AdvancedRule> advancedVisibility(const std::string& page, bool checked131, bool manual);
-
-// A capture phase that counts as in progress for the live screen and the
-// busy guards: "armed", "recording", "coasting".
-bool captureInProgress(const std::string& capture);
+// Advanced mode: the page is "gps" and check box 131 (Ctl::Advanced) is
+// checked. manual: check box 330 ("Pogoda ręczna") is checked.
+std::vector<AdvancedRule> advancedVisibility(Page page, bool advancedChecked, bool manual);
 
 struct LiveInputs {
-    std::string page;
+    Page page = Page::Run;
     bool enabled = false;
     bool dismissed = false;
     bool countdown = false;
-    std::string capture;
+    CaptureState capture = CaptureState::idle;
 };
 // The live screen is shown: only on "run", enabled, not dismissed, and a
 // countdown or capture running.
@@ -43,6 +42,6 @@ bool liveShown(const LiveInputs& in);
 bool keepDismissed(const LiveInputs& in);
 // Visibility of a control of "run" or "all" while updating the live screen
 // (26 and 162 included; other tags are not touched by that update).
-bool liveControlVisible(int id, const std::string& tag, bool shown);
+bool liveControlVisible(Ctl id, Tag tag, bool shown);
 
 }  // namespace vt::view

@@ -14,12 +14,10 @@ struct AppState;
 
 namespace vt::view {
 
-inline constexpr const char* kWorkspacePage = "extra";
 inline constexpr const char* kWorkspaceBusy = "Zakończ pomiar";
 inline constexpr const char* kWorkspaceSaved = "Zapisano preferencje";
-// Check box 244 "CSV dla polskiego Excela": the run CSVs with ";" between
+// Check box 244 (Ctl::CsvExcel) "CSV dla polskiego Excela": the run CSVs with ";" between
 // fields and decimal commas. Off unless the workspace says true.
-inline constexpr int kCsvExcelCheck = 244;
 inline constexpr const char* kCsvExcelKey = "csv_polish_excel";
 
 // 180 "Katalog aut" (measurement page), 220 "Preferencje dodatkowe" (GPS

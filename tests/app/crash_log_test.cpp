@@ -113,16 +113,16 @@ TEST(LocalTime, CivilDatesAndRfc3339Offsets) {
 
 TEST(PageTitles, TableAndLaterPages) {
     AppState st;
-    EXPECT_EQ(pageTitle(st, "run"), "01 / POMIAR");
-    EXPECT_EQ(pageTitle(st, "catalog"), "05 / KATALOG POJAZDÓW");
-    EXPECT_EQ(pageTitle(st, "performance"), "07 / PERFORMANCE BOX");
-    EXPECT_EQ(pageTitle(st, "quality"), "JAKOŚĆ POMIARU");
+    EXPECT_EQ(st.pageTitles.title("run"), "01 / POMIAR");
+    EXPECT_EQ(st.pageTitles.title("catalog"), "05 / KATALOG POJAZDÓW");
+    EXPECT_EQ(st.pageTitles.title("performance"), "07 / PERFORMANCE BOX");
+    EXPECT_EQ(st.pageTitles.title("quality"), "JAKOŚĆ POMIARU");
     EXPECT_EQ(st.pageTitles.size(), 10u);
-    EXPECT_EQ(pageTitle(st, "cars"), "");
-    addPageTitle(st, "cars", kCarsPageTitle);
-    addPageTitle(st, "studio", kStudioPageTitle);
-    EXPECT_EQ(pageTitle(st, "cars"), "ZAPISANE POJAZDY");
-    EXPECT_EQ(pageTitle(st, "studio"), "PERSONALIZACJA RAPORTÓW");
+    EXPECT_EQ(st.pageTitles.title("cars"), "");
+    st.pageTitles.add("cars", kCarsPageTitle);
+    st.pageTitles.add("studio", kStudioPageTitle);
+    EXPECT_EQ(st.pageTitles.title("cars"), "ZAPISANE POJAZDY");
+    EXPECT_EQ(st.pageTitles.title("studio"), "PERSONALIZACJA RAPORTÓW");
 }
 
 }  // namespace

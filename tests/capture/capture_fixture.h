@@ -56,19 +56,21 @@ struct CaptureRig {
     std::int64_t nextId = 1;
 
     CaptureRig() : g(CaptureHooks{}, clk.fn()) {
-        g.hooks.calculate = [this](const Samples& raw, const Json&, bool final) -> Result<Curve> {
+        g.hooks.calculate = [this](const Samples& raw, const ProfileValues&, bool final) -> Result<Curve> {
             EXPECT_FALSE(final);
             ++calculations;
             CurvePoint p;
             p.rpm = 1000 + static_cast<double>(raw.size());
             return Curve{p};
         };
-        g.hooks.analyze = [this](const Samples& raw, const Json&, bool final) -> Result<Json> {
+        g.hooks.analyze = [this](const Samples& raw, const Json&, bool final) -> Result<RunResult> {
             EXPECT_TRUE(final);
             ++analyses;
             if (!analyzeError.empty()) return fail(analyzeError);
-            return Json{{"peak_hp", 150.0}, {"curve", Json::array({Json{{"rpm", 2000}}, Json{{"rpm", 2050}}})},
-                        {"samples", raw.size()}};
+            Json rec{{"peak_hp", 150.0}, {"curve", Json::array({Json{{"rpm", 2000}}, Json{{"rpm", 2050}}})},
+                     {"samples", raw.size()}};
+            Curve curve = curveFromJson(rec["curve"]);
+            return RunResult{std::move(rec), std::move(curve)};
         };
         g.hooks.save = [this](const Json& p, const Samples& raw, const Json&, const std::string&,
                               bool demo) -> Result<std::int64_t> {

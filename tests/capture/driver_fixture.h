@@ -65,7 +65,7 @@ struct DriverRig {
         }
     }
     void armNow() {
-        ASSERT_TRUE(drv.startCountdown(baseParams(), "MOD", rig.clk.now()));
+        ASSERT_TRUE(drv.startCountdown(checkProfile(baseParams()), "MOD", rig.clk.now()));
         idle(3000ms);
         ASSERT_EQ(rig.g.capture, CaptureState::armed);
     }

@@ -58,16 +58,16 @@ TEST(DriverCountdown, StartRefusalsAndLengths) {
     MonoTime now = d.rig.clk.now();
     EXPECT_EQ(d.drv.startCountdown(fail("Podaj nazwę auta"), "MOD", now).error().message, "Podaj nazwę auta");
     d.rig.g.link = "offline";
-    EXPECT_EQ(d.drv.startCountdown(baseParams(), "MOD", now).error().message, "Podłącz prawdziwy GPS w zakładce GPS");
+    EXPECT_EQ(d.drv.startCountdown(checkProfile(baseParams()), "MOD", now).error().message, "Podłącz prawdziwy GPS w zakładce GPS");
     d.rig.g.link = "online";
-    ASSERT_TRUE(d.drv.startCountdown(baseParams(), "MOD", now));
+    ASSERT_TRUE(d.drv.startCountdown(checkProfile(baseParams()), "MOD", now));
     EXPECT_EQ(d.drv.statusLine, "Odliczanie — poczekaj na GO!");
     EXPECT_EQ(d.drv.countdown.deadline, now + 3s);
-    EXPECT_EQ(d.drv.startCountdown(baseParams(), "MOD", now).error().message, "Pomiar trwa");
+    EXPECT_EQ(d.drv.startCountdown(checkProfile(baseParams()), "MOD", now).error().message, "Pomiar trwa");
 
     DriverRig five;
     five.app.countdown5 = true;
-    ASSERT_TRUE(five.drv.startCountdown(baseParams(), "BASE", now));
+    ASSERT_TRUE(five.drv.startCountdown(checkProfile(baseParams()), "BASE", now));
     EXPECT_EQ(five.drv.countdown.deadline, now + 5s);
     five.drv.launchTick(now + 4999ms);
     EXPECT_EQ(five.rig.g.capture, CaptureState::idle);
@@ -77,14 +77,14 @@ TEST(DriverCountdown, StartRefusalsAndLengths) {
     EXPECT_EQ(five.drv.statusLine, "GO! Pomiar uzbrojony");
     EXPECT_EQ(five.drv.goDeadline, now + 6s);
     EXPECT_FALSE(five.drv.countdown.running());
-    EXPECT_TRUE(five.drv.pendingParams.is_null());
-    EXPECT_EQ(five.drv.startCountdown(baseParams(), "MOD", now).error().message, "Pomiar trwa");
+    EXPECT_FALSE(five.drv.pendingParams.has_value());
+    EXPECT_EQ(five.drv.startCountdown(checkProfile(baseParams()), "MOD", now).error().message, "Pomiar trwa");
 }
 
 TEST(DriverCountdown, LinkLostDuringCountdown) {
     DriverRig d;
     MonoTime now = d.rig.clk.now();
-    ASSERT_TRUE(d.drv.startCountdown(baseParams(), "MOD", now));
+    ASSERT_TRUE(d.drv.startCountdown(checkProfile(baseParams()), "MOD", now));
     d.rig.g.close();
     d.drv.launchTick(now + 3s);
     EXPECT_EQ(d.drv.statusLine, "Nie rozpoczęto pomiaru: Podłącz GPS");
@@ -106,7 +106,7 @@ TEST(DriverTick, FailedCaptureStaysInStatusLine) {
     // Until the next countdown starts.
     d.drv.startCountdown(fail("Podaj nazwę auta"), "MOD", d.rig.clk.now());
     d.rig.g.sample(test::ubx(100, 10));
-    ASSERT_TRUE(d.drv.startCountdown(baseParams(), "MOD", d.rig.clk.now()));
+    ASSERT_TRUE(d.drv.startCountdown(checkProfile(baseParams()), "MOD", d.rig.clk.now()));
     d.rig.clk.advance(250ms);
     d.drv.tick();
     EXPECT_EQ(d.drv.statusLine, "Odliczanie — poczekaj na GO!");
@@ -150,7 +150,7 @@ TEST(DriverTick, TakesOverStoredRunWithReference) {
 
     Json p = baseParams();
     p["id"] = 7;
-    ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
+    ASSERT_TRUE(d.drv.startCountdown(checkProfile(p), "MOD", d.rig.clk.now()));
     d.idle(3000ms);
     d.drive(0, 10.64, pull);
     ASSERT_EQ(d.rig.g.capture, CaptureState::done);
@@ -189,7 +189,7 @@ TEST(DriverTick, ADatabaseChangedOnDiskIsLoadedAgainAndKeepsTheNewRun) {
     test::writeFile(fsPath(d.store.path), theirs);
     // A run finished now is not lost: it goes into their file, under their next id.
     Json p = baseParams();
-    ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
+    ASSERT_TRUE(d.drv.startCountdown(checkProfile(p), "MOD", d.rig.clk.now()));
     d.idle(3000ms);
     d.drive(0, 10.64, pull);
     ASSERT_EQ(d.rig.g.capture, CaptureState::done);
@@ -219,7 +219,7 @@ TEST(DriverWorkspace, RecoveryCopyRhythmAndCleanup) {
     DriverRig d;
     Json p = baseParams();
     p["coast"] = true;
-    ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
+    ASSERT_TRUE(d.drv.startCountdown(checkProfile(p), "MOD", d.rig.clk.now()));
     d.idle(3000ms);
     // Armed: nothing to keep.
     d.drive(0, 3.5, pull);
@@ -450,7 +450,7 @@ TEST(DriverTick, DiagnosticLineAndLog) {
 TEST(DriverStop, CancelsOrStores) {
     {
         DriverRig d;
-        ASSERT_TRUE(d.drv.startCountdown(baseParams(), "MOD", d.rig.clk.now()));
+        ASSERT_TRUE(d.drv.startCountdown(checkProfile(baseParams()), "MOD", d.rig.clk.now()));
         d.drv.stopOrCancel();
         EXPECT_EQ(d.drv.statusLine, "Anulowano odliczanie");
         EXPECT_FALSE(d.drv.countdown.running());
@@ -471,7 +471,7 @@ TEST(DriverStop, CancelsOrStores) {
         DriverRig d;
         Json p = baseParams();
         p["auto_end"] = true;
-        ASSERT_TRUE(d.drv.startCountdown(p, "MOD", d.rig.clk.now()));
+        ASSERT_TRUE(d.drv.startCountdown(checkProfile(p), "MOD", d.rig.clk.now()));
         d.idle(3s);
         d.drive(0, 8, pull);
         ASSERT_EQ(d.rig.g.capture, CaptureState::recording);

@@ -119,7 +119,7 @@ TEST(LiveCapture, FullDriveOverPseudoTerminal) {
     {
         std::lock_guard<std::mutex> lock(globalLock());
         ASSERT_TRUE(rig.g.connect(sim.port(), 115200, 25));
-        ASSERT_TRUE(rig.drv.startCountdown(simulatorProfile(), "MOD", std::chrono::steady_clock::now()));
+        ASSERT_TRUE(rig.drv.startCountdown(checkProfile(simulatorProfile()), "MOD", std::chrono::steady_clock::now()));
     }
     rig.runUntilOver(60s);
     std::lock_guard<std::mutex> lock(globalLock());
@@ -143,7 +143,7 @@ TEST(LiveCapture, UnplugClosesLinkWithReadError) {
     {
         std::lock_guard<std::mutex> lock(globalLock());
         ASSERT_TRUE(rig.g.connect(sim.port(), 115200, 0));
-        ASSERT_TRUE(rig.drv.startCountdown(simulatorProfile(), "MOD", std::chrono::steady_clock::now()));
+        ASSERT_TRUE(rig.drv.startCountdown(checkProfile(simulatorProfile()), "MOD", std::chrono::steady_clock::now()));
     }
     rig.runUntilOver(20s);
     std::lock_guard<std::mutex> lock(globalLock());
@@ -161,7 +161,7 @@ TEST(LiveCapture, StallInThePullFailsAndKeepsRecovery) {
     {
         std::lock_guard<std::mutex> lock(globalLock());
         ASSERT_TRUE(rig.g.connect(sim.port(), 115200, 25));
-        ASSERT_TRUE(rig.drv.startCountdown(simulatorProfile(), "MOD", std::chrono::steady_clock::now()));
+        ASSERT_TRUE(rig.drv.startCountdown(checkProfile(simulatorProfile()), "MOD", std::chrono::steady_clock::now()));
     }
     rig.runUntilOver(30s);
     rig.drv.tick();

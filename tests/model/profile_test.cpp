@@ -52,6 +52,52 @@ TEST(Profile, BoundariesPassAndInputIsNotChanged) {
     EXPECT_EQ(vt::num(*p, "mass"), 1400);
 }
 
+TEST(Profile, CheckedOnceWithItsValuesAndTheSameRefusals) {
+    Json in{{"name", "A"}, {"mass", 1520.5}, {"rot", 4}, {"cda", 0.8}, {"eff", 88}, {"temp", -3}, {"pressure", 990},
+            {"wind", -2.5}, {"grade", 1.5}, {"smooth", 0.6}, {"gear", 4}, {"gear_speed", 41}, {"auto_end", true},
+            {"coast", false}, {"card", "kept"}};
+    auto c = vt::checkProfile(in);
+    ASSERT_TRUE(c) << c.error().message;
+    EXPECT_EQ(c->record(), *vt::profile(in));
+    const vt::ProfileValues& v = c->values();
+    EXPECT_EQ(v.massKg, 1520.5);
+    EXPECT_EQ(v.rotatingPercent, 4);
+    EXPECT_EQ(v.cdaM2, 0.8);
+    EXPECT_EQ(v.efficiencyPercent, 88);
+    EXPECT_EQ(v.temperatureC, -3);
+    EXPECT_EQ(v.pressureHpa, 990);
+    EXPECT_EQ(v.headWindMs, -2.5);
+    EXPECT_EQ(v.gradePercent, 1.5);
+    EXPECT_EQ(v.smoothingS, 0.6);
+    EXPECT_EQ(v.gear, 4);
+    EXPECT_EQ(v.gearSpeedKmh, 41);
+    EXPECT_EQ(v.gearRpm, 3000);  // the default filled in
+    EXPECT_EQ(v.crr, 0.012);
+    EXPECT_TRUE(v.autoEnd);
+    EXPECT_FALSE(v.coast);
+    EXPECT_EQ(c->record()["card"], "kept");
+    // The same words as the untyped check, from the same place.
+    auto bad = vt::checkProfile(Json{{"name", "A"}, {"mass", 250}});
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message, "Nieprawidłowa wartość: mass");
+}
+
+TEST(Profile, EffectiveMassAddsTheRotatingShare) {
+    EXPECT_EQ(vt::effectiveMass(1400, 3), 1442);
+    EXPECT_EQ(vt::effectiveMass(1400, 0), 1400);
+    EXPECT_EQ(vt::effectiveMass(Json{{"mass", 1000}, {"rot", 15}}), 1150);
+    // As every computation wrote it before it had a name: the same bits.
+    for (double m : {300.0, 1234.5, 6000.0})
+        for (double r : {0.0, 2.7, 3.0, 15.0}) {
+            EXPECT_EQ(vt::effectiveMass(m, r), (1 + r / 100) * m);
+            EXPECT_EQ(vt::effectiveMass(m, r), m * (1 + r / 100));
+        }
+    auto c = vt::checkProfile(Json{{"name", "A"}, {"mass", 1500}, {"rot", 5}});
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->values().effectiveMassKg(), 1575);
+    EXPECT_EQ(vt::findParam("end_rpm")->max, vt::kAutoEndRpm);
+}
+
 TEST(Numeric, NumReadsOnlyNumbers) {
     EXPECT_EQ(vt::num(Json(2.5)), 2.5);
     EXPECT_EQ(vt::num(Json(-7)), -7);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "rava/analyze.h"
-#include "rava/report_curve.h"
+#include "model/report_curve.h"
 #include "synth.h"
 
 namespace vt {

@@ -308,7 +308,7 @@ TEST(Uncertainty, UndefinedInputsAreNamedNotHidden) {
     // No samples to judge the noise by and no declared accuracy (a zero sacc).
     const std::vector<const Sample*> none;
     LoadTable empty;
-    Uncertainty u = runUncertainty({*prof, a->before, a->final.grid, empty, a->hz, none});
+    Uncertainty u = runUncertainty({*prof, ProfileValues::of(*prof), a->before, a->final.grid, empty, a->hz, none});
     sane(u);
     EXPECT_TRUE(omittedHas(u, "Szum prędkości GPS"));
     Samples zeroAcc;
@@ -319,13 +319,13 @@ TEST(Uncertainty, UndefinedInputsAreNamedNotHidden) {
     }
     std::vector<const Sample*> few;
     for (const Sample& s : zeroAcc) few.push_back(&s);
-    EXPECT_TRUE(omittedHas(runUncertainty({*prof, a->before, a->final.grid, empty, a->hz, few}), "Szum"));
+    EXPECT_TRUE(omittedHas(runUncertainty({*prof, ProfileValues::of(*prof), a->before, a->final.grid, empty, a->hz, few}), "Szum"));
 
     // A coast-down table whose points share one speed: its fit is singular.
     Json coastProf = *prof;
     coastProf["coast"] = true;
     LoadTable flat(4, LoadPoint{30, 500});
-    u = runUncertainty({coastProf, a->before, a->final.grid, flat, a->hz, none});
+    u = runUncertainty({coastProf, ProfileValues::of(coastProf), a->before, a->final.grid, flat, a->hz, none});
     sane(u);
     EXPECT_TRUE(omittedHas(u, "Opory z wybiegu"));
 
@@ -334,7 +334,7 @@ TEST(Uncertainty, UndefinedInputsAreNamedNotHidden) {
     for (double m : {300.0, 6000.0}) {
         Json p = *prof;
         p["mass"] = m;
-        u = runUncertainty({p, a->before, a->final.grid, empty, a->hz, none});
+        u = runUncertainty({p, ProfileValues::of(p), a->before, a->final.grid, empty, a->hz, none});
         sane(u);
         EXPECT_EQ(u.sources.empty() ? "" : u.sources.front().source.substr(0, 0), "");
         bool mass = false;
@@ -369,7 +369,7 @@ TEST(Uncertainty, PeakThatReadsHighOnNoiseIsAllowedFor) {
 
     const std::vector<const Sample*> none;
     LoadTable empty;
-    Uncertainty plain = runUncertainty({*prof, a->before, a->final.grid, empty, a->hz, none});
+    Uncertainty plain = runUncertainty({*prof, ProfileValues::of(*prof), a->before, a->final.grid, empty, a->hz, none});
     EXPECT_NEAR(nm - plain.peak_nm[0], plain.peak_nm[1] - nm, 0.011);
 }
 

@@ -423,10 +423,10 @@ TEST(VehicleSim, CapturedRawIsWhatTheCaptureStores) {
             VehicleSim sim({}, d, g);
             vt::Samples stored;
             vt::CaptureHooks hooks;
-            hooks.calculate = [](const vt::Samples&, const Json&, bool) -> vt::Result<vt::Curve> { return vt::fail("-"); };
+            hooks.calculate = [](const vt::Samples&, const vt::ProfileValues&, bool) -> vt::Result<vt::Curve> { return vt::fail("-"); };
             hooks.applyRunWeather = [](Json&, const vt::Samples&) {};
-            hooks.analyze = [](const vt::Samples&, const Json&, bool) -> vt::Result<Json> {
-                return Json{{"curve", Json::array()}};
+            hooks.analyze = [](const vt::Samples&, const Json&, bool) -> vt::Result<vt::RunResult> {
+                return vt::RunResult{Json{{"curve", Json::array()}}, {}};
             };
             hooks.save = [&](const Json&, const vt::Samples& raw, const Json&, const std::string&,
                              bool) -> vt::Result<std::int64_t> {

@@ -31,25 +31,25 @@ TEST(ArchiveSummary, EnablingFollowsTheSelection) {
     Database db = sample();
     struct Case {
         std::vector<std::int64_t> selected;
-        std::vector<int> on, off;
+        std::vector<Ctl> on, off;
     };
     const Case cases[] = {
-        {{}, {170, 173, 174, 175, 176}, {82, 83, 84, 87, 89, 102, 313, 88, 343, 344, 171, 172}},
-        {{4}, {82, 83, 84, 87, 89, 102, 313, 88, 344, 171, 172}, {343}},
-        {{5}, {82, 313, 88, 171}, {343, 344}},
-        {{7}, {82, 88, 171}, {313, 344, 343}},  // demonstration runs are never renamed or based on
-        {{5, 4}, {343, 88, 171, 172}, {82, 83, 313, 344}},
-        {{6, 4}, {171, 172}, {343, 88, 82}},  // two cards: no comparison
-        {{6, 5, 4}, {171, 172}, {343, 88, 82}},
-        {{99}, {82}, {313, 344}},  // a row whose run is gone
+        {{}, {Ctl::SelectAll, Ctl::DeleteVisible, Ctl::MakeCopy, Ctl::RestoreCopy, Ctl::CopiesFolder}, {Ctl::OpenRun, Ctl::SetReference, Ctl::ExportCsv, Ctl::ReportSvg, Ctl::Recompute, Ctl::SeriesRepeatability, Ctl::EditName, Ctl::ArchiveReport, Ctl::CompareTwo, Ctl::StockToModified, Ctl::SelectNone, Ctl::DeleteSelected}},
+        {{4}, {Ctl::OpenRun, Ctl::SetReference, Ctl::ExportCsv, Ctl::ReportSvg, Ctl::Recompute, Ctl::SeriesRepeatability, Ctl::EditName, Ctl::ArchiveReport, Ctl::StockToModified, Ctl::SelectNone, Ctl::DeleteSelected}, {Ctl::CompareTwo}},
+        {{5}, {Ctl::OpenRun, Ctl::EditName, Ctl::ArchiveReport, Ctl::SelectNone}, {Ctl::CompareTwo, Ctl::StockToModified}},
+        {{7}, {Ctl::OpenRun, Ctl::ArchiveReport, Ctl::SelectNone}, {Ctl::EditName, Ctl::StockToModified, Ctl::CompareTwo}},  // demonstration runs are never renamed or based on
+        {{5, 4}, {Ctl::CompareTwo, Ctl::ArchiveReport, Ctl::SelectNone, Ctl::DeleteSelected}, {Ctl::OpenRun, Ctl::SetReference, Ctl::EditName, Ctl::StockToModified}},
+        {{6, 4}, {Ctl::SelectNone, Ctl::DeleteSelected}, {Ctl::CompareTwo, Ctl::ArchiveReport, Ctl::OpenRun}},  // two cards: no comparison
+        {{6, 5, 4}, {Ctl::SelectNone, Ctl::DeleteSelected}, {Ctl::CompareTwo, Ctl::ArchiveReport, Ctl::OpenRun}},
+        {{99}, {Ctl::OpenRun}, {Ctl::EditName, Ctl::StockToModified}},  // a row whose run is gone
     };
     for (const Case& c : cases) {
         ArchiveSummary s = archiveSummary(db, c.selected, 4, nullptr, nullptr, false);
-        for (int id : c.on) EXPECT_TRUE(s.isEnabled(id)) << id << " with " << c.selected.size();
-        for (int id : c.off) EXPECT_FALSE(s.isEnabled(id)) << id << " with " << c.selected.size();
+        for (Ctl id : c.on) EXPECT_TRUE(s.isEnabled(id)) << number(id) << " with " << c.selected.size();
+        for (Ctl id : c.off) EXPECT_FALSE(s.isEnabled(id)) << number(id) << " with " << c.selected.size();
     }
-    EXPECT_FALSE(archiveSummary(db, {4}, 4, nullptr, nullptr, true).isEnabled(88)) << "an export runs";
-    EXPECT_FALSE(archiveSummary(db, {}, 0, nullptr, nullptr, false).isEnabled(173)) << "an empty list";
+    EXPECT_FALSE(archiveSummary(db, {4}, 4, nullptr, nullptr, true).isEnabled(Ctl::ArchiveReport)) << "an export runs";
+    EXPECT_FALSE(archiveSummary(db, {}, 0, nullptr, nullptr, false).isEnabled(Ctl::DeleteVisible)) << "an empty list";
 }
 
 TEST(ArchiveSummary, TheLabelsOfTheSelection) {

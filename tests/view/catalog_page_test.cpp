@@ -34,10 +34,10 @@ Catalog catalogOf(const std::string& csv) {
 
 TEST(CatalogPageLayout, ControlsAndPlaces) {
     PageTable t = catalogControls();
-    std::set<int> ids;
+    std::set<Ctl> ids;
     for (const PageControl& c : t) {
-        EXPECT_TRUE(ids.insert(c.id).second) << c.id;
-        EXPECT_EQ(c.page, "catalog") << c.id;
+        EXPECT_TRUE(ids.insert(c.id).second) << number(c.id);
+        EXPECT_TRUE(c.tag.is(Page::Catalog)) << number(c.id);
     }
     EXPECT_EQ(ids.size(), 18u);
     EXPECT_EQ(t.front().caption, "Wyszukaj markę, model, silnik lub rok (np. VW Golf 1.9 TDI 2005)");
@@ -46,13 +46,13 @@ TEST(CatalogPageLayout, ControlsAndPlaces) {
 
     PageLayout l = layoutCatalog(1280, 800);
     EXPECT_EQ(l.size(), t.size());
-    EXPECT_EQ(placeOf(l, 182), (PagePlace{182, 28, 157, 732, 35}));
-    EXPECT_EQ(placeOf(l, 185), (PagePlace{185, 1072, 157, 180, 35}));
-    EXPECT_EQ(placeOf(l, 187), (PagePlace{187, 28, 228, 1224, 376}));
-    EXPECT_EQ(placeOf(l, 192), (PagePlace{192, 1135, 635, 117, 34}));
-    EXPECT_EQ(placeOf(l, 196), (PagePlace{196, 28, 745, 1224, 20}));
+    EXPECT_EQ(placeOf(l, Ctl::CatalogQuery), (PagePlace{Ctl::CatalogQuery, 28, 157, 732, 35}));
+    EXPECT_EQ(placeOf(l, Ctl::CatalogImport), (PagePlace{Ctl::CatalogImport, 1072, 157, 180, 35}));
+    EXPECT_EQ(placeOf(l, Ctl::CatalogList), (PagePlace{Ctl::CatalogList, 28, 228, 1224, 376}));
+    EXPECT_EQ(placeOf(l, Ctl::CatalogExtra), (PagePlace{Ctl::CatalogExtra, 1135, 635, 117, 34}));
+    EXPECT_EQ(placeOf(l, Ctl::CatalogAttribution), (PagePlace{Ctl::CatalogAttribution, 28, 745, 1224, 20}));
     // A short window keeps a usable result list.
-    EXPECT_EQ(placeOf(layoutCatalog(1000, 450), 187).h, 70);
+    EXPECT_EQ(placeOf(layoutCatalog(1000, 450), Ctl::CatalogList).h, 70);
 }
 
 struct CatalogPageTest : ::testing::Test {
@@ -72,49 +72,49 @@ struct CatalogPageTest : ::testing::Test {
 
 TEST_F(CatalogPageTest, OpenSearchSelectApply) {
     page.open(ui, dir.str());
-    EXPECT_EQ(ui.text(186), "Brak katalogu — pobierz raz lub zaimportuj CSV.");
+    EXPECT_EQ(ui.text(Ctl::CatalogStatus), "Brak katalogu — pobierz raz lub zaimportuj CSV.");
     vt::test::writeFile(stored(), kCsv);
     page.open(ui, dir.str());
-    EXPECT_EQ(ui.text(186), "Katalog offline: 5 wariantów. Wyszukaj samochód.");
+    EXPECT_EQ(ui.text(Ctl::CatalogStatus), "Katalog offline: 5 wariantów. Wyszukaj samochód.");
 
-    ui.texts[182] = "VW Golf 1.9 TDI 2005";
-    ui.texts[190] = "stale";
-    ui.checks[193] = true;
+    ui.texts[Ctl::CatalogQuery] = "VW Golf 1.9 TDI 2005";
+    ui.texts[Ctl::CatalogBase] = "stale";
+    ui.checks[Ctl::CatalogChecked] = true;
     page.search(ui);
     // Golf V (2003–2008), Golf Plus (2005–) and the Golf V 4motion; not the Golf IV that ended in 2004.
-    ASSERT_EQ(ui.rows[187].size(), 3u);
-    EXPECT_EQ(ui.rows[187][0], page.results[0].description());
-    EXPECT_EQ(ui.text(186), "Znaleziono 3 (maks. 400) / 5 wariantów");
-    EXPECT_EQ(ui.text(188), "Wybierz wariant. Masa katalogowa może obejmować kierowcę.");
-    EXPECT_EQ(ui.text(190), "");
-    EXPECT_FALSE(ui.checked(193));
+    ASSERT_EQ(ui.rows[Ctl::CatalogList].size(), 3u);
+    EXPECT_EQ(ui.rows[Ctl::CatalogList][0], page.results[0].description());
+    EXPECT_EQ(ui.text(Ctl::CatalogStatus), "Znaleziono 3 (maks. 400) / 5 wariantów");
+    EXPECT_EQ(ui.text(Ctl::CatalogVariant), "Wybierz wariant. Masa katalogowa może obejmować kierowcę.");
+    EXPECT_EQ(ui.text(Ctl::CatalogBase), "");
+    EXPECT_FALSE(ui.checked(Ctl::CatalogChecked));
 
     auto none = page.apply(ui);
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().message, "Wybierz wariant");
 
-    ui.selections[187] = 0;
+    ui.selections[Ctl::CatalogList] = 0;
     page.select(ui);
-    EXPECT_EQ(ui.text(188), "Volkswagen Golf 1.9 TDI | katalog: 105 HP / 250 Nm | FWD");
-    EXPECT_EQ(ui.text(190), "1281");
-    EXPECT_EQ(ui.text(192), "");
+    EXPECT_EQ(ui.text(Ctl::CatalogVariant), "Volkswagen Golf 1.9 TDI | katalog: 105 HP / 250 Nm | FWD");
+    EXPECT_EQ(ui.text(Ctl::CatalogBase), "1281");
+    EXPECT_EQ(ui.text(Ctl::CatalogExtra), "");
 
     auto unconfirmed = page.apply(ui);
     ASSERT_FALSE(unconfirmed);
     EXPECT_EQ(unconfirmed.error().message, "Potwierdź, co obejmuje masa bazowa. Wpisz 0, jeśli niczego nie dodajesz.");
-    ui.checks[193] = true;
+    ui.checks[Ctl::CatalogChecked] = true;
     auto noExtra = page.apply(ui);
     ASSERT_FALSE(noExtra);
     EXPECT_EQ(noExtra.error().message, "Uzupełnij poprawnie parametry liczbowe");
-    ui.texts[192] = "80";
+    ui.texts[Ctl::CatalogExtra] = "80";
     auto applied = page.apply(ui);
     ASSERT_TRUE(applied) << applied.error().message;
     EXPECT_EQ(applied->selection["catalog_selected_mass"], 1361.0);
     EXPECT_EQ(applied->massField, "1361.0");
 
     FakeAccess form;
-    form.texts[15] = "41.5";
-    form.selections[11] = 3;
+    form.texts[Ctl::GearSpeed] = "41.5";
+    form.selections[Ctl::Vehicle] = 3;
     FakeForm formAccess(form);
     FormState state;
     state.nextRunName = "Golf po chipie";
@@ -123,60 +123,60 @@ TEST_F(CatalogPageTest, OpenSearchSelectApply) {
     ASSERT_TRUE(state.pendingCatalog);
     EXPECT_EQ(*state.pendingCatalog, applied->selection);
     EXPECT_EQ(state.nextRunName, "");
-    EXPECT_EQ(form.text(13), "1361.0");
-    EXPECT_EQ(form.text(15), "");
-    EXPECT_EQ(form.selection(18), 0);
-    EXPECT_EQ(form.selection(11), 0);
-    EXPECT_EQ(form.text(10), "Masa katalogowa");
+    EXPECT_EQ(form.text(Ctl::Mass), "1361.0");
+    EXPECT_EQ(form.text(Ctl::GearSpeed), "");
+    EXPECT_EQ(form.selection(Ctl::Drive), 0);
+    EXPECT_EQ(form.selection(Ctl::Vehicle), 0);
+    EXPECT_EQ(form.text(Ctl::VehicleLabel), "Masa katalogowa");
 }
 
 TEST_F(CatalogPageTest, VariantWithoutMassOrKnownDrive) {
     page.catalog = catalogOf(kCsv);
-    ui.texts[182] = "4motion";
+    ui.texts[Ctl::CatalogQuery] = "4motion";
     page.search(ui);
     ASSERT_EQ(page.results.size(), 1u);
-    ui.selections[187] = 0;
+    ui.selections[Ctl::CatalogList] = 0;
     page.select(ui);
-    EXPECT_EQ(ui.text(190), "");  // no mass in the catalog: the user must type one
-    ui.checks[193] = true;
-    ui.texts[192] = "0";
+    EXPECT_EQ(ui.text(Ctl::CatalogBase), "");  // no mass in the catalog: the user must type one
+    ui.checks[Ctl::CatalogChecked] = true;
+    ui.texts[Ctl::CatalogExtra] = "0";
     auto blank = page.apply(ui);
     ASSERT_FALSE(blank);
     EXPECT_EQ(blank.error().message, "Uzupełnij poprawnie parametry liczbowe");
-    ui.texts[190] = "1450";
+    ui.texts[Ctl::CatalogBase] = "1450";
     auto ok = page.apply(ui);
     ASSERT_TRUE(ok) << ok.error().message;
     EXPECT_EQ(ok->selection["catalog_mass"], 0.0);
     EXPECT_EQ(ok->driveItem, -1);
     FakeAccess form;
-    form.selections[18] = 1;
+    form.selections[Ctl::Drive] = 1;
     FakeForm formAccess(form);
     FormState state;
     applyCatalogToForm(formAccess, state, *ok);
-    EXPECT_EQ(form.selection(18), -1);  // the user has to choose the drive
+    EXPECT_EQ(form.selection(Ctl::Drive), -1);  // the user has to choose the drive
 
     // A row index past the results is no selection.
-    ui.selections[187] = 5;
+    ui.selections[Ctl::CatalogList] = 5;
     EXPECT_EQ(page.selected(ui), nullptr);
 }
 
 TEST_F(CatalogPageTest, ImportJobCollectedOnTheTick) {
     auto src = dir.path() / "engines.CSV";
     vt::test::writeFile(src, kCsv);
-    ui.texts[182] = "panda";
+    ui.texts[Ctl::CatalogQuery] = "panda";
     EXPECT_FALSE(page.finishJob(ui, say));  // nothing runs
     ASSERT_TRUE(page.importChosen(ui, utf8(src), dir.str()));
-    EXPECT_FALSE(ui.isEnabled(184));
-    EXPECT_FALSE(ui.isEnabled(185));
-    EXPECT_EQ(ui.text(186), "Wczytywanie katalogu…");
+    EXPECT_FALSE(ui.isEnabled(Ctl::CatalogDownload));
+    EXPECT_FALSE(ui.isEnabled(Ctl::CatalogImport));
+    EXPECT_EQ(ui.text(Ctl::CatalogStatus), "Wczytywanie katalogu…");
     EXPECT_FALSE(page.startJob(ui, "", dir.str()));  // one job at a time
     waitJob();
     EXPECT_FALSE(page.job.running());
-    EXPECT_TRUE(ui.isEnabled(184));
-    EXPECT_TRUE(ui.isEnabled(185));
+    EXPECT_TRUE(ui.isEnabled(Ctl::CatalogDownload));
+    EXPECT_TRUE(ui.isEnabled(Ctl::CatalogImport));
     EXPECT_EQ(page.catalog.size(), 5u);
     EXPECT_EQ(page.results.size(), 1u);  // the query searched again in the new catalog
-    EXPECT_EQ(ui.text(186), "Katalog offline: 5 wariantów. Wyszukaj samochód.");
+    EXPECT_EQ(ui.text(Ctl::CatalogStatus), "Katalog offline: 5 wariantów. Wyszukaj samochód.");
     EXPECT_EQ(vt::test::readFile(stored()), kCsv);
     EXPECT_EQ(status, std::vector<std::string>{"Katalog offline: 5 wariantów. Wyszukaj samochód."})
         << "a line left by a failed job is replaced by the catalog now in use";
@@ -207,14 +207,14 @@ TEST_F(CatalogPageTest, BadFilesKeepTheCatalogInUse) {
         ASSERT_TRUE(page.importChosen(ui, utf8(src), dir.str())) << c.name;
         waitJob();
         ASSERT_FALSE(page.job.running()) << c.name;
-        EXPECT_EQ(ui.text(186).rfind("Błąd katalogu: ", 0), 0u) << c.name << ": " << ui.text(186);
+        EXPECT_EQ(ui.text(Ctl::CatalogStatus).rfind("Błąd katalogu: ", 0), 0u) << c.name << ": " << ui.text(Ctl::CatalogStatus);
         if (!c.error.empty()) {
-            EXPECT_EQ(ui.text(186), "Błąd katalogu: " + c.error) << c.name;
+            EXPECT_EQ(ui.text(Ctl::CatalogStatus), "Błąd katalogu: " + c.error) << c.name;
         }
         EXPECT_EQ(status, std::vector<std::string>{"Nie udało się pobrać/importować katalogu."}) << c.name;
         EXPECT_EQ(page.catalog.size(), 5u) << c.name;
         EXPECT_EQ(vt::test::readFile(stored()), kCsv) << c.name;
-        EXPECT_TRUE(ui.isEnabled(184) && ui.isEnabled(185)) << c.name;
+        EXPECT_TRUE(ui.isEnabled(Ctl::CatalogDownload) && ui.isEnabled(Ctl::CatalogImport)) << c.name;
     }
 }
 

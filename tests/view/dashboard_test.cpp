@@ -6,6 +6,10 @@
 #include "view/dashboard_panels.h"
 #include "view/live_screen.h"
 
+using vt::view::Ctl;
+using vt::view::Page;
+using vt::view::Tag;
+
 namespace vt {
 namespace {
 
@@ -372,18 +376,18 @@ TEST(LiveScreen, AnimationStep) {
     ManualClock clock;
     view::AnimState st;
     view::AnimInputs in;
-    std::set<int> disabled;
-    in.enabled = [&](int id) { return !disabled.count(id); };
-    in.visible = [](int) { return true; };
+    std::set<Ctl> disabled;
+    in.enabled = [&](Ctl id) { return !disabled.count(id); };
+    in.visible = [](Ctl) { return true; };
     in.now = clock.now();
     view::animateUI(st, in);  // first step sets the time
 
-    st.hovered = {25};
+    st.hovered = {Ctl::Arm};
     clock.advance(std::chrono::milliseconds(33));
     in.now = clock.now();
     auto r = view::animateUI(st, in);
-    EXPECT_NEAR(st.hover[25], 0.398, 1e-3);
-    EXPECT_EQ(r.controls, std::vector<int>{25});
+    EXPECT_NEAR(st.hover[Ctl::Arm], 0.398, 1e-3);
+    EXPECT_EQ(r.controls, std::vector<Ctl>{Ctl::Arm});
     EXPECT_FALSE(r.window);
     // The mouse leaves: the level eases back and the entry goes at 0.
     st.hovered.clear();
@@ -392,27 +396,27 @@ TEST(LiveScreen, AnimationStep) {
         in.now = clock.now();
         view::animateUI(st, in);
     }
-    EXPECT_FALSE(st.hover.count(25));
+    EXPECT_FALSE(st.hover.count(Ctl::Arm));
     // A disabled hovered control does not light up; nothing to repaint.
-    st.hovered = {26};
-    disabled = {26};
+    st.hovered = {Ctl::StopCancel};
+    disabled = {Ctl::StopCancel};
     clock.advance(std::chrono::milliseconds(50));
     in.now = clock.now();
     r = view::animateUI(st, in);
     EXPECT_TRUE(r.controls.empty());
     // A long pause counts as 33 ms.
-    st.hovered = {25};
+    st.hovered = {Ctl::Arm};
     clock.advance(std::chrono::seconds(5));
     in.now = clock.now();
     view::animateUI(st, in);
-    EXPECT_NEAR(st.hover[25], 0.398, 1e-3);
+    EXPECT_NEAR(st.hover[Ctl::Arm], 0.398, 1e-3);
     // Modal dialog: nothing moves.
-    double before = st.hover[25];
+    double before = st.hover[Ctl::Arm];
     in.modal = true;
     clock.advance(std::chrono::milliseconds(50));
     in.now = clock.now();
     r = view::animateUI(st, in);
-    EXPECT_EQ(st.hover[25], before);
+    EXPECT_EQ(st.hover[Ctl::Arm], before);
     EXPECT_TRUE(r.controls.empty());
     in.modal = false;
 

@@ -57,9 +57,9 @@ TEST(ReportsFolderFault, EveryExportRefusesAndWritesNothing) {
     env.g = &g;
     env.exports = ctx;
     env.dataDir = ctx.dataDir;
-    expectRefused(performanceCommand(269, env, clock.now()), "Osiagi CSV");
+    expectRefused(performanceCommand(Ctl::PerfCsv, env, clock.now()), "Osiagi CSV");
     vt::test::writeFile(dir.path() / "data" / "ostatni-niepelny-pomiar.json", R"({"incomplete":true})");
-    expectRefused(performanceCommand(294, env, clock.now()), "recovery copy");
+    expectRefused(performanceCommand(Ctl::RecoverGps, env, clock.now()), "recovery copy");
 
     EXPECT_TRUE(fs::is_regular_file(blocked));
     EXPECT_EQ(vt::test::readFile(blocked), "a file where the folder must go");

@@ -21,16 +21,20 @@ struct Rig {
         s.vehicles = &vehicles;
         return s;
     }
-    Result<Json> get() const { return view::getProfile(form, state, src()); }
+    Result<Json> get() const {
+        auto p = view::getProfile(form, state, src());
+        if (!p) return std::unexpected(p.error());
+        return p->record();
+    }
 };
 
 TEST(FormProfile, SimpleModeUsesDefaultsWhateverTheHiddenFieldsHold) {
     Rig r;
-    r.form.texts[18] = "RWD";
-    r.form.texts[120] = "2.5";    // hidden advanced CdA
-    r.form.texts[21] = "3000";     // hidden end RPM
-    r.form.checks[24] = false;     // hidden coast check
-    r.form.checks[19] = false;
+    r.form.texts[Ctl::Drive] = "RWD";
+    r.form.texts[Ctl::Cda] = "2.5";    // hidden advanced CdA
+    r.form.texts[Ctl::EndRpm] = "3000";     // hidden end RPM
+    r.form.checks[Ctl::Coast] = false;     // hidden coast check
+    r.form.checks[Ctl::AutoEnd] = false;
     auto p = r.get();
     ASSERT_TRUE(p) << p.error().message;
     EXPECT_EQ(num(*p, "eff"), 88);
@@ -54,7 +58,7 @@ TEST(FormProfile, DriveSetsEfficiencyInSimpleMode) {
     } cases[] = {{"FWD", 90}, {"RWD", 88}, {"AWD", 85}};
     for (const Case& c : cases) {
         Rig r;
-        r.form.texts[18] = c.drive;
+        r.form.texts[Ctl::Drive] = c.drive;
         auto p = r.get();
         ASSERT_TRUE(p) << c.drive;
         EXPECT_EQ(num(*p, "eff"), c.eff) << c.drive;
@@ -63,18 +67,18 @@ TEST(FormProfile, DriveSetsEfficiencyInSimpleMode) {
 
 TEST(FormProfile, AdvancedModeReadsTheFieldsButNeverTheWeatherOnes) {
     Rig r;
-    r.form.checks[131] = true;
-    r.form.checks[19] = false;
-    r.form.checks[24] = false;
-    r.form.texts[18] = "AWD";
-    r.form.texts[20] = "2000";
-    r.form.texts[21] = "5200";
-    r.form.texts[120] = "0,62";
-    r.form.texts[123] = "92";
-    r.form.texts[124] = "30";    // temperature field: weather, not a parameter
-    r.form.texts[125] = "900";
-    r.form.texts[127] = "1.5";
-    r.form.texts[128] = "1,4";
+    r.form.checks[Ctl::Advanced] = true;
+    r.form.checks[Ctl::AutoEnd] = false;
+    r.form.checks[Ctl::Coast] = false;
+    r.form.texts[Ctl::Drive] = "AWD";
+    r.form.texts[Ctl::StartRpm] = "2000";
+    r.form.texts[Ctl::EndRpm] = "5200";
+    r.form.texts[Ctl::Cda] = "0,62";
+    r.form.texts[Ctl::Efficiency] = "92";
+    r.form.texts[Ctl::Temperature] = "30";    // temperature field: weather, not a parameter
+    r.form.texts[Ctl::Pressure] = "900";
+    r.form.texts[Ctl::Grade] = "1.5";
+    r.form.texts[Ctl::Smoothing] = "1,4";
     auto p = r.get();
     ASSERT_TRUE(p) << p.error().message;
     EXPECT_EQ(num(*p, "cda"), 0.62);
@@ -92,8 +96,8 @@ TEST(FormProfile, AdvancedModeReadsTheFieldsButNeverTheWeatherOnes) {
 
 TEST(FormProfile, AutomaticEndIgnoresTheEndField) {
     Rig r;
-    r.form.checks[131] = true;
-    r.form.texts[21] = "not a number";
+    r.form.checks[Ctl::Advanced] = true;
+    r.form.texts[Ctl::EndRpm] = "not a number";
     auto p = r.get();
     ASSERT_TRUE(p) << p.error().message;
     EXPECT_EQ(num(*p, "end_rpm"), 12000);
@@ -102,27 +106,27 @@ TEST(FormProfile, AutomaticEndIgnoresTheEndField) {
 TEST(FormProfile, RefusalsCarryTheirMessages) {
     struct Case {
         const char* what;
-        int field;
+        Ctl field;
         const char* text;
         bool advanced;
         const char* message;
     } cases[] = {
-        {"letters in the mass", 13, "14OO", false, "Uzupełnij poprawnie parametry liczbowe"},
-        {"empty mass", 13, "", false, "Uzupełnij poprawnie parametry liczbowe"},
-        {"mass below the table", 13, "250", false, "Nieprawidłowa wartość: Masa całkowita [kg]"},
-        {"nan calibration", 15, "nan", false, "Uzupełnij poprawnie parametry liczbowe"},
-        {"inf gear", 17, "inf", false, "Uzupełnij poprawnie parametry liczbowe"},
-        {"thousands separator", 13, "1,400.5", false, "Uzupełnij poprawnie parametry liczbowe"},
-        {"empty drive", 18, "", false, "Wybierz napęd"},
-        {"smoothing above range", 128, "2,5", false, "Nieprawidłowa wartość: Wygładzanie [s]"},
-        {"smoothing letters", 128, "abc", false, "Wygładzanie: wpisz od 0,4 do 2,0 s"},
-        {"advanced CdA letters", 120, "x", true, "Uzupełnij poprawnie parametry liczbowe"},
-        {"small RPM range", 20, "4000", true, "Za mały zakres RPM"},
+        {"letters in the mass", Ctl::Mass, "14OO", false, "Uzupełnij poprawnie parametry liczbowe"},
+        {"empty mass", Ctl::Mass, "", false, "Uzupełnij poprawnie parametry liczbowe"},
+        {"mass below the table", Ctl::Mass, "250", false, "Nieprawidłowa wartość: Masa całkowita [kg]"},
+        {"nan calibration", Ctl::GearSpeed, "nan", false, "Uzupełnij poprawnie parametry liczbowe"},
+        {"inf gear", Ctl::Gear, "inf", false, "Uzupełnij poprawnie parametry liczbowe"},
+        {"thousands separator", Ctl::Mass, "1,400.5", false, "Uzupełnij poprawnie parametry liczbowe"},
+        {"empty drive", Ctl::Drive, "", false, "Wybierz napęd"},
+        {"smoothing above range", Ctl::Smoothing, "2,5", false, "Nieprawidłowa wartość: Wygładzanie [s]"},
+        {"smoothing letters", Ctl::Smoothing, "abc", false, "Wygładzanie: wpisz od 0,4 do 2,0 s"},
+        {"advanced CdA letters", Ctl::Cda, "x", true, "Uzupełnij poprawnie parametry liczbowe"},
+        {"small RPM range", Ctl::StartRpm, "4000", true, "Za mały zakres RPM"},
     };
     for (const Case& c : cases) {
         Rig r;
-        r.form.checks[131] = c.advanced;
-        if (c.advanced) r.form.checks[19] = false;
+        r.form.checks[Ctl::Advanced] = c.advanced;
+        if (c.advanced) r.form.checks[Ctl::AutoEnd] = false;
         r.form.texts[c.field] = c.text;
         auto before = r.form.texts;
         auto p = r.get();
@@ -135,8 +139,8 @@ TEST(FormProfile, RefusalsCarryTheirMessages) {
 
 TEST(FormProfile, AcceptedNumberForms) {
     Rig r;
-    r.form.texts[13] = "  1520,5 ";
-    r.form.texts[15] = "62.25";
+    r.form.texts[Ctl::Mass] = "  1520,5 ";
+    r.form.texts[Ctl::GearSpeed] = "62.25";
     auto p = r.get();
     ASSERT_TRUE(p) << p.error().message;
     EXPECT_EQ(num(*p, "mass"), 1520.5);
@@ -148,10 +152,10 @@ TEST(FormProfile, SavedVehicleAndItsMassProvenance) {
     r.vehicles.push_back(Json{{"id", 7}, {"name", "Golf 1.9 TDI"}, {"mass", 1500}, {"mass_weighed", true},
                               {"mass_weighed_value", 1500}, {"mass_source", "Waga"}, {"plate", "WX 1"},
                               {"detected_end_rpm", 4300}, {"humidity", 40}, {"weather_from", 20}});
-    r.form.lists[11] = {{"—", 0}, {"Golf", 7}};
-    r.form.selection[11] = 1;
+    r.form.lists[Ctl::Vehicle] = {{"—", 0}, {"Golf", 7}};
+    r.form.selection[Ctl::Vehicle] = 1;
 
-    r.form.texts[13] = "1500";
+    r.form.texts[Ctl::Mass] = "1500";
     auto same = r.get();
     ASSERT_TRUE(same) << same.error().message;
     EXPECT_TRUE(isTrue(*same, "mass_weighed"));
@@ -160,7 +164,7 @@ TEST(FormProfile, SavedVehicleAndItsMassProvenance) {
     EXPECT_EQ(str(*same, "plate"), "WX 1");
     for (const char* gone : {"detected_end_rpm", "humidity", "weather_from"}) EXPECT_FALSE(has(*same, gone)) << gone;
 
-    r.form.texts[13] = "1520";
+    r.form.texts[Ctl::Mass] = "1520";
     auto changed = r.get();
     ASSERT_TRUE(changed);
     EXPECT_FALSE(isTrue(*changed, "mass_weighed"));
@@ -173,20 +177,20 @@ TEST(FormProfile, PendingCatalogSelectionOnlyWithoutASavedVehicle) {
                                   {"mass_source", "Katalog"}};
     r.vehicles.push_back(Json{{"id", 3}, {"name", "Audi"}});
 
-    r.form.texts[13] = "1350";
+    r.form.texts[Ctl::Mass] = "1350";
     auto p = r.get();
     ASSERT_TRUE(p);
     EXPECT_EQ(str(*p, "name"), "Skoda Octavia");
     EXPECT_EQ(str(*p, "engine"), "1.6 TDI");
     EXPECT_EQ(str(*p, "mass_source"), "Katalog");
 
-    r.form.texts[13] = "1400";
+    r.form.texts[Ctl::Mass] = "1400";
     p = r.get();
     ASSERT_TRUE(p);
     EXPECT_EQ(str(*p, "mass_source"), "Masa ręcznie zmieniona (niezweryfikowana)");
 
-    r.form.lists[11] = {{"—", 0}, {"Audi", 3}};
-    r.form.selection[11] = 1;
+    r.form.lists[Ctl::Vehicle] = {{"—", 0}, {"Audi", 3}};
+    r.form.selection[Ctl::Vehicle] = 1;
     p = r.get();
     ASSERT_TRUE(p);
     EXPECT_EQ(str(*p, "name"), "Audi");
@@ -196,8 +200,8 @@ TEST(FormProfile, PendingCatalogSelectionOnlyWithoutASavedVehicle) {
 TEST(FormProfile, NextRunNameWinsOverEveryVehicle) {
     Rig r;
     r.vehicles.push_back(Json{{"id", 3}, {"name", "Audi"}});
-    r.form.lists[11] = {{"—", 0}, {"Audi", 3}};
-    r.form.selection[11] = 1;
+    r.form.lists[Ctl::Vehicle] = {{"—", 0}, {"Audi", 3}};
+    r.form.selection[Ctl::Vehicle] = 1;
     r.state.nextRunName = "Audi po remapie";
     auto p = r.get();
     ASSERT_TRUE(p);
@@ -207,10 +211,10 @@ TEST(FormProfile, NextRunNameWinsOverEveryVehicle) {
 
 TEST(FormProfile, ManualWeather) {
     Rig r;
-    r.form.checks[330] = true;
-    r.form.texts[124] = "21,5";
-    r.form.texts[125] = "980";
-    r.form.texts[126] = "-2";
+    r.form.checks[Ctl::ManualWeather] = true;
+    r.form.texts[Ctl::Temperature] = "21,5";
+    r.form.texts[Ctl::Pressure] = "980";
+    r.form.texts[Ctl::Wind] = "-2";
     auto p = r.get();
     ASSERT_TRUE(p) << p.error().message;
     EXPECT_EQ(num(*p, "temp"), 21.5);
@@ -218,7 +222,7 @@ TEST(FormProfile, ManualWeather) {
     EXPECT_EQ(num(*p, "wind"), -2);
     EXPECT_EQ(str(*p, "weather_source"), "Ręczne");
 
-    r.form.texts[125] = "hPa";
+    r.form.texts[Ctl::Pressure] = "hPa";
     p = r.get();
     ASSERT_FALSE(p);
     EXPECT_NE(p.error().message.find("Ciśnienie"), std::string::npos) << p.error().message;
@@ -250,15 +254,16 @@ TEST(FormProfile, AutomaticWeatherFromAUsableSnapshot) {
     s.weatherIn.latest = at;
     auto p = view::getProfile(r.form, r.state, s);
     ASSERT_TRUE(p) << p.error().message;
-    EXPECT_EQ(str(*p, "weather_source"), "Bright Sky / DWD");
-    EXPECT_EQ(num(*p, "temp"), 7.5);
-    EXPECT_EQ(num(*p, "weather_pressure_sl"), 1021);
+    EXPECT_EQ(str(p->record(), "weather_source"), "Bright Sky / DWD");
+    EXPECT_EQ(num(p->record(), "temp"), 7.5);
+    EXPECT_EQ(p->values().temperatureC, 7.5);
+    EXPECT_EQ(num(p->record(), "weather_pressure_sl"), 1021);
 
     s.now = w.last.At + std::chrono::hours(2);
     p = view::getProfile(r.form, r.state, s);
     ASSERT_TRUE(p);
-    EXPECT_EQ(str(*p, "weather_source"), "Model offline");
-    EXPECT_EQ(num(*p, "temp"), 15);
+    EXPECT_EQ(str(p->record(), "weather_source"), "Model offline");
+    EXPECT_EQ(num(p->record(), "temp"), 15);
 }
 
 TEST(FormLoad, PlainNumbers) {
@@ -276,33 +281,33 @@ TEST(FormLoad, ParametersOfACard) {
               {"end_rpm", 5000}, {"cda", 0.68},      {"temp", 33},       {"pressure", 990}, {"smooth", 1.2},
               {"drive", "AWD"},  {"auto_end", false}};
     view::loadParameters(f, &card);
-    EXPECT_EQ(f.texts[13], "1532.5");
-    EXPECT_EQ(f.texts[15], "90") << "the calibration with the digits it has";
-    EXPECT_EQ(f.texts[17], "4");
-    EXPECT_EQ(f.texts[20], "2000");
-    EXPECT_EQ(f.texts[21], "5000");
-    EXPECT_EQ(f.texts[120], "0.68");
-    EXPECT_EQ(f.texts[128], "1.2");
-    EXPECT_EQ(f.texts[121], "0.012") << "a key the card lacks keeps the field";
-    EXPECT_EQ(f.texts[124], "15") << "weather fields are never filled from a card";
-    EXPECT_EQ(f.texts[125], "1013");
-    EXPECT_FALSE(f.checks[19]);
-    EXPECT_EQ(f.selection[18], 2);
+    EXPECT_EQ(f.texts[Ctl::Mass], "1532.5");
+    EXPECT_EQ(f.texts[Ctl::GearSpeed], "90") << "the calibration with the digits it has";
+    EXPECT_EQ(f.texts[Ctl::Gear], "4");
+    EXPECT_EQ(f.texts[Ctl::StartRpm], "2000");
+    EXPECT_EQ(f.texts[Ctl::EndRpm], "5000");
+    EXPECT_EQ(f.texts[Ctl::Cda], "0.68");
+    EXPECT_EQ(f.texts[Ctl::Smoothing], "1.2");
+    EXPECT_EQ(f.texts[Ctl::Crr], "0.012") << "a key the card lacks keeps the field";
+    EXPECT_EQ(f.texts[Ctl::Temperature], "15") << "weather fields are never filled from a card";
+    EXPECT_EQ(f.texts[Ctl::Pressure], "1013");
+    EXPECT_FALSE(f.checks[Ctl::AutoEnd]);
+    EXPECT_EQ(f.selection[Ctl::Drive], 2);
 
     Json odd{{"gear_speed", 46}, {"gear_rpm", 1500}, {"drive", "AWD"}};
     view::loadParameters(f, &odd);
-    EXPECT_EQ(f.texts[15], "92");
+    EXPECT_EQ(f.texts[Ctl::GearSpeed], "92");
     Json thirds{{"gear_speed", 61}, {"gear_rpm", 3500}};
     view::loadParameters(f, &thirds);
-    EXPECT_EQ(f.texts[15], "52.286") << "three decimals at most";
+    EXPECT_EQ(f.texts[Ctl::GearSpeed], "52.286") << "three decimals at most";
 
     Json plain{{"mass", 1200}, {"drive", "RWD"}};
     view::loadParameters(f, &plain);
-    EXPECT_TRUE(f.checks[19]) << "absent auto_end checks the box";
-    EXPECT_EQ(f.selection[18], 1);
+    EXPECT_TRUE(f.checks[Ctl::AutoEnd]) << "absent auto_end checks the box";
+    EXPECT_EQ(f.selection[Ctl::Drive], 1);
     Json other{{"drive", "4x4"}, {"auto_end", true}};
     view::loadParameters(f, &other);
-    EXPECT_EQ(f.selection[18], 0);
+    EXPECT_EQ(f.selection[Ctl::Drive], 0);
 
     int writes = f.writes;
     view::loadParameters(f, nullptr);
@@ -315,26 +320,30 @@ TEST(FormLoad, NewVehicleChoiceDropsPendingState) {
     st.pendingCatalog = Json{{"name", "X"}};
     st.nextRunName = "nazwa";
     std::vector<Json> vehicles{Json{{"id", 5}, {"mass", 999}, {"gear_speed", 45}, {"gear_rpm", 3000}}};
-    f.lists[11] = {{"—", 0}, {"Fiat", 5}};
-    f.selection[11] = 1;
-    f.texts[10] = "Pojazd z katalogu";
+    f.lists[Ctl::Vehicle] = {{"—", 0}, {"Fiat", 5}};
+    f.selection[Ctl::Vehicle] = 1;
+    f.texts[Ctl::VehicleLabel] = "Pojazd z katalogu";
     view::loadVehicle(f, st, vehicles);
     EXPECT_FALSE(st.pendingCatalog);
     EXPECT_TRUE(st.nextRunName.empty());
-    EXPECT_EQ(f.texts[10], "Pojazd z bazy");
-    EXPECT_EQ(f.texts[13], "999");
-    EXPECT_EQ(f.texts[15], "45");
+    EXPECT_EQ(f.texts[Ctl::VehicleLabel], "Pojazd z bazy");
+    EXPECT_EQ(f.texts[Ctl::Mass], "999");
+    EXPECT_EQ(f.texts[Ctl::GearSpeed], "45");
 
-    f.lists[11] = {{"—", 0}, {"gone", 77}};
-    f.texts[13] = "1111";
+    f.lists[Ctl::Vehicle] = {{"—", 0}, {"gone", 77}};
+    f.texts[Ctl::Mass] = "1111";
     view::loadVehicle(f, st, vehicles);
-    EXPECT_EQ(f.texts[13], "1111") << "an unknown id loads nothing";
+    EXPECT_EQ(f.texts[Ctl::Mass], "1111") << "an unknown id loads nothing";
 }
 
 }  // namespace
 }  // namespace vt
 
 #include "view/form_weather.h"
+
+using vt::view::Ctl;
+using vt::view::Page;
+using vt::view::Tag;
 
 namespace vt {
 namespace {

@@ -49,29 +49,29 @@ TEST(ProForm, CompactAndRegularRows) {
     } cases[] = {{679, 18, 45, 24, 29}, {680, 20, 51, 27, 34}, {709, 20, 51, 27, 34}, {710, 20, 55, 30, 34}};
     for (const Case& c : cases) {
         auto f = proForm(1100, c.H);
-        EXPECT_EQ(f.at(11).height(), c.m) << c.H;
-        EXPECT_EQ(f.at(12).top - f.at(10).top, c.l) << c.H;
-        EXPECT_EQ(f.at(12).height(), c.g) << c.H;
-        EXPECT_EQ(f.at(26).height(), c.F) << c.H;
-        EXPECT_EQ(f.at(161).height(), c.F) << c.H;
+        EXPECT_EQ(f.at(Ctl::Vehicle).height(), c.m) << c.H;
+        EXPECT_EQ(f.at(Ctl::MassLabel).top - f.at(Ctl::VehicleLabel).top, c.l) << c.H;
+        EXPECT_EQ(f.at(Ctl::MassLabel).height(), c.g) << c.H;
+        EXPECT_EQ(f.at(Ctl::StopCancel).height(), c.F) << c.H;
+        EXPECT_EQ(f.at(Ctl::AllCars).height(), c.F) << c.H;
     }
     // W = 1100, H = 740: PR = 250, half = 108, quarter = 106, Y5 = 361, E = 447,
     // E2 = 525, M2 = 580.
     auto f = proForm(1100, 740);
-    EXPECT_EQ(f.at(10), (Rect{22, 126, 135, 146}));
-    EXPECT_EQ(f.at(180), (Rect{137, 126, 238, 146}));
-    EXPECT_EQ(f.at(17), (Rect{22, 312, 82, 342}));
-    EXPECT_EQ(f.at(18), (Rect{90, 312, 238, 342}));
-    EXPECT_EQ(f.at(164), (Rect{22, 367, 128, 397}));
-    EXPECT_EQ(f.at(165), (Rect{132, 367, 238, 397}));
-    EXPECT_EQ(f.at(39), (Rect{22, 401, 238, 435}));
-    EXPECT_EQ(f.at(25), (Rect{22, 440, 238, 482}));
-    EXPECT_EQ(f.at(26), (Rect{22, 487, 238, 521}));
-    EXPECT_EQ(f.at(312), (Rect{22, 526, 139, 560}));
-    EXPECT_EQ(f.at(28), (Rect{144, 526, 238, 560}));
-    EXPECT_EQ(f.at(30), (Rect{22, 588, 238, 618}));
-    EXPECT_EQ(f.at(161), (Rect{22, 623, 127, 657}));
-    EXPECT_EQ(f.at(155), (Rect{133, 623, 238, 657}));
+    EXPECT_EQ(f.at(Ctl::VehicleLabel), (Rect{22, 126, 135, 146}));
+    EXPECT_EQ(f.at(Ctl::Catalog), (Rect{137, 126, 238, 146}));
+    EXPECT_EQ(f.at(Ctl::Gear), (Rect{22, 312, 82, 342}));
+    EXPECT_EQ(f.at(Ctl::Drive), (Rect{90, 312, 238, 342}));
+    EXPECT_EQ(f.at(Ctl::Stock), (Rect{22, 367, 128, 397}));
+    EXPECT_EQ(f.at(Ctl::Modified), (Rect{132, 367, 238, 397}));
+    EXPECT_EQ(f.at(Ctl::ConnectGps), (Rect{22, 401, 238, 435}));
+    EXPECT_EQ(f.at(Ctl::Arm), (Rect{22, 440, 238, 482}));
+    EXPECT_EQ(f.at(Ctl::StopCancel), (Rect{22, 487, 238, 521}));
+    EXPECT_EQ(f.at(Ctl::RunName), (Rect{22, 526, 139, 560}));
+    EXPECT_EQ(f.at(Ctl::ToSave), (Rect{144, 526, 238, 560}));
+    EXPECT_EQ(f.at(Ctl::Comparison), (Rect{22, 588, 238, 618}));
+    EXPECT_EQ(f.at(Ctl::AllCars), (Rect{22, 623, 127, 657}));
+    EXPECT_EQ(f.at(Ctl::Live), (Rect{133, 623, 238, 657}));
 }
 
 TEST(ProForm, NothingOverlapsAndEverythingFitsTheFormCard) {
@@ -79,7 +79,7 @@ TEST(ProForm, NothingOverlapsAndEverythingFitsTheFormCard) {
         for (int H : {635, 679, 700, 740, 1000}) {
             ProLayout p = proLayout(W, H);
             auto f = proForm(W, H);
-            std::vector<std::pair<int, Rect>> v(f.begin(), f.end());
+            std::vector<std::pair<Ctl, Rect>> v(f.begin(), f.end());
             for (auto& [id, r] : v) {
                 EXPECT_GE(r.left, p.form.left) << id;
                 EXPECT_LE(r.right, p.form.right) << id;
@@ -95,52 +95,52 @@ TEST(ProForm, NothingOverlapsAndEverythingFitsTheFormCard) {
         }
 }
 
-std::map<int, Slot> asMap(const Placement& p) {
-    std::map<int, Slot> m;
+std::map<Ctl, Slot> asMap(const Placement& p) {
+    std::map<Ctl, Slot> m;
     for (auto& [id, s] : p) m[id] = s;
     return m;
 }
 
 TEST(PagePlacement, SaveFormEditsAreCappedAt650) {
     auto s = asMap(savePlacement(1100, 740));
-    EXPECT_EQ(s.at(60), (Slot{250, 205, 650, 34}));
-    EXPECT_EQ(s.at(67), (Slot{250, 205 + 280, 650, 34}));
-    EXPECT_EQ(s.at(57), (Slot{28, 212 + 280, 215, 24}));
-    EXPECT_EQ(asMap(savePlacement(900, 740)).at(42).w, 615);
+    EXPECT_EQ(s.at(Ctl::SaveEditFirst), (Slot{250, 205, 650, 34}));
+    EXPECT_EQ(s.at(Ctl::SaveEditFirst + 7), (Slot{250, 205 + 280, 650, 34}));
+    EXPECT_EQ(s.at(Ctl::SaveLabelFirst + 7), (Slot{28, 212 + 280, 215, 24}));
+    EXPECT_EQ(asMap(savePlacement(900, 740)).at(Ctl::Assign).w, 615);
 }
 
 TEST(PagePlacement, ArchiveButtonRowsShareTheWidth) {
     auto d = asMap(dbPlacement(1100, 740));
     int w = (1100 - 83) / 4;
-    EXPECT_EQ(d.at(82), (Slot{28, 615, w, 35}));
-    EXPECT_EQ(d.at(344), (Slot{28 + 3 * (w + 9), 615, w, 35}));
-    EXPECT_EQ(d.at(172), (Slot{28 + 3 * (w + 9), 654, w, 35}));
-    EXPECT_EQ(d.at(81), (Slot{28, 178, 1044, 386}));
+    EXPECT_EQ(d.at(Ctl::OpenRun), (Slot{28, 615, w, 35}));
+    EXPECT_EQ(d.at(Ctl::StockToModified), (Slot{28 + 3 * (w + 9), 615, w, 35}));
+    EXPECT_EQ(d.at(Ctl::DeleteSelected), (Slot{28 + 3 * (w + 9), 654, w, 35}));
+    EXPECT_EQ(d.at(Ctl::ArchiveList), (Slot{28, 178, 1044, 386}));
 }
 
 TEST(PagePlacement, RunPageDropDownsAndStrips) {
     auto r = asMap(runPlacement(1100, 740));
-    EXPECT_EQ(r.at(11).h, 180);
-    EXPECT_EQ(r.at(30).h, 180);
-    EXPECT_EQ(r.at(13).h, 30);
+    EXPECT_EQ(r.at(Ctl::Vehicle).h, 180);
+    EXPECT_EQ(r.at(Ctl::Comparison).h, 180);
+    EXPECT_EQ(r.at(Ctl::Mass).h, 30);
     ProLayout p = proLayout(1100, 740);
     int l = (p.buttons.right - p.buttons.left - 20) / 3;
-    EXPECT_EQ(r.at(150), (Slot{p.buttons.left + 5, p.buttons.top + 5, l, 38}));
-    EXPECT_EQ(r.at(151), (Slot{p.buttons.left + l + 10, p.buttons.top + 5, l, 38}));
-    EXPECT_EQ(r.at(154), (Slot{p.chart.right - 42, p.chart.top + 7, 36, 25}));
-    EXPECT_EQ(r.at(162), (Slot{1100 - 206, 20, 180, 42}));
+    EXPECT_EQ(r.at(Ctl::Report), (Slot{p.buttons.left + 5, p.buttons.top + 5, l, 38}));
+    EXPECT_EQ(r.at(Ctl::Reports), (Slot{p.buttons.left + l + 10, p.buttons.top + 5, l, 38}));
+    EXPECT_EQ(r.at(Ctl::ZoomReset), (Slot{p.chart.right - 42, p.chart.top + 7, 36, 25}));
+    EXPECT_EQ(r.at(Ctl::BackToChart), (Slot{1100 - 206, 20, 180, 42}));
 }
 
 TEST(PagePlacement, GpsWeatherFieldsMoveToTheCompactBlockUnlessAdvanced) {
     auto adv = asMap(gpsPlacement(1100, 740, true));
     int f = 1040;
-    EXPECT_EQ(adv.at(124), (Slot{f / 3 + f / 3 - 82, 522 + 34, 98, 31}));
-    EXPECT_EQ(adv.at(110), (Slot{28, 526, f / 3 - 115, 24}));
+    EXPECT_EQ(adv.at(Ctl::Temperature), (Slot{f / 3 + f / 3 - 82, 522 + 34, 98, 31}));
+    EXPECT_EQ(adv.at(Ctl::AdvancedLabelFirst), (Slot{28, 526, f / 3 - 115, 24}));
     auto simple = asMap(gpsPlacement(1100, 740, false));
-    EXPECT_EQ(simple.at(114), (Slot{28, 480, 200, 25}));
-    EXPECT_EQ(simple.at(125), (Slot{(1100 - 56) / 2 + 236, 475, 125, 34}));
-    EXPECT_EQ(simple.at(126), (Slot{236, 518, 125, 34}));
-    EXPECT_EQ(simple.at(120), adv.at(120));
+    EXPECT_EQ(simple.at(Ctl::AdvancedLabelFirst + 4), (Slot{28, 480, 200, 25}));
+    EXPECT_EQ(simple.at(Ctl::Pressure), (Slot{(1100 - 56) / 2 + 236, 475, 125, 34}));
+    EXPECT_EQ(simple.at(Ctl::Wind), (Slot{236, 518, 125, 34}));
+    EXPECT_EQ(simple.at(Ctl::Cda), adv.at(Ctl::Cda));
 }
 
 TEST(PlaceRules, EditInsetAndComboHeights) {

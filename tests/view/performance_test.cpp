@@ -22,38 +22,38 @@ namespace fs = std::filesystem;
 
 TEST(PerformanceLayout, TablesAndPlaces) {
     PageTable t = performanceControls();
-    std::set<int> ids;
-    for (const PageControl& c : t) EXPECT_TRUE(ids.insert(c.id).second) << c.id;
-    EXPECT_EQ(t.front().id, 6);
-    EXPECT_EQ(t.front().page, "all");
+    std::set<Ctl> ids;
+    for (const PageControl& c : t) EXPECT_TRUE(ids.insert(c.id).second) << number(c.id);
+    EXPECT_EQ(t.front().id, Ctl::TabPerformance);
+    EXPECT_TRUE(t.front().tag.isAll());
     for (int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(ids.count(270 + i) && ids.count(280 + i)) << i;
+        EXPECT_TRUE(ids.count(Ctl::PerfLabelFirst + i) && ids.count(Ctl::PerfValueFirst + i)) << i;
     }
     for (const PageControl& c : t) {
-        if (c.id >= 270 && c.id <= 275) {
-            EXPECT_EQ(c.caption, perfLabels()[static_cast<std::size_t>(c.id - 270)]);
+        if (c.id >= Ctl::PerfLabelFirst && c.id <= Ctl::PerfLabelFirst + 5) {
+            EXPECT_EQ(c.caption, perfLabels()[static_cast<std::size_t>(c.id - Ctl::PerfLabelFirst)]);
         }
-        if (c.id >= 280 && c.id <= 285) {
+        if (c.id >= Ctl::PerfValueFirst && c.id <= Ctl::PerfValueFirst + 5) {
             EXPECT_EQ(c.font, PageFont::Title) << c.id;
         }
     }
 
     PageLayout l = layoutPerformance(1280, 800);
     int b = (1280 - 83) / 4;  // 299
-    EXPECT_EQ(placeOf(l, 261), (PagePlace{261, 28, 156, b, 38}));
-    EXPECT_EQ(placeOf(l, 262), (PagePlace{262, 28 + b + 9, 156, b, 38}));
-    EXPECT_EQ(placeOf(l, 264), (PagePlace{264, 28 + 2 * (b + 9), 156, b, 38}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfArm), (PagePlace{Ctl::PerfArm, 28, 156, b, 38}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfFinish), (PagePlace{Ctl::PerfFinish, 28 + b + 9, 156, b, 38}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfFromArchive), (PagePlace{Ctl::PerfFromArchive, 28 + 2 * (b + 9), 156, b, 38}));
     int e = (1280 - 76) / 3;  // 401, d = 120
-    EXPECT_EQ(placeOf(l, 270), (PagePlace{270, 42, 248, e - 28, 24}));
-    EXPECT_EQ(placeOf(l, 285), (PagePlace{285, 42 + 2 * (e + 10), 275 + 132, e - 28, 82}));
-    EXPECT_EQ(placeOf(l, 267), (PagePlace{267, 28, 504, 1224, 24}));
-    EXPECT_EQ(placeOf(l, 266), (PagePlace{266, 28, 529, 1224, 24}));
-    EXPECT_EQ(placeOf(l, 268), (PagePlace{268, 28, 717, 260, 36}));
-    EXPECT_EQ(placeOf(l, 269), (PagePlace{269, 300, 717, 210, 36}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfLabelFirst), (PagePlace{Ctl::PerfLabelFirst, 42, 248, e - 28, 24}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfValueFirst + 5), (PagePlace{Ctl::PerfValueFirst + 5, 42 + 2 * (e + 10), 275 + 132, e - 28, 82}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfRun), (PagePlace{Ctl::PerfRun, 28, 504, 1224, 24}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfNote), (PagePlace{Ctl::PerfNote, 28, 529, 1224, 24}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfQuality), (PagePlace{Ctl::PerfQuality, 28, 717, 260, 36}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfCsv), (PagePlace{Ctl::PerfCsv, 300, 717, 210, 36}));
 
     PageLayout q = layoutQuality(1280, 800);
-    EXPECT_EQ(placeOf(q, 292), (PagePlace{292, 28, 158, 1224, 560}));
-    EXPECT_EQ(placeOf(q, 290), (PagePlace{290, 28, 725, 240, 34}));
+    EXPECT_EQ(placeOf(q, Ctl::QualityText), (PagePlace{Ctl::QualityText, 28, 158, 1224, 560}));
+    EXPECT_EQ(placeOf(q, Ctl::QualityBack), (PagePlace{Ctl::QualityBack, 28, 725, 240, 34}));
 }
 
 TEST(PerformanceLayout, TileHeights) {
@@ -160,7 +160,8 @@ struct PerformancePageTest : ::testing::Test {
     ManualClock clock;
     gps g{CaptureHooks{}, clock.fn()};
     FakeAccess ui;
-    std::vector<std::string> pages, status;
+    std::vector<Page> pages;
+    std::vector<std::string> status;
     vt::test::TempDir dir;
     PerformanceEnv env;
 
@@ -168,7 +169,7 @@ struct PerformancePageTest : ::testing::Test {
         env.g = &g;
         env.dataDir = dir.str();
         env.exports.reportsFolder = utf8(dir.path() / "Raporty");
-        env.showPage = [this](const std::string& p) { pages.push_back(p); };
+        env.showPage = [this](Page p) { pages.push_back(p); };
         env.status = [this](const std::string& s) { status.push_back(s); };
     }
     // The link as a live receiver leaves it after one accepted sample.
@@ -188,42 +189,42 @@ struct PerformancePageTest : ::testing::Test {
 };
 
 TEST_F(PerformancePageTest, ArmNeedsAFreshUsableSample) {
-    auto noLink = performanceCommand(261, env, clock.now());
+    auto noLink = performanceCommand(Ctl::PerfArm, env, clock.now());
     ASSERT_FALSE(noLink);
     EXPECT_EQ(noLink.error().message, "Podłącz rzeczywisty GPS i poczekaj na poprawny FIX");
     Sample noFix = goodSample(0, 0);
     noFix.setValid(false);
     online(noFix);
-    EXPECT_EQ(performanceCommand(261, env, clock.now()).error().message, kPerfNoFix);
+    EXPECT_EQ(performanceCommand(Ctl::PerfArm, env, clock.now()).error().message, kPerfNoFix);
     online(goodSample(0, 0));
     clock.advance(std::chrono::milliseconds(1100));
-    EXPECT_EQ(performanceCommand(261, env, clock.now()).error().message, kPerfNoFix);  // stale
+    EXPECT_EQ(performanceCommand(Ctl::PerfArm, env, clock.now()).error().message, kPerfNoFix);  // stale
     online(goodSample(0, 0));
-    ASSERT_TRUE(performanceCommand(261, env, clock.now()));
+    ASSERT_TRUE(performanceCommand(Ctl::PerfArm, env, clock.now()));
     EXPECT_TRUE(g.performance.running);
     EXPECT_TRUE(g.performance.launch);
     EXPECT_EQ(g.performance.raw.size(), 1u);
 
     // While it runs everything but "Zakończ" is refused.
-    EXPECT_EQ(performanceCommand(6, env, clock.now()).error().message, kPerfBusy);
-    EXPECT_EQ(performanceCommand(269, env, clock.now()).error().message, kPerfBusy);
-    ASSERT_TRUE(performanceCommand(262, env, clock.now()));
+    EXPECT_EQ(performanceCommand(Ctl::TabPerformance, env, clock.now()).error().message, kPerfBusy);
+    EXPECT_EQ(performanceCommand(Ctl::PerfCsv, env, clock.now()).error().message, kPerfBusy);
+    ASSERT_TRUE(performanceCommand(Ctl::PerfFinish, env, clock.now()));
     EXPECT_FALSE(g.performance.running);
     EXPECT_EQ(g.performance.note, "Zakończono przez operatora");
 
     // And while a dyno capture or countdown is in progress.
     env.countdownRunning = true;
-    EXPECT_EQ(performanceCommand(261, env, clock.now()).error().message, kPerfBusy);
+    EXPECT_EQ(performanceCommand(Ctl::PerfArm, env, clock.now()).error().message, kPerfBusy);
     env.countdownRunning = false;
-    ASSERT_TRUE(performanceCommand(6, env, clock.now()));
-    EXPECT_EQ(pages.back(), "performance");
-    ASSERT_TRUE(performanceCommand(290, env, clock.now()));
-    EXPECT_EQ(pages.back(), "db");
+    ASSERT_TRUE(performanceCommand(Ctl::TabPerformance, env, clock.now()));
+    EXPECT_EQ(pages.back(), Page::Performance);
+    ASSERT_TRUE(performanceCommand(Ctl::QualityBack, env, clock.now()));
+    EXPECT_EQ(pages.back(), Page::Db);
 }
 
 TEST_F(PerformancePageTest, StandingStartLiveThenSignalLost) {
     online(goodSample(0, 0));
-    ASSERT_TRUE(performanceCommand(261, env, clock.now()));
+    ASSERT_TRUE(performanceCommand(Ctl::PerfArm, env, clock.now()));
     // 3 m/s² from rest at 10 Hz for 12 s (129.6 km/h): 0–100, 60–100 and 80–120, never 100–200.
     double t = 0;
     for (int i = 1; i <= 120; ++i) {
@@ -236,14 +237,14 @@ TEST_F(PerformancePageTest, StandingStartLiveThenSignalLost) {
     EXPECT_NEAR(r[1], (40 / 3.6) / 3.0, 0.01);
     EXPECT_NEAR(r[2], (40 / 3.6) / 3.0, 0.01);
     EXPECT_EQ(r[3], 0);
-    EXPECT_EQ(ui.text(280), perfValueText(r[0]));
-    EXPECT_EQ(ui.text(283), "—");
-    EXPECT_EQ(ui.text(267), "Rejestracja — wyniki pojawią się po przekroczeniu progów");
-    EXPECT_EQ(ui.text(265), "GNSS: online | 129.6 km/h | 10.0 Hz");
-    EXPECT_FALSE(ui.isEnabled(261));
-    EXPECT_FALSE(ui.isEnabled(264));
-    EXPECT_TRUE(ui.isEnabled(262));
-    EXPECT_FALSE(ui.isEnabled(269));
+    EXPECT_EQ(ui.text(Ctl::PerfValueFirst), perfValueText(r[0]));
+    EXPECT_EQ(ui.text(Ctl::PerfValueFirst + 3), "—");
+    EXPECT_EQ(ui.text(Ctl::PerfRun), "Rejestracja — wyniki pojawią się po przekroczeniu progów");
+    EXPECT_EQ(ui.text(Ctl::PerfState), "GNSS: online | 129.6 km/h | 10.0 Hz");
+    EXPECT_FALSE(ui.isEnabled(Ctl::PerfArm));
+    EXPECT_FALSE(ui.isEnabled(Ctl::PerfFromArchive));
+    EXPECT_TRUE(ui.isEnabled(Ctl::PerfFinish));
+    EXPECT_FALSE(ui.isEnabled(Ctl::PerfCsv));
 
     // The stream stalls: still running at 2 s, ended just after.
     clock.advance(std::chrono::milliseconds(2000));
@@ -256,12 +257,12 @@ TEST_F(PerformancePageTest, StandingStartLiveThenSignalLost) {
     EXPECT_GT(g.performance.results[0], 0);  // what was measured stays
 
     performanceTick(ui, g, false, true, 0, clock.now());
-    EXPECT_EQ(ui.text(267), "Przerwano: brak aktualnego sygnału GPS");
-    EXPECT_TRUE(ui.isEnabled(261));
-    EXPECT_TRUE(ui.isEnabled(269));
-    EXPECT_FALSE(ui.isEnabled(262));
+    EXPECT_EQ(ui.text(Ctl::PerfRun), "Przerwano: brak aktualnego sygnału GPS");
+    EXPECT_TRUE(ui.isEnabled(Ctl::PerfArm));
+    EXPECT_TRUE(ui.isEnabled(Ctl::PerfCsv));
+    EXPECT_FALSE(ui.isEnabled(Ctl::PerfFinish));
 
-    ASSERT_TRUE(performanceCommand(269, env, clock.now()));
+    ASSERT_TRUE(performanceCommand(Ctl::PerfCsv, env, clock.now()));
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0].rfind("Zapisano Osiagi-", 0), 0u) << status[0];
     std::string name = status[0].substr(std::string("Zapisano ").size());
@@ -277,14 +278,14 @@ TEST_F(PerformancePageTest, ReplayFromTheArchive) {
     run.raw = vt::test::pull(10, 0, 3, 12);
     const vt::Run* selected = &run;
     env.archiveRun = [&]() -> Result<const vt::Run*> { return selected; };
-    ASSERT_TRUE(performanceCommand(264, env, clock.now()));
+    ASSERT_TRUE(performanceCommand(Ctl::PerfFromArchive, env, clock.now()));
     EXPECT_FALSE(g.performance.running);
     EXPECT_TRUE(g.performance.demo);
     EXPECT_GT(g.performance.results[0], 0);
     EXPECT_EQ(g.performance.note, "Zakończono analizę próbek");
 
     env.archiveRun = []() -> Result<const vt::Run*> { return fail("Zaznacz dokładnie jeden pomiar w archiwum"); };
-    EXPECT_EQ(performanceCommand(264, env, clock.now()).error().message, "Zaznacz dokładnie jeden pomiar w archiwum");
+    EXPECT_EQ(performanceCommand(Ctl::PerfFromArchive, env, clock.now()).error().message, "Zaznacz dokładnie jeden pomiar w archiwum");
 
     // A run kept with its samples as a generic list replays the same.
     vt::Run generic;
@@ -296,21 +297,21 @@ TEST_F(PerformancePageTest, ReplayFromTheArchive) {
 
     run.raw.mut().resize(1);
     env.archiveRun = [&]() -> Result<const vt::Run*> { return selected; };
-    EXPECT_EQ(performanceCommand(264, env, clock.now()).error().message, "Brak próbek GPS");
+    EXPECT_EQ(performanceCommand(Ctl::PerfFromArchive, env, clock.now()).error().message, "Brak próbek GPS");
 }
 
 TEST_F(PerformancePageTest, RecoveryCommandAndQualityPage) {
-    auto r = performanceCommand(294, env, clock.now());
+    auto r = performanceCommand(Ctl::RecoverGps, env, clock.now());
     ASSERT_FALSE(r);
     EXPECT_TRUE(status.empty());
     vt::test::writeFile(recoveryPath(dir.str()), R"({"incomplete":true,"raw":[]})");
-    ASSERT_TRUE(performanceCommand(294, env, clock.now()));
+    ASSERT_TRUE(performanceCommand(Ctl::RecoverGps, env, clock.now()));
     EXPECT_EQ(status, std::vector<std::string>{"Wyeksportowano niepełne dane GPS"});
 
     // The quality page shows a report only for a run that has one.
     Database db;
-    std::vector<std::string> shown;
-    auto showPage = [&](const std::string& p) { shown.push_back(p); };
+    std::vector<Page> shown;
+    auto showPage = [&](Page p) { shown.push_back(p); };
     auto none = showQuality(ui, nullptr, db, showPage);
     EXPECT_FALSE(none);
     EXPECT_TRUE(shown.empty());

@@ -44,13 +44,13 @@ struct RevisionPageTest : ::testing::Test {
 TEST(RevisionPageLayout, ControlsAndPlaces) {
     PageTable t = revisionControls();
     EXPECT_EQ(t.size(), 14u);
-    EXPECT_EQ(t.back().id, 245);
+    EXPECT_EQ(t.back().id, Ctl::RevisionPreviewButton);
     EXPECT_EQ(t.back().caption, "Podgląd korekty");
     PageLayout l = layoutRevision(1280);
-    EXPECT_EQ(placeOf(l, 201), (PagePlace{201, 28, 172, 1224, 28}));
-    EXPECT_EQ(placeOf(l, 212), (PagePlace{212, 530, 314, 165, 34}));
-    EXPECT_EQ(placeOf(l, 208), (PagePlace{208, 28, 480, 270, 42}));
-    EXPECT_EQ(placeOf(l, 245), (PagePlace{245, 575, 480, 215, 42}));
+    EXPECT_EQ(placeOf(l, Ctl::RevisionSummary), (PagePlace{Ctl::RevisionSummary, 28, 172, 1224, 28}));
+    EXPECT_EQ(placeOf(l, Ctl::RevisionSmooth), (PagePlace{Ctl::RevisionSmooth, 530, 314, 165, 34}));
+    EXPECT_EQ(placeOf(l, Ctl::RevisionSave), (PagePlace{Ctl::RevisionSave, 28, 480, 270, 42}));
+    EXPECT_EQ(placeOf(l, Ctl::RevisionPreviewButton), (PagePlace{Ctl::RevisionPreviewButton, 575, 480, 215, 42}));
 }
 
 TEST(RevisionInfoLines, FromTheStoredRun) {
@@ -86,16 +86,16 @@ TEST(RevisionInfoLines, FromTheStoredRun) {
 TEST_F(RevisionPageTest, OpenFillsThePage) {
     EXPECT_EQ(page.open(ui, st.db, 0).error().message, "Zaznacz dokładnie jeden pomiar");
     EXPECT_EQ(page.open(ui, st.db, 99).error().message, "Brak pomiaru");
-    ui.checks[210] = true;
+    ui.checks[Ctl::RevisionCard] = true;
     ASSERT_TRUE(page.open(ui, st.db, 2));
     EXPECT_EQ(page.target, 2);
-    EXPECT_EQ(ui.text(203), "1400.0");
-    EXPECT_EQ(ui.text(212), "1.2");
-    EXPECT_FALSE(ui.checked(210));
-    EXPECT_TRUE(ui.isEnabled(210));
-    EXPECT_EQ(ui.text(201).rfind("#2 • Golf 1.9 TDI • ", 0), 0u) << ui.text(201);
+    EXPECT_EQ(ui.text(Ctl::RevisionMass), "1400.0");
+    EXPECT_EQ(ui.text(Ctl::RevisionSmooth), "1.2");
+    EXPECT_FALSE(ui.checked(Ctl::RevisionCard));
+    EXPECT_TRUE(ui.isEnabled(Ctl::RevisionCard));
+    EXPECT_EQ(ui.text(Ctl::RevisionSummary).rfind("#2 • Golf 1.9 TDI • ", 0), 0u) << ui.text(Ctl::RevisionSummary);
     ASSERT_TRUE(page.open(ui, st.db, 3));
-    EXPECT_FALSE(ui.isEnabled(210));  // a demonstration run has no card to update
+    EXPECT_FALSE(ui.isEnabled(Ctl::RevisionCard));  // a demonstration run has no card to update
 }
 
 TEST_F(RevisionPageTest, SaveStoresACopyAndKeepsTheOriginal) {
@@ -115,18 +115,18 @@ TEST_F(RevisionPageTest, SaveStoresACopyAndKeepsTheOriginal) {
         {"abc", "1,0", "Uzupełnij poprawnie parametry liczbowe"},
     };
     for (const Refusal& r : refusals) {
-        ui.texts[203] = r.mass;
-        ui.texts[212] = r.smooth;
+        ui.texts[Ctl::RevisionMass] = r.mass;
+        ui.texts[Ctl::RevisionSmooth] = r.smooth;
         auto s = page.save(ui, st, now);
         ASSERT_FALSE(s) << r.mass << " " << r.smooth;
         EXPECT_EQ(s.error().message, r.error);
         EXPECT_EQ(st.db.runs.size(), runs);
     }
 
-    ui.texts[203] = "6000";
-    ui.texts[212] = "1,0";
-    ui.checks[204] = true;
-    ui.checks[210] = true;
+    ui.texts[Ctl::RevisionMass] = "6000";
+    ui.texts[Ctl::RevisionSmooth] = "1,0";
+    ui.checks[Ctl::RevisionWeighed] = true;
+    ui.checks[Ctl::RevisionCard] = true;
     auto saved = page.save(ui, st, now);
     ASSERT_TRUE(saved) << saved.error().message;
     EXPECT_EQ(saved->statusLine, "Przeliczono: 6000 kg, filtr 1.0 s. Oryginał #2 zachowany.");
@@ -142,10 +142,10 @@ TEST_F(RevisionPageTest, SaveStoresACopyAndKeepsTheOriginal) {
     EXPECT_TRUE(isTrue(*find(st.db.vehicles, 1), "mass_weighed"));
     // The page now shows the copy, not the run it came from.
     EXPECT_EQ(page.target, saved->id);
-    EXPECT_NE(ui.texts[201].find("#" + std::to_string(saved->id) + " "), std::string::npos) << ui.texts[201];
-    EXPECT_NE(ui.texts[201].find("dotychczas 6000 kg"), std::string::npos) << ui.texts[201];
-    EXPECT_EQ(ui.texts[203], "6000.0");
-    EXPECT_FALSE(ui.checks[210]) << "the card box starts cleared again";
+    EXPECT_NE(ui.texts[Ctl::RevisionSummary].find("#" + std::to_string(saved->id) + " "), std::string::npos) << ui.texts[Ctl::RevisionSummary];
+    EXPECT_NE(ui.texts[Ctl::RevisionSummary].find("dotychczas 6000 kg"), std::string::npos) << ui.texts[Ctl::RevisionSummary];
+    EXPECT_EQ(ui.texts[Ctl::RevisionMass], "6000.0");
+    EXPECT_FALSE(ui.checks[Ctl::RevisionCard]) << "the card box starts cleared again";
 
     // The file holds the copy too.
     DbStore again;
@@ -158,8 +158,8 @@ TEST_F(RevisionPageTest, DemoIsReadOnlyAndAFailedWriteUndoesTheCard) {
     EXPECT_EQ(page.save(ui, st, now).error().message, "Historyczny model DEMO jest tylko do odczytu");
 
     ASSERT_TRUE(page.open(ui, st.db, 2));
-    ui.texts[203] = "1480";
-    ui.checks[210] = true;
+    ui.texts[Ctl::RevisionMass] = "1480";
+    ui.checks[Ctl::RevisionCard] = true;
     Json card = *find(st.db.vehicles, 1);
     std::size_t runs = st.db.runs.size();
     std::int64_t next = st.db.next;
@@ -175,10 +175,10 @@ TEST_F(RevisionPageTest, PreviewStoresNothing) {
     ASSERT_TRUE(page.open(ui, st.db, 2));
     std::string fileBefore = vt::test::readFile(st.path);
     std::size_t runs = st.db.runs.size();
-    ui.texts[212] = "0,3";
+    ui.texts[Ctl::RevisionSmooth] = "0,3";
     EXPECT_EQ(page.preview(ui, st.db).error().message, "Wygładzanie: 0,4–2,0 s");
-    ui.texts[212] = "1,0";
-    ui.texts[203] = "1600";
+    ui.texts[Ctl::RevisionSmooth] = "1,0";
+    ui.texts[Ctl::RevisionMass] = "1600";
     ASSERT_TRUE(page.preview(ui, st.db));
     const std::string& line = ui.text(kRevisionPreviewLabel);
     EXPECT_EQ(line.rfind("Podgląd: ", 0), 0u) << line;

@@ -4,6 +4,10 @@
 
 #include <map>
 
+using vt::view::Ctl;
+using vt::view::Page;
+using vt::view::Tag;
+
 namespace vt {
 namespace {
 
@@ -28,8 +32,8 @@ TEST(StatusDisplay, SmallLabels) {
     EXPECT_EQ(view::connectCaption(false), "Połącz GPS");
     EXPECT_EQ(view::modeLabel(false), "AUTO · 1800 RPM · wybieg 15 s");
     EXPECT_EQ(view::modeLabel(true), "Tryb zaawansowany");
-    EXPECT_EQ(view::rangeHint("coasting"), "WYBIEG: bez gazu i hamowania • rozłącz napęd, gdy jest bezpiecznie");
-    EXPECT_EQ(view::rangeHint("recording"), "RPM z kalibracji • moc estymowana • zamknięty odcinek");
+    EXPECT_EQ(view::rangeHint(CaptureState::coasting), "WYBIEG: bez gazu i hamowania • rozłącz napęd, gdy jest bezpiecznie");
+    EXPECT_EQ(view::rangeHint(CaptureState::recording), "RPM z kalibracji • moc estymowana • zamknięty odcinek");
 }
 
 TEST(StatusDisplay, AckLineInArrivalOrder) {
@@ -109,7 +113,7 @@ TEST(StatusDisplay, QualityLine) {
 
 TEST(StatusDisplay, Overlay) {
     view::OverlayInputs in;
-    in.capture = "coasting";
+    in.capture = CaptureState::coasting;
     in.coastRemaining = 14.2;
     in.unixMillis = 1000;  // two whole periods: even
     auto o = view::updateOverlay(in);
@@ -123,26 +127,26 @@ TEST(StatusDisplay, Overlay) {
     EXPECT_EQ(o.color, view::kCoastRedOdd);
 
     view::OverlayInputs cd;
-    cd.capture = "idle";
+    cd.capture = CaptureState::idle;
     cd.countdown = true;
     cd.countdownText = "3";
     cd.textColor = 0x352B1C;
     EXPECT_EQ(view::updateOverlay(cd), (view::Overlay{"3", "", 0x352B1C}));
 
     view::OverlayInputs go;
-    go.capture = "armed";
+    go.capture = CaptureState::armed;
     go.beforeGoDeadline = true;
     EXPECT_EQ(view::updateOverlay(go), (view::Overlay{"GO!", "", view::kGoGreen}));
-    go.capture = "idle";
+    go.capture = CaptureState::idle;
     EXPECT_EQ(view::updateOverlay(go).text, "");
-    go.capture = "recording";
+    go.capture = CaptureState::recording;
     go.beforeGoDeadline = false;
     EXPECT_EQ(view::updateOverlay(go).text, "");
 }
 
 TEST(StatusDisplay, EnablingTable) {
     auto state = [](const view::EnableInputs& in) {
-        std::map<int, bool> m;
+        std::map<Ctl, bool> m;
         for (auto [id, on] : view::enabledControls(in)) {
             EXPECT_FALSE(m.count(id)) << "control " << id << " listed twice";
             m[id] = on;
@@ -152,11 +156,11 @@ TEST(StatusDisplay, EnablingTable) {
     view::EnableInputs idle;
     idle.autoEnd = true;
     auto m = state(idle);
-    EXPECT_TRUE(m[25] && m[13] && m[18] && m[120] && m[128] && m[330] && m[334] && m[39]);
-    EXPECT_FALSE(m[21]) << "automatic end keeps the end RPM box disabled when idle";
-    EXPECT_FALSE(m[124] || m[125] || m[126]) << "weather boxes need manual weather";
-    EXPECT_FALSE(m[26]);
-    EXPECT_FALSE(m[150] || m[28] || m[70]) << "no current run";
+    EXPECT_TRUE(m[Ctl::Arm] && m[Ctl::Mass] && m[Ctl::Drive] && m[Ctl::Cda] && m[Ctl::Smoothing] && m[Ctl::ManualWeather] && m[Ctl::DiagnosticsExport] && m[Ctl::ConnectGps]);
+    EXPECT_FALSE(m[Ctl::EndRpm]) << "automatic end keeps the end RPM box disabled when idle";
+    EXPECT_FALSE(m[Ctl::Temperature] || m[Ctl::Pressure] || m[Ctl::Wind]) << "weather boxes need manual weather";
+    EXPECT_FALSE(m[Ctl::StopCancel]);
+    EXPECT_FALSE(m[Ctl::Report] || m[Ctl::ToSave] || m[Ctl::SaveVehicleRun]) << "no current run";
 
     view::EnableInputs run = idle;
     run.currentRun = true;
@@ -164,21 +168,21 @@ TEST(StatusDisplay, EnablingTable) {
     run.autoEnd = false;
     run.online = true;
     m = state(run);
-    EXPECT_TRUE(m[150] && m[28] && m[70] && m[21] && m[124] && m[125] && m[126]);
-    EXPECT_FALSE(m[39]) << "already connected";
+    EXPECT_TRUE(m[Ctl::Report] && m[Ctl::ToSave] && m[Ctl::SaveVehicleRun] && m[Ctl::EndRpm] && m[Ctl::Temperature] && m[Ctl::Pressure] && m[Ctl::Wind]);
+    EXPECT_FALSE(m[Ctl::ConnectGps]) << "already connected";
     run.currentDemo = true;
     run.exportRunning = true;
     m = state(run);
-    EXPECT_FALSE(m[150] || m[28] || m[70]);
+    EXPECT_FALSE(m[Ctl::Report] || m[Ctl::ToSave] || m[Ctl::SaveVehicleRun]);
 
     view::EnableInputs busy = run;
     busy.busy = true;
     m = state(busy);
     for (auto [id, on] : m)
-        EXPECT_EQ(on, id == 26) << "control " << id << " while busy";
+        EXPECT_EQ(on, id == Ctl::StopCancel) << "control " << id << " while busy";
     view::EnableInputs timing = idle;
     timing.timingRunning = true;
-    EXPECT_FALSE(state(timing)[312]);
+    EXPECT_FALSE(state(timing)[Ctl::RunName]);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include "store/database.h"
 #include "support/testutil.h"
 
+using vt::view::Ctl;
+using vt::view::Page;
+using vt::view::Tag;
+
 namespace vt {
 namespace {
 
@@ -24,8 +28,8 @@ struct Window {
     AppState app;
     DbStore store;
     CaptureDriver drv;
-    std::map<int, std::string> labels;
-    std::map<int, bool> enabled;
+    std::map<Ctl, std::string> labels;
+    std::map<Ctl, bool> enabled;
     std::vector<std::string> statusLines;
     view::Overlay overlay;
 
@@ -34,13 +38,15 @@ struct Window {
         app.clock = [] { return WallTime{} + std::chrono::seconds(1797811200); };
         store.path = app.file("database.json");
         store.loaded = true;
-        rig.g.hooks.analyze = [](const Samples& raw, const Json&, bool) -> Result<Json> {
+        rig.g.hooks.analyze = [](const Samples& raw, const Json&, bool) -> Result<RunResult> {
             Json curve = Json::array();
             for (int i = 0; i < 40; ++i)
                 curve.push_back(Json{{"rpm", 2000 + 50 * i}, {"hp", 60 + i}, {"nm", 300 - i}, {"wheel_hp", 50 + i},
                                      {"t", 0.1 * i}});
-            return Json{{"curve", curve}, {"peak_hp", 99.0}, {"peak_nm", 300.0}, {"source", "UBX"}, {"hz", 25.0},
-                        {"coverage", 100.0}, {"coast_coverage", 0.0}, {"samples", raw.size()}};
+            Curve typed = curveFromJson(curve);
+            return RunResult{Json{{"curve", curve}, {"peak_hp", 99.0}, {"peak_nm", 300.0}, {"source", "UBX"},
+                                  {"hz", 25.0}, {"coverage", 100.0}, {"coast_coverage", 0.0}, {"samples", raw.size()}},
+                             std::move(typed)};
         };
         rig.g.hooks.save = [this](const Json& p, const Samples& raw, const Json& res, const std::string& label,
                                   bool demo) { return save(store, p, raw, res, label, demo, app.now()); };
@@ -99,18 +105,18 @@ TEST(StatusTick, AManualEndCaptureFromCountdownToTheStoredRun) {
     Window w;
     w.rig.g.port = "COM5";
     w.idle(250ms);
-    EXPECT_EQ(w.labels[35], "Brak pomiaru");
-    EXPECT_EQ(w.labels[31], "Silnik: — KM");
-    EXPECT_TRUE(w.enabled[25]);
-    EXPECT_FALSE(w.enabled[26]);
+    EXPECT_EQ(w.labels[Ctl::Quality], "Brak pomiaru");
+    EXPECT_EQ(w.labels[Ctl::EnginePower], "Silnik: — KM");
+    EXPECT_TRUE(w.enabled[Ctl::Arm]);
+    EXPECT_FALSE(w.enabled[Ctl::StopCancel]);
 
     Json p = test::baseParams();
-    ASSERT_TRUE(w.drv.startCountdown(p, "MOD", w.rig.clk.now()));
+    ASSERT_TRUE(w.drv.startCountdown(checkProfile(p), "MOD", w.rig.clk.now()));
     w.idle(250ms);
     EXPECT_EQ(w.overlay.text, "3");
-    EXPECT_FALSE(w.enabled[25]) << "no second arm while counting down";
-    EXPECT_TRUE(w.enabled[26]);
-    EXPECT_EQ(w.labels[35], "Podgląd wstępny — wynik po kontroli całej serii.");
+    EXPECT_FALSE(w.enabled[Ctl::Arm]) << "no second arm while counting down";
+    EXPECT_TRUE(w.enabled[Ctl::StopCancel]);
+    EXPECT_EQ(w.labels[Ctl::Quality], "Podgląd wstępny — wynik po kontroli całej serii.");
     w.idle(2750ms);
     ASSERT_EQ(w.rig.g.capture, vt::CaptureState::armed);
     EXPECT_EQ(w.drv.statusLine, "GO! Pomiar uzbrojony") << "kept while the overlay says GO!";
@@ -124,20 +130,20 @@ TEST(StatusTick, AManualEndCaptureFromCountdownToTheStoredRun) {
     w.drive(1, 4, pull);
     ASSERT_EQ(w.rig.g.capture, vt::CaptureState::recording);
     EXPECT_EQ(w.drv.statusLine, "POMIAR — jeden bieg, podgląd wstępny");
-    EXPECT_NE(w.labels[34].find(" RPM"), std::string::npos) << w.labels[34];
-    EXPECT_EQ(w.labels[8].rfind("GNSS COM5 | 25.0 Hz | UBX", 0), 0u) << w.labels[8];
+    EXPECT_NE(w.labels[Ctl::Speed].find(" RPM"), std::string::npos) << w.labels[Ctl::Speed];
+    EXPECT_EQ(w.labels[Ctl::GnssBadge].rfind("GNSS COM5 | 25.0 Hz | UBX", 0), 0u) << w.labels[Ctl::GnssBadge];
     w.drive(4, 10.7, pull);
     ASSERT_EQ(w.rig.g.capture, vt::CaptureState::done);
     w.idle(250ms);
     EXPECT_EQ(w.drv.statusLine, "Pomiar zakończony. Możesz zapisać kartę pojazdu.");
     // The peak labels are the stored curve's.
     ASSERT_TRUE(w.drv.currentRun);
-    EXPECT_EQ(w.labels[31], "Moc: 99.0 KM");
-    EXPECT_EQ(w.labels[32], "Moment: 300.0 Nm");
-    EXPECT_EQ(w.labels[33], "Koła: 89.0 KM (szac.)");
-    EXPECT_EQ(w.labels[35], "UBX  •  25.0 Hz  •  zakres 100%  •  wybieg 0%");
-    EXPECT_TRUE(w.enabled[150] && w.enabled[28] && w.enabled[25]);
-    EXPECT_FALSE(w.enabled[26]);
+    EXPECT_EQ(w.labels[Ctl::EnginePower], "Moc: 99.0 KM");
+    EXPECT_EQ(w.labels[Ctl::Torque], "Moment: 300.0 Nm");
+    EXPECT_EQ(w.labels[Ctl::WheelPower], "Koła: 89.0 KM (szac.)");
+    EXPECT_EQ(w.labels[Ctl::Quality], "UBX  •  25.0 Hz  •  zakres 100%  •  wybieg 0%");
+    EXPECT_TRUE(w.enabled[Ctl::Report] && w.enabled[Ctl::ToSave] && w.enabled[Ctl::Arm]);
+    EXPECT_FALSE(w.enabled[Ctl::StopCancel]);
     // Later ticks keep the message.
     w.idle(1000ms);
     EXPECT_EQ(w.drv.statusLine, "Pomiar zakończony. Możesz zapisać kartę pojazdu.");
@@ -145,14 +151,14 @@ TEST(StatusTick, AManualEndCaptureFromCountdownToTheStoredRun) {
 
 TEST(StatusTick, UnpluggedMidPull) {
     Window w;
-    ASSERT_TRUE(w.drv.startCountdown(test::baseParams(), "MOD", w.rig.clk.now()));
+    ASSERT_TRUE(w.drv.startCountdown(checkProfile(test::baseParams()), "MOD", w.rig.clk.now()));
     w.idle(3000ms);
     w.drive(0, 6, pull);
     ASSERT_EQ(w.rig.g.capture, vt::CaptureState::recording);
     w.idle(2500ms);
     EXPECT_EQ(w.drv.statusLine, "Pomiar odrzucony: Utrata sygnału GPS");
-    EXPECT_EQ(w.labels[34], "— km/h");
-    EXPECT_TRUE(w.enabled[25]) << "a failed capture can be armed again";
+    EXPECT_EQ(w.labels[Ctl::Speed], "— km/h");
+    EXPECT_TRUE(w.enabled[Ctl::Arm]) << "a failed capture can be armed again";
     w.statusLines.clear();
     w.idle(1000ms);
     for (const auto& l : w.statusLines) EXPECT_EQ(l, "Pomiar odrzucony: Utrata sygnału GPS");

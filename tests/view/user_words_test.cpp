@@ -73,25 +73,25 @@ TEST(UserWords, EveryParameterHasTheLabelOfItsField) {
 
 TEST(UserWords, EveryFieldOfTheFormIsNamedByItsLabel) {
     struct Case {
-        int field;
+        Ctl field;
         const char* text;
         bool advanced;
         const char* label;
     } cases[] = {
-        {13, "250", false, "Masa całkowita [kg]"},
-        {15, "400", false, "km/h przy 3000 RPM"},
-        {17, "11", false, "Bieg"},
-        {20, "300", true, "Start RPM"},
-        {120, "9", true, "CdA [m²]"},
-        {121, "1", true, "Crr"},
-        {122, "40", true, "Masa obrotowa [%]"},
-        {123, "20", true, "Sprawność napędu [%]"},
-        {127, "30", true, "Nachylenie [%]"},
-        {128, "2,5", false, "Wygładzanie [s]"},
+        {Ctl::Mass, "250", false, "Masa całkowita [kg]"},
+        {Ctl::GearSpeed, "400", false, "km/h przy 3000 RPM"},
+        {Ctl::Gear, "11", false, "Bieg"},
+        {Ctl::StartRpm, "300", true, "Start RPM"},
+        {Ctl::Cda, "9", true, "CdA [m²]"},
+        {Ctl::Crr, "1", true, "Crr"},
+        {Ctl::RotatingMass, "40", true, "Masa obrotowa [%]"},
+        {Ctl::Efficiency, "20", true, "Sprawność napędu [%]"},
+        {Ctl::Grade, "30", true, "Nachylenie [%]"},
+        {Ctl::Smoothing, "2,5", false, "Wygładzanie [s]"},
     };
     for (const Case& c : cases) {
         test::FakeForm form;
-        form.checks[131] = c.advanced;
+        form.checks[Ctl::Advanced] = c.advanced;
         form.texts[c.field] = c.text;
         std::vector<Json> vehicles;
         view::ProfileSources src;
@@ -113,14 +113,15 @@ TEST(UserWords, TheWindowsTablesSayNothingInternal) {
         for (auto list : {view::headerControls(), view::runControls(in), view::saveControls(), view::dbControls(),
                           view::gpsControls(in)}) {
             for (const auto& c : list) {
-                if (c.tag == "hidden") continue;  // the run-kind list keeps the stored labels, unseen
+                if (c.tag.isHidden()) continue;  // the run-kind list keeps the stored labels, unseen
                 texts.push_back(c.caption);
                 for (const auto& item : c.items) texts.push_back(item);
             }
         }
     }
     std::set<std::string> numbers;
-    for (const auto& [key, title] : defaultPageTitles()) {
+    const PageTitles titles;
+    for (const auto& [key, title] : titles.entries()) {
         texts.push_back(title);
         if (title.size() > 3 && title[2] == ' ' && title[0] >= '0' && title[0] <= '9') {
             EXPECT_TRUE(numbers.insert(title.substr(0, 2)).second) << "page number said twice: " << title;

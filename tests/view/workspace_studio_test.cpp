@@ -30,22 +30,22 @@ TEST(WorkspacePage, ControlsFromTheSettingsAndSave) {
     EXPECT_EQ(t[3].caption, "Warsztat");
     const PageControl* excel = nullptr;
     for (const PageControl& c : t)
-        if (c.id == kCsvExcelCheck) excel = &c;
+        if (c.id == Ctl::CsvExcel) excel = &c;
     ASSERT_TRUE(excel);
     EXPECT_EQ(excel->caption, "CSV dla polskiego Excela");
     EXPECT_FALSE(excel->checked);  // off by default
     PageLayout l = layoutWorkspace(1280, 800);
     // Below the studio's button, clear of it and of "Powrót do GPS".
-    EXPECT_EQ(placeOf(l, kCsvExcelCheck), (PagePlace{kCsvExcelCheck, 28, 435, 1224, 30}));
-    EXPECT_EQ(placeOf(l, 294), (PagePlace{294, 280, 320, 300, 35}));
-    EXPECT_EQ(placeOf(l, 238), (PagePlace{238, 28, 725, 240, 34}));
+    EXPECT_EQ(placeOf(l, Ctl::CsvExcel), (PagePlace{Ctl::CsvExcel, 28, 435, 1224, 30}));
+    EXPECT_EQ(placeOf(l, Ctl::RecoverGps), (PagePlace{Ctl::RecoverGps, 280, 320, 300, 35}));
+    EXPECT_EQ(placeOf(l, Ctl::PreferencesBack), (PagePlace{Ctl::PreferencesBack, 28, 725, 240, 34}));
 
     FakeAccess ui;
-    ui.checks[239] = false;
-    ui.checks[240] = true;
+    ui.checks[Ctl::AutoGps] = false;
+    ui.checks[Ctl::DailyBackup] = true;
     std::string sixty(60, 'x'), sixtyOne(61, 'y');
-    ui.texts[242] = "  Auto   Serwis\t" + sixty;
-    ui.checks[kCsvExcelCheck] = true;
+    ui.texts[Ctl::Footer] = "  Auto   Serwis\t" + sixty;
+    ui.checks[Ctl::CsvExcel] = true;
     ASSERT_TRUE(saveWorkspacePage(ui, st));
     EXPECT_EQ(st.workspace["report_contact"], "Auto Serwis " + sixty.substr(0, 57 - 12) + "...");
     EXPECT_EQ(st.workspace[kCsvExcelKey], true);
@@ -56,17 +56,17 @@ TEST(WorkspacePage, ControlsFromTheSettingsAndSave) {
     loadWorkspaceSettings(back);
     EXPECT_EQ(back.workspace, st.workspace);
 
-    ui.texts[242] = sixty;
+    ui.texts[Ctl::Footer] = sixty;
     ASSERT_TRUE(saveWorkspacePage(ui, st));
     EXPECT_EQ(st.workspace["report_contact"], sixty);
-    ui.texts[242] = sixtyOne;
+    ui.texts[Ctl::Footer] = sixtyOne;
     ASSERT_TRUE(saveWorkspacePage(ui, st));
     EXPECT_EQ(st.workspace["report_contact"], std::string(57, 'y') + "...");
 
     // A failed write keeps the values for this run and the file as it was.
     std::string file = vt::test::readFile(dir.path() / kWorkspaceFile);
     st.dataDir = utf8(dir.path() / "gone");
-    ui.checks[239] = true;
+    ui.checks[Ctl::AutoGps] = true;
     EXPECT_FALSE(saveWorkspacePage(ui, st));
     EXPECT_TRUE(workspaceFlag(st, "auto_gps"));
     EXPECT_EQ(vt::test::readFile(dir.path() / kWorkspaceFile), file);
@@ -76,19 +76,19 @@ TEST(StudioLayout, PlacesAndPreviewGeometry) {
     PageTable t = studioControls();
     EXPECT_EQ(t.size(), 25u);
     for (const PageControl& c : t) {
-        if (c.id >= 368 && c.id <= 371) {
+        if (c.id >= Ctl::ShopName && c.id <= Ctl::ShopWeb) {
             EXPECT_EQ(c.limit, 52);
         }
-        if (c.id == 354 || c.id == 360) {
+        if (c.id == Ctl::BannerSize || c.id == Ctl::WatermarkSize) {
             EXPECT_EQ(c.rangeMin, 1);
         }
     }
     PageLayout l = layoutStudio(1280, 800);
-    EXPECT_EQ(placeOf(l, 351), (PagePlace{351, 28, 125, 160, 32}));
-    EXPECT_EQ(placeOf(l, 357), (PagePlace{357, 654, 125, 160, 32}));
-    EXPECT_EQ(placeOf(l, 360), (PagePlace{360, 804, 173, 435, 30}));
-    EXPECT_EQ(placeOf(l, 369), (PagePlace{369, 334, 285, 297, 35}));
-    EXPECT_EQ(placeOf(l, 376), (PagePlace{376, 1007, 717, 238, 37}));
+    EXPECT_EQ(placeOf(l, Ctl::BannerCheck), (PagePlace{Ctl::BannerCheck, 28, 125, 160, 32}));
+    EXPECT_EQ(placeOf(l, Ctl::WatermarkCheck), (PagePlace{Ctl::WatermarkCheck, 654, 125, 160, 32}));
+    EXPECT_EQ(placeOf(l, Ctl::WatermarkSize), (PagePlace{Ctl::WatermarkSize, 804, 173, 435, 30}));
+    EXPECT_EQ(placeOf(l, Ctl::ShopPhone), (PagePlace{Ctl::ShopPhone, 334, 285, 297, 35}));
+    EXPECT_EQ(placeOf(l, Ctl::StudioRemovePictures), (PagePlace{Ctl::StudioRemovePictures, 1007, 717, 238, 37}));
 
     PreviewRect area = studioPreviewArea(1280, 800);
     EXPECT_EQ(area, (PreviewRect{28, 340, 1252, 700}));
@@ -139,14 +139,14 @@ struct StudioTest : ::testing::Test {
 };
 
 TEST_F(StudioTest, SaveOptionsReadsTheControls) {
-    EXPECT_EQ(ui.text(124), "15");
-    EXPECT_EQ(ui.position(354), 80);
-    EXPECT_EQ(ui.text(353), "Rozmiar 80%");
-    EXPECT_EQ(ui.text(361), "Krycie 20%");
-    ui.texts[368] = "Auto-Serwis Kowalski";
-    ui.texts[369] = "+48 600 100 200";
-    ui.checks[330] = true;
-    ui.texts[125] = "985";
+    EXPECT_EQ(ui.text(Ctl::Temperature), "15");
+    EXPECT_EQ(ui.position(Ctl::BannerSize), 80);
+    EXPECT_EQ(ui.text(Ctl::BannerSizeLabel), "Rozmiar 80%");
+    EXPECT_EQ(ui.text(Ctl::WatermarkOpacityLabel), "Krycie 20%");
+    ui.texts[Ctl::ShopName] = "Auto-Serwis Kowalski";
+    ui.texts[Ctl::ShopPhone] = "+48 600 100 200";
+    ui.checks[Ctl::ManualWeather] = true;
+    ui.texts[Ctl::Pressure] = "985";
     ASSERT_TRUE(page.saveOptions(ui, dir.str()));
     options back;
     ASSERT_TRUE(readOptionsFile(utf8(file()), back));
@@ -157,8 +157,8 @@ TEST_F(StudioTest, SaveOptionsReadsTheControls) {
 
     // An invalid pressure: the weather message, nothing written, nothing changed.
     std::string before = vt::test::readFile(file());
-    ui.texts[125] = "abc";
-    ui.texts[368] = "Inny";
+    ui.texts[Ctl::Pressure] = "abc";
+    ui.texts[Ctl::ShopName] = "Inny";
     auto bad = page.saveOptions(ui, dir.str());
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().message.find("podaj liczbę"), std::string::npos) << bad.error().message;
@@ -168,7 +168,7 @@ TEST_F(StudioTest, SaveOptionsReadsTheControls) {
     EXPECT_FALSE(exported);
     EXPECT_FALSE(fs::exists(dir.path() / "Konfiguracja-20261221-150405.json"));
 
-    ui.texts[125] = "1013";
+    ui.texts[Ctl::Pressure] = "1013";
     exported = page.exportSettings(ui, dir.str(), {2026, 12, 21, 15, 4, 5});
     ASSERT_TRUE(exported) << exported.error().message;
     EXPECT_EQ(*exported, "Konfiguracja-20261221-150405.json");
@@ -182,9 +182,9 @@ TEST_F(StudioTest, SaveOptionsReadsTheControls) {
 
 TEST_F(StudioTest, LogosPickedCheckedAndPreviewed) {
     // "Banner" ticked without a picture unticks itself.
-    ui.checks[351] = true;
+    ui.checks[Ctl::BannerCheck] = true;
     page.updateStudio(ui, dir.str(), hooks);
-    EXPECT_FALSE(ui.checked(351));
+    EXPECT_FALSE(ui.checked(Ctl::BannerCheck));
     EXPECT_FALSE(page.current.Logos[0].Enabled);
 
     auto notImage = dir.path() / "logo.png";
@@ -220,7 +220,7 @@ TEST_F(StudioTest, LogosPickedCheckedAndPreviewed) {
     vt::test::writeFile(good, pngOf(400, 100));
     ASSERT_TRUE(page.chooseLogo(0, utf8(good), ui, dir.str(), hooks));
     EXPECT_TRUE(page.current.Logos[0].Enabled);
-    EXPECT_TRUE(ui.checked(351));
+    EXPECT_TRUE(ui.checked(Ctl::BannerCheck));
     ASSERT_TRUE(page.preview[0]);
     auto marks = page.marks(1280, 800);
     ASSERT_TRUE(marks[0]);
@@ -231,20 +231,20 @@ TEST_F(StudioTest, LogosPickedCheckedAndPreviewed) {
     EXPECT_EQ(saved.Logos[0].Data.size(), fs::file_size(good));
 
     // Opacity 0: no preview at all.
-    ui.positions[356] = 0;
+    ui.positions[Ctl::BannerOpacity] = 0;
     page.updateStudio(ui, dir.str(), hooks);
     EXPECT_FALSE(page.preview[0]);
-    EXPECT_EQ(ui.text(355), "Krycie 0%");
+    EXPECT_EQ(ui.text(Ctl::BannerOpacityLabel), "Krycie 0%");
 
     page.removePictures(ui, dir.str(), hooks);
     EXPECT_TRUE(page.current.Logos[0].Data.empty());
     EXPECT_EQ(page.current.Logos[0].Opacity, 100);
-    EXPECT_FALSE(ui.checked(351));
-    EXPECT_EQ(ui.position(356), 100);
+    EXPECT_FALSE(ui.checked(Ctl::BannerCheck));
+    EXPECT_EQ(ui.position(Ctl::BannerOpacity), 100);
 }
 
 TEST_F(StudioTest, ImportRefusalsKeepTheCurrentOptions) {
-    ui.texts[368] = "Mój warsztat";
+    ui.texts[Ctl::ShopName] = "Mój warsztat";
     ASSERT_TRUE(page.saveOptions(ui, dir.str()));
     options kept = page.current;
     struct Case {
@@ -272,15 +272,15 @@ TEST_F(StudioTest, ImportRefusalsKeepTheCurrentOptions) {
     other.Shop = {"Inny", "", "", "www.example.pl"};
     ASSERT_TRUE(saveFile(dir.str(), "import.json", other));
     ASSERT_TRUE(page.importSettings(utf8(path), ui, dir.str(), hooks));
-    EXPECT_EQ(ui.text(371), "www.example.pl");
+    EXPECT_EQ(ui.text(Ctl::ShopWeb), "www.example.pl");
     options stored;
     ASSERT_TRUE(readOptionsFile(utf8(file()), stored));
     EXPECT_EQ(stored.Shop[0], "Inny");
 
     page.resetDefaults(ui, dir.str(), hooks);
     EXPECT_EQ(page.current, options{});
-    EXPECT_EQ(ui.text(371), "");
-    EXPECT_EQ(ui.text(126), "0");
+    EXPECT_EQ(ui.text(Ctl::ShopWeb), "");
+    EXPECT_EQ(ui.text(Ctl::Wind), "0");
 
     // The file at start: accepted, refused (its error in the status line), or missing (silent).
     StudioPage fresh;
@@ -302,13 +302,13 @@ TEST_F(StudioTest, ImportRefusalsKeepTheCurrentOptions) {
 TEST(ExportButtons, CaptionsAndEnabling) {
     FakeAccess ui;
     showReportExport(ui, true);
-    EXPECT_EQ(ui.text(150), "Eksportowanie…");
-    EXPECT_EQ(ui.text(88), "Eksport…");
-    EXPECT_FALSE(ui.isEnabled(150));
-    EXPECT_FALSE(ui.isEnabled(88));
+    EXPECT_EQ(ui.text(Ctl::Report), "Eksportowanie…");
+    EXPECT_EQ(ui.text(Ctl::ArchiveReport), "Eksport…");
+    EXPECT_FALSE(ui.isEnabled(Ctl::Report));
+    EXPECT_FALSE(ui.isEnabled(Ctl::ArchiveReport));
     showReportExport(ui, false);
-    EXPECT_EQ(ui.text(150), "Raport PDF + PNG");
-    EXPECT_EQ(ui.text(88), "Raport PDF + PNG");
+    EXPECT_EQ(ui.text(Ctl::Report), "Raport PDF + PNG");
+    EXPECT_EQ(ui.text(Ctl::ArchiveReport), "Raport PDF + PNG");
     EXPECT_TRUE(reportButtonEnabled(true, false));
     EXPECT_FALSE(reportButtonEnabled(true, true));
     EXPECT_FALSE(reportButtonEnabled(false, false));

@@ -34,17 +34,17 @@ class ListOnly : public vt::view::PageAccess {
 public:
     std::string query;
     std::vector<std::string> rows;
-    std::string text(int id) const override { return id == 182 ? query : std::string(); }
-    void setText(int, const std::string&) override {}
-    bool checked(int) const override { return false; }
-    void setChecked(int, bool) override {}
-    void enable(int, bool) override {}
-    int selection(int) const override { return -1; }
-    void setSelection(int, int) override {}
-    void clearList(int) override { rows.clear(); }
-    void addRow(int, const std::string& r) override { rows.push_back(r); }
-    int position(int) const override { return 0; }
-    void setPosition(int, int) override {}
+    std::string text(vt::view::Ctl id) const override { return id == vt::view::Ctl::CatalogQuery ? query : std::string(); }
+    void setText(vt::view::Ctl, const std::string&) override {}
+    bool checked(vt::view::Ctl) const override { return false; }
+    void setChecked(vt::view::Ctl, bool) override {}
+    void enable(vt::view::Ctl, bool) override {}
+    int selection(vt::view::Ctl) const override { return -1; }
+    void setSelection(vt::view::Ctl, int) override {}
+    void clearList(vt::view::Ctl) override { rows.clear(); }
+    void addRow(vt::view::Ctl, const std::string& r) override { rows.push_back(r); }
+    int position(vt::view::Ctl) const override { return 0; }
+    void setPosition(vt::view::Ctl, int) override {}
 };
 
 struct Stats {

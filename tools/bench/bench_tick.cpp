@@ -118,7 +118,7 @@ int main() {
     profile["coast"] = true;
     {
         std::lock_guard<std::mutex> lock(vt::globalLock());
-        if (auto st = drv.startCountdown(profile, "MOD", clock.now()); !st) {
+        if (auto st = drv.startCountdown(vt::checkProfile(profile), "MOD", clock.now()); !st) {
             std::printf("countdown refused: %s\n", st.error().message.c_str());
             return 1;
         }

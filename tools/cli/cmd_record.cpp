@@ -111,7 +111,7 @@ int record(const Args& args) {
         std::lock_guard<std::mutex> lock(globalLock());
         if (auto st = g.connect(*device, baud, hz); !st) return failJson("Port " + port + ": " + st.error().message);
         if (!profilePath.empty()) {
-            if (auto st = drv.startCountdown(params, label, std::chrono::steady_clock::now()); !st)
+            if (auto st = drv.startCountdown(checkProfile(params), label, std::chrono::steady_clock::now()); !st)
                 return failJson(st.error().message);
         }
     }

@@ -85,16 +85,16 @@ int main() {
     w.dpi = 96;
     w.uiReady = true;
     ShowWindow(w.hwnd, SW_SHOW);
-    makeControl(81, WC_LISTVIEWW, "", "db", kReportList);
+    makeControl(vt::view::Ctl::ArchiveList, WC_LISTVIEWW, "", vt::view::Page::Db, kReportList);
     ReportList l;
     l.columns = vt::view::archiveColumns();
     l.cell = [](int row, int column) -> std::string {
         return row >= 0 && static_cast<std::size_t>(row) < cells.size() ? cells[static_cast<std::size_t>(row)].text[column]
                                                                           : std::string();
     };
-    setupReportList(81, std::move(l));
-    place(81, 28, 178, 1224, 446);
-    showControl(81, true);
+    setupReportList(vt::view::Ctl::ArchiveList, std::move(l));
+    place(vt::view::Ctl::ArchiveList, 28, 178, 1224, 446);
+    showControl(vt::view::Ctl::ArchiveList, true);
 
     for (int n : {5000, 20000}) {
         vt::Database db = archive(n);
@@ -114,9 +114,9 @@ int main() {
                     auto b = Clock::now();
                     rows = lists.archiveRows.size();
                     cells = std::move(lists.archiveCells);
-                    setReportRows(81, 0, true);  // as a different result would: every row new
-                    setReportRows(81, static_cast<int>(cells.size()), true);
-                    UpdateWindow(control(81));
+                    setReportRows(vt::view::Ctl::ArchiveList, 0, true);  // as a different result would: every row new
+                    setReportRows(vt::view::Ctl::ArchiveList, static_cast<int>(cells.size()), true);
+                    UpdateWindow(control(vt::view::Ctl::ArchiveList));
                     auto c = Clock::now();
                     build.push_back(ms(a, b));
                     fill.push_back(ms(b, c));

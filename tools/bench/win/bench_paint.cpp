@@ -81,13 +81,13 @@ void setScene(Scene s, int W, int H) {
     WindowState& w = win();
     w.width = W;
     w.height = H;
-    w.page = "run";
+    w.page = Page::Run;
     w.chart = vt::view::proLayout(W, H).chart;
     w.cursorX = (w.chart.left + w.chart.right) / 2;
     vt::CaptureDriver& d = program().driver;
     RunDisplay& rd = runDisplay();
     if (s == Scene::comparison || s == Scene::bands) {
-        w.capture = "idle";
+        w.capture = vt::CaptureState::idle;
         w.liveShown = false;
         w.cursorOverChart = true;
         d.currentRun = run(12, "MOD", 1.2, s == Scene::bands ? 0.035 : 0);
@@ -98,7 +98,7 @@ void setScene(Scene s, int W, int H) {
         return;
     }
     // A pull half done: 150 points of the live preview over the reference.
-    w.capture = "recording";
+    w.capture = vt::CaptureState::recording;
     w.liveShown = s == Scene::liveScreen;
     w.cursorOverChart = false;
     d.currentRun.reset();

@@ -1,4 +1,4 @@
-#include "rava/report_curve.h"
+#include "model/report_curve.h"
 
 #include <cmath>
 

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "view/catalog_page_layout.h"
+#include "view/layout_pro.h"
+#include "view/page_layout.h"
+#include "view/performance_layout.h"
+#include "view/revision_page_layout.h"
+#include "view/studio_layout.h"
+#include "view/workspace_page_layout.h"
+
+namespace vt::view {
+namespace {
+
+constexpr Page kPages[] = {Page::Run,   Page::Save,        Page::Db,    Page::Gps,   Page::Catalog, Page::MassRevision,
+                           Page::Performance, Page::Quality, Page::Extra, Page::Names, Page::Studio,  Page::Cars, Page::Import};
+
+TEST(PageLayout, EveryPageHasItsOwnTable) {
+    const int W = 1280, H = 800;
+    EXPECT_EQ(pageLayout(Page::Run, W, H), placesOf(runPlacement(W, H)));
+    EXPECT_EQ(pageLayout(Page::Save, W, H), placesOf(savePlacement(W, H)));
+    EXPECT_EQ(pageLayout(Page::Db, W, H), placesOf(dbPlacement(W, H)));
+    EXPECT_EQ(pageLayout(Page::Gps, W, H), placesOf(gpsPlacement(W, H, false)));
+    EXPECT_EQ(pageLayout(Page::Gps, W, H, {.advanced = true}), placesOf(gpsPlacement(W, H, true)));
+    EXPECT_NE(pageLayout(Page::Gps, W, H, {.advanced = true}), pageLayout(Page::Gps, W, H));
+    EXPECT_EQ(pageLayout(Page::Catalog, W, H), layoutCatalog(W, H));
+    EXPECT_EQ(pageLayout(Page::MassRevision, W, H), layoutRevision(W));
+    EXPECT_EQ(pageLayout(Page::Performance, W, H), layoutPerformance(W, H));
+    EXPECT_EQ(pageLayout(Page::Quality, W, H), layoutQuality(W, H));
+    EXPECT_EQ(pageLayout(Page::Extra, W, H), layoutWorkspace(W, H));
+    EXPECT_EQ(pageLayout(Page::Studio, W, H), layoutStudio(W, H));
+    // The preview button of the mass revision sits where the window always put it.
+    EXPECT_EQ(placeOf(pageLayout(Page::MassRevision, W, H), Ctl::RevisionPreviewButton),
+              (PagePlace{Ctl::RevisionPreviewButton, 575, 480, 215, 42}));
+}
+
+TEST(PageLayout, EachControlOncePerPageAndInsideTheClientWidth) {
+    for (int W : {1040, 1100, 1366, 1920})
+        for (int H : {635, 740, 1017}) {
+            for (Page p : kPages) {
+                std::set<Ctl> seen;
+                for (const PagePlace& c : pageLayout(p, W, H, {.advanced = p == Page::Gps})) {
+                    EXPECT_TRUE(seen.insert(c.id).second) << p << " " << c.id;
+                    EXPECT_GE(c.x, 0) << p << " " << c.id;
+                    EXPECT_GE(c.y, 0) << p << " " << c.id;
+                    EXPECT_GT(c.w, 0) << p << " " << c.id << " at " << W;
+                    EXPECT_GT(c.h, 0) << p << " " << c.id;
+                    EXPECT_LE(c.x + c.w, W) << p << " " << c.id << " at " << W;
+                }
+                EXPECT_FALSE(seen.empty()) << p;
+            }
+        }
+}
+
+TEST(PageLayout, NamesAndCarsAsTheWindowPlacedThem) {
+    PageLayout n = layoutNames(1280, 800);
+    EXPECT_EQ(placeOf(n, Ctl::Name), (PagePlace{Ctl::Name, 290, 218, 700, 42}));
+    // Only one of the two is shown: they share a place.
+    EXPECT_EQ(placeOf(n, Ctl::RenameVehicle).y, placeOf(n, Ctl::RenameLast).y);
+    EXPECT_EQ(placeOf(layoutNames(700, 600), Ctl::Name).w, 644);
+    PageLayout c = layoutCars(1280, 800);
+    EXPECT_EQ(placeOf(c, Ctl::CarsList), (PagePlace{Ctl::CarsList, 382, 135, 870, 290}));
+    EXPECT_EQ(placeOf(c, Ctl::CarsEditFirst + 3), (PagePlace{Ctl::CarsEditFirst + 3, 640, 290, 597, 36}));
+    EXPECT_EQ(placeOf(c, Ctl::CarsArchive), (PagePlace{Ctl::CarsArchive, 946, 510, 296, 40}));
+}
+
+TEST(PageLayout, HeaderTabsThemeGnssAndStatusLine) {
+    for (int W : {1040, 1280, 1920}) {
+        PageLayout h = headerLayout(W, 740);
+        ASSERT_EQ(h.size(), 9u);
+        ProHeader hd = proHeader(W);
+        for (std::size_t i = 0; i < kTabIds.size(); ++i) {
+            EXPECT_EQ(h[i].id, kTabIds[i]);
+            EXPECT_EQ(h[i].x, hd.tabs[i].left);
+            EXPECT_EQ(h[i].w, hd.tabs[i].width());
+        }
+        EXPECT_EQ(h[5].id, Ctl::ThemeSwitch);
+        EXPECT_EQ(h[6], (PagePlace{Ctl::Help, hd.help.left, hd.help.top, hd.help.width(), hd.help.height()}));
+        EXPECT_EQ(h[7].id, Ctl::GnssBadge);
+        EXPECT_GE(h[7].w, 1);
+        Slot st = statusLineSlot(W, 740);
+        EXPECT_EQ(h[8], (PagePlace{Ctl::StatusLine, st.x, st.y, st.w, st.h}));
+    }
+}
+
+}  // namespace
+}  // namespace vt::view

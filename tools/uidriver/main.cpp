@@ -658,10 +658,19 @@ void run(const Args& a) {
                 if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) failWith("the program ended without a window");
             }
             QueryPerformanceCounter(&t1);
+            // A big database loads beside the shown window, whose status
+            // line says so meanwhile: its end is when the lists are filled.
+            LARGE_INTEGER tl = t1;
+            if (HWND status = GetDlgItem(m, 9)) {
+                while (windowText(status).find("Wczytywanie bazy") != std::string::npos) {
+                    if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) failWith("the program ended while loading");
+                }
+                QueryPerformanceCounter(&tl);
+            }
             PostMessageW(m, WM_CLOSE, 0, 0);
             WaitForSingleObject(pi.hProcess, 60000);
             QueryPerformanceCounter(&t2);
-            std::printf("window %.1f ms, close %.1f ms\n", ms(t0, t1), ms(t1, t2));
+            std::printf("window %.1f ms, database and lists %.1f ms, close %.1f ms\n", ms(t0, t1), ms(t0, tl), ms(tl, t2));
         }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);

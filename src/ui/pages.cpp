@@ -13,6 +13,7 @@
 #include "ui/dpi.h"
 #include "ui/list_views.h"
 #include "ui/registry.h"
+#include "ui/tab_stops.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/layout_pages.h"
@@ -130,6 +131,7 @@ void layout() {
     placePage(view::pageLayout(page, W, H, {.advanced = checked(Ctl::Advanced)}));
     hooks::runLayout(page, W, H);
     if (page == Page::Run) updateLiveVisibility();
+    applyTabOrder();
 }
 
 void showAdvanced() {

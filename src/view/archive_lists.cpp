@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <thread>
 
 #include "catalog/catalog_text.h"
 #include "model/utf8.h"
@@ -150,29 +152,186 @@ bool labelPassesText(const std::string* label, std::string_view filter) {
     return label && *label == filter;
 }
 
-void buildIndex(const Database& db, RunIndex& ix) {
-    ix.rows.clear();
+// Hashing, not copying, what a summary is made of: a copy of every run's
+// fields would cost what building the summaries costs.
+struct Hasher {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull;
+    void mix(std::uint64_t x) {
+        h ^= x + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+    }
+    void bytes(std::string_view t) {
+        mix(t.size());
+        std::size_t i = 0;
+        for (; i + 8 <= t.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, t.data() + i, 8);
+            mix(w);
+        }
+        std::uint64_t w = 0;
+        std::memcpy(&w, t.data() + i, t.size() - i);
+        mix(w);
+    }
+    // The kind is hashed too: 150 and 150.0 are different values to the
+    // texts made of them.
+    void json(const Json& v) {
+        mix(static_cast<std::uint64_t>(v.type()) + 1);
+        switch (v.type()) {
+            case Json::value_t::object:
+                mix(v.size());
+                for (auto it = v.begin(); it != v.end(); ++it) {
+                    bytes(it.key());
+                    json(it.value());
+                }
+                break;
+            case Json::value_t::array:
+                mix(v.size());
+                for (const Json& e : v) json(e);
+                break;
+            case Json::value_t::string: bytes(v.get_ref<const std::string&>()); break;
+            case Json::value_t::boolean: mix(v.get<bool>() ? 1 : 2); break;
+            case Json::value_t::number_integer: mix(static_cast<std::uint64_t>(v.get<std::int64_t>())); break;
+            case Json::value_t::number_unsigned: mix(v.get<std::uint64_t>()); break;
+            case Json::value_t::number_float: {
+                double d = v.get<double>();
+                std::uint64_t b;
+                std::memcpy(&b, &d, 8);
+                mix(b);
+                break;
+            }
+            default: break;
+        }
+    }
+};
+
+// What a card gives its runs' summaries: the searched name and plate.
+std::uint64_t cardPrint(const Json& card) {
+    Hasher h;
+    h.json(get(card, "name"));
+    h.json(get(card, "plate"));
+    return h.h;
+}
+
+// Every value of a run that buildSummary reads (through runLine, foldRun,
+// archiveCells and vehicleIdOf), and only those: hashing the whole record
+// costs two thirds of building the summaries again. A value read there and
+// not hashed here would leave its summary stale after a revision.
+std::uint64_t runPrint(const Run& r) {
+    Hasher h;
+    for (const char* key : {"id", "vehicle_id", "created", "label", "demo"}) h.json(get(r.fields, key));
+    const Json& profile = r.profile();
+    for (const char* key : {"name", "engine"}) h.json(get(profile, key));
+    const Json& result = r.summary();
+    h.mix(result.is_object() ? 1 : 2);
+    for (const char* key : {"peak_hp", "peak_nm", "coverage", "coast_coverage", "warnings"}) h.json(get(result, key));
+    return h.h;
+}
+
+void buildSummary(const Run& r, const CardIndex& cards, RunSummary& s) {
+    s.run = &r;
+    s.created = nullptr;
+    s.label = nullptr;
+    const Json& c = get(r.fields, "created");
+    if (c.is_string()) s.created = &c.get_ref<const std::string&>();
+    const Json& l = get(r.fields, "label");
+    if (l.is_string()) s.label = &l.get_ref<const std::string&>();
+    s.id = recordId(r);
+    s.vehicleId = vehicleIdOf(r);
+    double hp = num(r.summary(), "peak_hp"), nm = num(r.summary(), "peak_nm");
+    s.hp = std::isnan(hp) ? -INFINITY : hp;
+    s.nm = std::isnan(nm) ? -INFINITY : nm;
+    foldRun(r, cards, s.folded);
+    s.line = runLine(r, true);
+    s.cells = archiveCells(r);
+    // Warnings still in the file are read by the cells from there, where the
+    // fields do not show them: such a summary is always built again.
+    s.reusable = std::none_of(r.kept.begin(), r.kept.end(), [](const Run::Kept& k) { return k.key == "warnings"; });
+}
+
+// Brings the summaries up to the database: a run whose fields (and card)
+// hash as one summarised before takes that summary over, any other is
+// summarised. With nothing built yet (or nothing alike) this is the whole
+// build; either way the result is the one a fresh build gives.
+void updateIndex(const Database& db, RunIndex& ix) {
     ix.orders.clear();
-    ix.rows.resize(db.runs.size());
     CardIndex cards = cardIndex(db.vehicles);
-    for (std::size_t i = 0; i < db.runs.size(); ++i) {
+    std::unordered_map<std::int64_t, std::uint64_t> cardPrints;
+    cardPrints.reserve(cards.size());
+    for (const auto& [id, card] : cards) cardPrints.emplace(id, cardPrint(*card));
+
+    std::vector<RunSummary> old = std::move(ix.rows);
+    // The old summaries by print, sorted: no node to allocate for each of
+    // 20,000 runs, which under Wine costs more than the search.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> byPrint;
+    if (ix.built) {
+        byPrint.reserve(old.size());
+        for (std::uint32_t i = 0; i < old.size(); ++i)
+            if (old[i].reusable) byPrint.emplace_back(old[i].fingerprint, i);
+        std::sort(byPrint.begin(), byPrint.end());
+    }
+    // The prints first, on a few threads: reading 20,000 runs' records is
+    // mostly waiting for memory, and only reads what no one writes while the
+    // lists are built (the caller holds the database).
+    const std::size_t n = db.runs.size();
+    std::vector<std::uint64_t> prints(n);
+    std::vector<const std::string*> created(n), label(n);
+    auto printRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Run& r = db.runs[i];
+            Hasher h;
+            h.mix(runPrint(r));
+            std::int64_t vid = vehicleIdOf(r);
+            if (auto c = cardPrints.find(vid); vid != 0 && c != cardPrints.end()) h.mix(c->second);
+            else h.mix(0);
+            prints[i] = h.h;
+            const Json& c = get(r.fields, "created");
+            created[i] = c.is_string() ? &c.get_ref<const std::string&>() : nullptr;
+            const Json& l = get(r.fields, "label");
+            label[i] = l.is_string() ? &l.get_ref<const std::string&>() : nullptr;
+        }
+    };
+    const std::size_t workers = n < 4096 ? 1 : std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
+    if (workers > 1) {
+        std::vector<std::thread> threads;
+        const std::size_t chunk = (n + workers - 1) / workers;
+        for (std::size_t w = 1; w < workers; ++w)
+            threads.emplace_back(printRange, std::min(n, w * chunk), std::min(n, (w + 1) * chunk));
+        printRange(0, std::min(n, chunk));
+        for (std::thread& t : threads) t.join();
+    } else {
+        printRange(0, n);
+    }
+
+    ix.rows.clear();
+    ix.rows.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const Run& r = db.runs[i];
         RunSummary& s = ix.rows[i];
-        s.run = &r;
-        s.id = recordId(r);
-        s.vehicleId = vehicleIdOf(r);
-        const Json& c = get(r.fields, "created");
-        if (c.is_string()) s.created = &c.get_ref<const std::string&>();
-        const Json& l = get(r.fields, "label");
-        if (l.is_string()) s.label = &l.get_ref<const std::string&>();
-        double hp = num(r.summary(), "peak_hp"), nm = num(r.summary(), "peak_nm");
-        s.hp = std::isnan(hp) ? -INFINITY : hp;
-        s.nm = std::isnan(nm) ? -INFINITY : nm;
-        foldRun(r, cards, s.folded);
-        s.line = runLine(r, true);
-        s.cells = archiveCells(r);
+        // Two runs alike take a summary each, then are built.
+        auto it = std::lower_bound(byPrint.begin(), byPrint.end(), std::pair{prints[i], std::uint32_t{0}});
+        while (it != byPrint.end() && it->first == prints[i] && !old[it->second].reusable) ++it;
+        if (it != byPrint.end() && it->first == prints[i]) {
+            s = std::move(old[it->second]);
+            old[it->second].reusable = false;
+            // The run may have moved (a run stored before it): its texts
+            // are pointed to afresh.
+            s.run = &r;
+            s.created = created[i];
+            s.label = label[i];
+        } else {
+            buildSummary(r, cards, s);
+        }
+        s.fingerprint = prints[i];
     }
-    ix.perVehicle = vehicleRunIndex(db.runs);
+    // The counts as vehicleRunIndex makes them, out of the summaries.
+    ix.perVehicle.clear();
+    for (const RunSummary& s : ix.rows) {
+        if (s.vehicleId == 0) continue;
+        VehicleRuns& e = ix.perVehicle[s.vehicleId];
+        ++e.count;
+        if (s.created && *s.created > e.newest) e.newest = *s.created;
+    }
     ix.built = true;
 }
 
@@ -211,7 +370,7 @@ RunLists buildLists(const Database& db, const ListFilters& f) {
 RunLists buildLists(const Database& db, const ListFilters& f, RunIndex& ix, std::uint64_t version) {
     if (!ix.built || ix.version != version || ix.runs != db.runs.data() || ix.runCount != db.runs.size() ||
         ix.vehicles != db.vehicles.data() || ix.vehicleCount != db.vehicles.size()) {
-        buildIndex(db, ix);
+        updateIndex(db, ix);
         ix.version = version;
         ix.runs = db.runs.data();
         ix.runCount = db.runs.size();

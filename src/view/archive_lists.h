@@ -76,6 +76,11 @@ RunLists buildLists(const Database& db, const ListFilters& f);
 // took longer than the keystroke's budget.
 struct RunSummary {
     const Run* run = nullptr;
+    // A hash of everything the rest is made of (the values of the run they
+    // are read from, its card's
+    // searched texts): equal on a later build, the summary is kept.
+    std::uint64_t fingerprint = 0;
+    bool reusable = false;  // false: built again whatever its fingerprint
     std::int64_t id = 0, vehicleId = 0;
     const std::string* created = nullptr;  // null when it is no text
     const std::string* label = nullptr;    // null when it is no text
@@ -99,8 +104,12 @@ struct RunIndex {
     // "Moc", "Moment").
     std::unordered_map<std::string, std::vector<std::uint32_t>> orders;
 };
-// The lists through index, which is built again only when the database
-// changed: version differs from the one it was built at, or the lists moved.
+// The lists through index, which is brought up to date only when the
+// database changed: version differs from the one it was built at, or the
+// lists moved. Then only the summaries of runs whose fingerprint is new are
+// built again (a stored, revised or restored run, the runs of a changed
+// card); the rest are kept, and the orders and per-vehicle counts are made
+// again from the summaries.
 RunLists buildLists(const Database& db, const ListFilters& f, RunIndex& index, std::uint64_t version);
 
 // Position of id in ids, or 0 (the "none" item) when it is not listed.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "store/archive_copy.h"
 #include "support/archive_fixture.h"
@@ -192,6 +193,79 @@ TEST(BuildLists, AnIndexKeptAcrossKeystrokesGivesTheListsBuiltAfresh) {
     // A run added moves the list: seen whatever the counter says.
     db.runs.insert(db.runs.begin(), archiveRun(13, 0, "2025-01-01 08:00:00", "BASE", "Polonez Caro", 80, 150));
     EXPECT_EQ(buildLists(db, f, index, 2).archiveIds, (std::vector<std::int64_t>{13, 10}));
+}
+
+// An index followed through a sequence of changes, as the program makes
+// them, gives after each the lists an index built afresh gives: runs stored,
+// deleted, restored and revised, cards changed, the database loaded again.
+TEST(BuildLists, AnIndexFollowingEveryChangeGivesTheListsBuiltAfresh) {
+    Database db = sample();
+    RunIndex index;
+    std::uint64_t version = 1;
+    std::vector<vt::Run> deleted;
+    struct Step {
+        const char* what;
+        std::function<void(Database&)> apply;
+    };
+    const std::vector<Step> steps = {
+        {"nothing changed", [](Database&) {}},
+        {"a run stored",
+         [](Database& d) { d.runs.insert(d.runs.begin(), archiveRun(13, 1, "2025-01-01 08:00:00", "BASE", "Fiat 126p", 24, 40)); }},
+        {"a second one of the same card",
+         [](Database& d) { d.runs.insert(d.runs.begin(), archiveRun(14, 1, "2025-02-01 08:00:00", "MOD", "Fiat 126p", 30, 45)); }},
+        {"a run deleted", [&](Database& d) { deleted.push_back(d.runs[2]); d.runs.erase(d.runs.begin() + 2); }},
+        {"it restored", [&](Database& d) { d.runs.insert(d.runs.begin() + 2, deleted.back()); }},
+        {"a label revised", [](Database& d) { d.runs[1].fields["label"] = "BASE"; }},
+        {"a peak revised", [](Database& d) { d.runs[3].fields["result"]["peak_hp"] = 171.25; }},
+        {"a whole number become a fraction", [](Database& d) { d.runs[3].fields["result"]["peak_nm"] = 310.0; }},
+        {"the date revised", [](Database& d) { d.runs[0].fields["created"] = "2023-05-05 05:05:05"; }},
+        {"the profile's name revised", [](Database& d) { d.runs[2].fields["profile"]["name"] = "Polonez"; }},
+        {"the engine revised", [](Database& d) { d.runs[1].fields["profile"]["engine"] = "2.0 TDI"; }},
+        {"the cover revised", [](Database& d) { d.runs[2].fields["result"]["coverage"] = 55; }},
+        {"the coast-down cover revised", [](Database& d) { d.runs[2].fields["result"]["coast_coverage"] = 12; }},
+        {"a run renumbered", [](Database& d) { d.runs[0].fields["id"] = 40; }},
+        {"a result that is no record", [](Database& d) { d.runs[3].fields["result"] = "?"; }},
+        {"a run given another card", [](Database& d) { d.runs[4].fields["vehicle_id"] = 3; }},
+        {"a run given no card", [](Database& d) { d.runs[0].fields["vehicle_id"] = nullptr; }},
+        {"a warning added", [](Database& d) { d.runs[1].fields["result"]["warnings"] = Json::array({"Niskie pokrycie"}); }},
+        {"a demo run", [](Database& d) { d.runs[2].fields["demo"] = true; }},
+        {"a card's plate changed", [](Database& d) { d.vehicles[0]["plate"] = "GD 126"; }},
+        {"a card's name changed", [](Database& d) { d.vehicles[1]["name"] = "Warszawa"; }},
+        {"a card deleted", [](Database& d) { d.vehicles.erase(d.vehicles.begin() + 2); }},
+        {"a card added under a taken id", [](Database& d) { d.vehicles.push_back(archiveCard(1, "Syrena", "KR 2")); }},
+        {"two runs alike", [](Database& d) { d.runs.push_back(d.runs.back()); }},
+        {"one of them revised", [](Database& d) { d.runs.back().fields["label"] = "MOD"; }},
+        {"the oldest deleted", [](Database& d) { d.runs.pop_back(); }},
+        {"loaded again (every run moved)", [](Database& d) { Database copy = d; d = std::move(copy); }},
+        {"another file loaded", [](Database& d) { d = sample(); }},
+        {"every run deleted", [](Database& d) { d.runs.clear(); }},
+        {"one stored into the empty list",
+         [](Database& d) { d.runs.push_back(archiveRun(20, 2, "2026-01-01 08:00:00", "MOD", "Łódź Special", 150, 320)); }},
+    };
+    for (const Step& step : steps) {
+        step.apply(db);
+        ++version;
+        for (const char* key : {"Data", "Pojazd", "Moc"})
+            for (const char* search : {"", "kr", "lodz", "polonez", "2024", "warszawa", "2.0", "40"})
+                for (std::int64_t vehicle : {0, 1}) {
+                    SCOPED_TRACE(std::string(step.what) + ": " + key + " '" + search + "' " + std::to_string(vehicle));
+                    ListFilters f;
+                    f.sortKey = key;
+                    f.search = search;
+                    f.vehicleFilter = vehicle;
+                    RunLists a = buildLists(db, f, index, version), b = buildLists(db, f);
+                    EXPECT_EQ(a.vehicleItems, b.vehicleItems);
+                    EXPECT_EQ(a.refItems, b.refItems);
+                    EXPECT_EQ(a.refIds, b.refIds);
+                    EXPECT_EQ(a.archiveRows, b.archiveRows);
+                    EXPECT_EQ(a.archiveIds, b.archiveIds);
+                    ASSERT_EQ(a.archiveCells.size(), b.archiveCells.size());
+                    for (std::size_t i = 0; i < a.archiveCells.size(); ++i) {
+                        for (int c = 0; c < kArchiveColumns; ++c) EXPECT_EQ(a.archiveCells[i].text[c], b.archiveCells[i].text[c]);
+                        EXPECT_EQ(a.archiveCells[i].vehicleKey, b.archiveCells[i].vehicleKey);
+                    }
+                }
+    }
 }
 
 TEST(PlainText, NumbersInTheirShortestExactForm) {

@@ -173,6 +173,33 @@ int overFile(const char* path) {
             }
         Stats ks = stats(kept);
         std::printf("  search keystroke: median %.2f ms, worst %.2f ms (budget 50 ms)\n", ks.median, ks.worst);
+        // The first lists after a change of one run, as the window meets
+        // them: a run stored (a copy of the newest under a new id), then
+        // deleted again, then one revised, each with the counter raised.
+        std::vector<double> stored, deleted, revised;
+        std::uint64_t version = 1;
+        std::int64_t nextId = db.next;
+        for (int rep = 0; rep < 10; ++rep) {
+            vt::Run r = db.runs.front();
+            r.fields["id"] = nextId++;
+            st.db.runs.insert(st.db.runs.begin(), std::move(r));
+            auto b = Clock::now();
+            vt::view::buildLists(db, vt::view::ListFilters{}, index, ++version);
+            stored.push_back(ms(b, Clock::now()));
+            st.db.runs.erase(st.db.runs.begin());
+            b = Clock::now();
+            vt::view::buildLists(db, vt::view::ListFilters{}, index, ++version);
+            deleted.push_back(ms(b, Clock::now()));
+            vt::Run& changed = st.db.runs[db.runs.size() / 2 + static_cast<std::size_t>(rep)];
+            changed.fields["label"] = changed.label() == "MOD" ? "BASE" : "MOD";
+            b = Clock::now();
+            vt::view::buildLists(db, vt::view::ListFilters{}, index, ++version);
+            revised.push_back(ms(b, Clock::now()));
+        }
+        Stats st = stats(stored), de = stats(deleted), re = stats(revised);
+        std::printf("  first lists after one run stored: median %.2f ms, worst %.2f ms; deleted: median %.2f ms, worst "
+                    "%.2f ms; revised: median %.2f ms, worst %.2f ms\n",
+                    st.median, st.worst, de.median, de.worst, re.median, re.worst);
     }
     // Opening a run: found by id, taken as the shown run, its curve and its
     // samples built from the file.

@@ -130,6 +130,36 @@ int main() {
                     n, kept ? " (summaries kept)" : "", search, rows, median(build), median(fill), median(total),
                     *std::max_element(total.begin(), total.end()));
             }
+            if (!kept) continue;
+            // The first list after a change of one run, as the window meets
+            // it after a save: a run stored (every run moves down one), then
+            // deleted again; the counter raised each time, as a store does.
+            std::vector<double> build, total;
+            std::uint64_t version = 1;
+            for (int rep = 0; rep < 24; ++rep) {
+                if (rep % 2 == 0) {
+                    vt::Run r = db.runs.front();
+                    r.fields["id"] = 201 + n + rep;
+                    db.runs.insert(db.runs.begin(), std::move(r));
+                } else {
+                    db.runs.erase(db.runs.begin());
+                }
+                auto a = Clock::now();
+                vt::view::RunLists lists = vt::view::buildLists(db, vt::view::ListFilters{}, index, ++version);
+                auto b = Clock::now();
+                cells = std::move(lists.archiveCells);
+                setReportRows(vt::view::Ctl::ArchiveList, 0, true);
+                setReportRows(vt::view::Ctl::ArchiveList, static_cast<int>(cells.size()), true);
+                UpdateWindow(control(vt::view::Ctl::ArchiveList));
+                auto c = Clock::now();
+                build.push_back(ms(a, b));
+                total.push_back(ms(a, c));
+                MSG m;
+                while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+            }
+            std::printf("%d runs, the first list after one run stored or deleted: lists rebuilt %.1f ms, together median "
+                        "%.1f ms, worst %.1f ms\n",
+                        n, median(build), median(total), *std::max_element(total.begin(), total.end()));
         }
     }
     DestroyWindow(w.hwnd);

@@ -77,8 +77,8 @@ RunLists buildLists(const Database& db, const ListFilters& f);
 struct RunSummary {
     const Run* run = nullptr;
     // A hash of everything the rest is made of (the values of the run they
-    // are read from, its card's
-    // searched texts): equal on a later build, the summary is kept.
+    // are read from, its card's searched texts): equal on a later build,
+    // the summary is kept.
     std::uint64_t fingerprint = 0;
     bool reusable = false;  // false: built again whatever its fingerprint
     std::int64_t id = 0, vehicleId = 0;

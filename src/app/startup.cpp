@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/app_state.h"
 #include "app/crash_log.h"
 #include "app/data_folder.h"
@@ -22,6 +25,15 @@ namespace {
 int fatalExit(AppState& st, const Error& e) {
     fatal(st, e);
     return 1;
+}
+
+// A file this big takes longer to load than the window takes to appear;
+// a smaller one is loaded first, as it always was, and the window shows it
+// at once.
+bool loadsBesideWindow(const std::string& path, std::uintmax_t from) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(fsPath(path), ec);
+    return !ec && size >= from;
 }
 
 // Steps up to the database: everything that needs no window.
@@ -66,6 +78,14 @@ int startCore(StartupContext& ctx) {
     }
 
     std::string path = utf8(fsPath(folder) / "database.json");
+    if (!check && ctx.services.beginDatabaseLoad && loadsBesideWindow(path, ctx.services.loadBesideWindowFrom)) {
+        // The window is made and shown while the database loads: a file of
+        // years of runs takes longer to read than the whole window.
+        startupStage(st, "load database (beside the window)");
+        ctx.services.beginDatabaseLoad(path);
+        ctx.databaseLoading = true;
+        return 0;
+    }
     std::string_view bytes;
     auto loaded = ctx.services.loadDatabase ? ctx.services.loadDatabase(path, &bytes) : Result<bool>(false);
     if (!loaded) return fatalExit(st, loaded.error());
@@ -83,6 +103,18 @@ int startCore(StartupContext& ctx) {
 }
 
 }  // namespace
+
+int finishedDatabaseLoad(StartupContext& ctx, const StartupServices::LoadOutcome& outcome) {
+    AppState& st = ctx.app;
+    if (!outcome.status) {
+        if (!outcome.backupFailed) return fatalExit(st, outcome.status.error());
+        startupStage(st, "database backup failed: " + outcome.status.error().message);
+        return fatalExit(st, Error{kBackupFailedText + outcome.status.error().message});
+    }
+    startupStage(st, "database loaded");
+    if (!st.startupNotice.empty()) startupStage(st, st.startupNotice);
+    return 0;
+}
 
 int startProgram(StartupContext& ctx, StartupWindow* window) {
     int core = startCore(ctx);

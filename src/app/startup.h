@@ -4,7 +4,9 @@
 // `veltrack-cli db check`, so a database that the check accepts is one the
 // program starts on. The window-making steps are the caller's (the core
 // has no windows); without a window the sequence ends after the database.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,10 @@ struct StartupFlags {
     bool classicFrame = false;  // "--classic-frame"
 };
 StartupFlags startupFlags(const std::vector<std::string>& args);
+
+// A database file this big takes longer to load than the window takes to
+// appear: it is loaded beside the window (StartupServices).
+inline constexpr std::uintmax_t kLoadBesideWindowBytes = 32u << 20;
 
 // The window side of start-up, called in this order. A failing step ends
 // the start through `fatal`.
@@ -59,6 +65,22 @@ struct StartupServices {
     std::function<Status(const std::string& path, std::string_view bytes)> releaseBackup;
     // Every check releaseBackup makes, writing nothing (the check mode).
     std::function<Status(const std::string& path, std::string_view bytes)> checkReleaseBackup;
+    // The same load and one-time copy on a thread of their own, for a
+    // window that is made and shown meanwhile; unset, the sequence loads in
+    // place before the window. The window finishes the load through
+    // finishDatabaseLoad (below).
+    std::function<void(const std::string& path)> beginDatabaseLoad;
+    // From this size of file on (smaller ones load first, as always).
+    std::uintmax_t loadBesideWindowFrom = kLoadBesideWindowBytes;
+    // Nothing while the load runs. Once it is done: installs the database
+    // (the caller holds the global lock) and gives what the in-place steps
+    // would have: a failure of the load itself, or of the one-time copy
+    // (backupFailed), which the start turns into its fatal message.
+    struct LoadOutcome {
+        Status status;
+        bool backupFailed = false;
+    };
+    std::function<std::optional<LoadOutcome>()> finishDatabaseLoad;
 };
 
 struct StartupContext {
@@ -72,7 +94,16 @@ struct StartupContext {
     std::string checkFolder;
     StartupFlags flags;  // filled by startProgram
     std::string programFile;
+    // Set by startProgram when the database loads beside the window (a file
+    // of loadBesideWindowFrom bytes or more): the window then finishes it.
+    bool databaseLoading = false;
 };
+
+
+// The end of a load begun on its own thread, once finishDatabaseLoad has
+// given its outcome: as the in-place steps end (the log lines, the notice),
+// and 1 after `fatal` when it failed.
+int finishedDatabaseLoad(StartupContext& ctx, const StartupServices::LoadOutcome& outcome);
 
 // Runs the whole sequence. Returns the exit code: 0 after a normal close (or
 // a check that passed), 1 after `fatal`.

@@ -1,5 +1,6 @@
 #include "capture/program_start.h"
 
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -57,6 +58,16 @@ CopyCheck::Found checkExistingCopy(const std::string& path) {
     f.outcome = next && *next > 0 ? CopyCheck::Valid : CopyCheck::Other;
     return f;
 }
+
+// A load begun on its own thread: the very steps of the start, into a
+// database of its own, so that nothing the window reads meanwhile is
+// written under it. Installed by the window's thread, under the lock.
+struct PendingLoad {
+    DbStore db;
+    AppState notices;  // what the copy's step has to say, taken over at the end
+    WeatherState weather;
+    std::future<StartupServices::LoadOutcome> result;
+};
 
 }  // namespace
 
@@ -117,6 +128,35 @@ StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weathe
         }
         check->loaded.reset();
         return s;
+    };
+    auto pending = std::make_shared<PendingLoad>();
+    s.beginDatabaseLoad = [pending](const std::string& path) {
+        pending->result = std::async(std::launch::async, [pending, path] {
+            StartupServices inner = startupServices(pending->notices, pending->db, pending->weather);
+            StartupServices::LoadOutcome out;
+            std::string_view bytes;
+            auto loaded = inner.loadDatabase(path, &bytes);
+            if (!loaded) {
+                out.status = std::unexpected(loaded.error());
+            } else if (*loaded) {
+                out.status = inner.releaseBackup(path, bytes);
+                out.backupFailed = !out.status;
+            }
+            return out;
+        });
+    };
+    s.finishDatabaseLoad = [&app, &db, pending]() -> std::optional<StartupServices::LoadOutcome> {
+        if (!pending->result.valid() || pending->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return std::nullopt;
+        StartupServices::LoadOutcome out = pending->result.get();
+        if (out.status) {
+            // Whatever was read of the empty database meanwhile is read again.
+            std::uint64_t changes = db.changes;
+            db = std::move(pending->db);
+            db.changes = changes + 1;
+            if (!pending->notices.startupNotice.empty()) app.startupNotice = pending->notices.startupNotice;
+        }
+        return out;
     };
     return s;
 }

@@ -20,8 +20,14 @@ void MappedFile::dropPages(std::size_t off, std::size_t len) const {
     std::size_t page = si.dwPageSize;
     std::size_t b = (off + page - 1) / page * page, e = (off + len < size_ ? off + len : size_) / page * page;
     // Unlocking pages that were never locked takes them out of the working
-    // set; it reports ERROR_NOT_LOCKED, which is the expected answer.
-    if (e > b) (void)VirtualUnlock(const_cast<char*>(view_) + b, e - b);
+    // set; it reports ERROR_NOT_LOCKED, which is the expected answer. Wine
+    // keeps them resident that way (the whole file, by the end of a load)
+    // and lets them go only when told that their content is not wanted: the
+    // view is of a file, so a page touched again is read from it again.
+    if (e > b) {
+        (void)VirtualUnlock(const_cast<char*>(view_) + b, e - b);
+        (void)VirtualAlloc(const_cast<char*>(view_) + b, e - b, MEM_RESET, PAGE_READONLY);
+    }
 }
 
 Result<MappedFile> mapFile(const std::string& path) {

@@ -7,6 +7,7 @@
 // Everything is defined in the class, and the header is included by the
 // reader alone: the sample loop calls these functions millions of times per
 // load and they must inline into it.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -739,16 +740,33 @@ protected:
     // escape counts as canonical; an escape or any other byte may be written
     // otherwise and is left to the writer.
     bool canonString(bool& canon) {
-        while (p_ < end_) {
-            unsigned char c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                ++p_;
-                return true;
+        // One look-up a byte: 0 canonical, 1 the closing quote, 2 plain but
+        // escaped by the writer, 3 anything the full reader must see.
+        static constexpr auto kClass = [] {
+            std::array<unsigned char, 256> t{};
+            for (int c = 0; c < 256; ++c) {
+                if (c == '"') t[c] = 1;
+                else if (c < 0x20 || c == '\\' || c >= 0x80) t[c] = 3;
+                else if (c == '<' || c == '>' || c == '&' || c == 0x7f) t[c] = 2;
             }
-            if (!plain(c)) break;
-            if (c == '<' || c == '>' || c == '&' || c == 0x7f) canon = false;
-            ++p_;
+            return t;
+        }();
+        const char* q = p_;
+        while (q < end_) {
+            unsigned char k = kClass[static_cast<unsigned char>(*q)];
+            if (k == 0) {
+                ++q;
+            } else if (k == 1) {
+                p_ = q + 1;
+                return true;
+            } else if (k == 2) {
+                canon = false;
+                ++q;
+            } else {
+                break;
+            }
         }
+        p_ = q;
         canon = false;
         return stringBody(nullptr);
     }

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -98,7 +99,34 @@ LRESULT headerDraw(NMCUSTOMDRAW* cd) {
             HBRUSH b = CreateSolidBrush(view::blendColor(p.card, p.text, 0.04));
             FillRect(dc, &all, b);
             DeleteObject(b);
-            return CDRF_NOTIFYITEMDRAW;
+            return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+        }
+        case CDDS_POSTPAINT: {
+            // Right of the last column the header paints its own filler (the
+            // system's face colour or the visual style's white), after the
+            // fill above: it is painted over in the header's colour, with
+            // the hairline the columns stand on.
+            HWND header = cd->hdr.hwndFrom;
+            RECT all{};
+            GetClientRect(header, &all);
+            int right = all.left;
+            int n = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i) {
+                RECT r{};
+                if (SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)))
+                    right = std::max(right, static_cast<int>(r.right));
+            }
+            if (right < all.right) {
+                RECT rest{right, all.top, all.right, all.bottom};
+                HBRUSH b = CreateSolidBrush(view::blendColor(p.card, p.text, 0.04));
+                FillRect(dc, &rest, b);
+                DeleteObject(b);
+                RECT base{right, all.bottom - 1, all.right, all.bottom};
+                HBRUSH lb = CreateSolidBrush(p.border);
+                FillRect(dc, &base, lb);
+                DeleteObject(lb);
+            }
+            return CDRF_DODEFAULT;
         }
         case CDDS_ITEMPREPAINT: {
             RECT r = cd->rc;

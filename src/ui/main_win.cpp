@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/crash_log.h"
@@ -239,11 +240,13 @@ public:
         applyNativeFrameTheme(win().hwnd);
         ExportContext ec;
         auto reports = ensureReports(ec);
+        reportsReady_ = static_cast<bool>(reports);
         if (!reports) setStatus(reports.error().message);
-        if (!ctx_.app.startupNotice.empty()) {
-            setStatus(ctx_.app.startupNotice);
-        } else if (const Database& d = dbStore().db; reports && d.runs.empty() && d.vehicles.empty()) {
-            setStatus(kFirstStartHint);
+        loading_ = ctx_.databaseLoading;
+        if (loading_) {
+            if (reportsReady_) setStatus(kLoadingText);
+        } else {
+            startNotice();
         }
     }
 
@@ -254,6 +257,10 @@ public:
 
     void startTimers() override {
         HWND h = win().hwnd;
+        // A timer of the thread, not the window's (every window timer but
+        // the animation's is the tick): its messages only wake the loop,
+        // which takes the loaded database over.
+        if (loading_) loadTimer_ = SetTimer(nullptr, 0, 10, nullptr);
         SetTimer(h, kTickTimer, 250, nullptr);
         {
             std::lock_guard<std::mutex> lock(globalLock());
@@ -273,6 +280,7 @@ public:
                 break;
             }
             if (r == -1) break;
+            if (loading_) takeLoadedDatabase();
             if (keyboard(m)) continue;
             // Enter and Escape stay out of the dialog handling: it would turn
             // them into IDOK and IDCANCEL, which are the ids of the tabs
@@ -301,8 +309,40 @@ public:
     }
 
 private:
+    // What the status line says at the start once the database is there.
+    void startNotice() {
+        if (!ctx_.app.startupNotice.empty()) {
+            setStatus(ctx_.app.startupNotice);
+        } else if (const Database& d = dbStore().db; reportsReady_ && d.runs.empty() && d.vehicles.empty()) {
+            setStatus(kFirstStartHint);
+        } else if (win().statusText == kLoadingText) {
+            setStatus("");
+        }
+    }
+
+    // The database loaded beside the window, taken over once it is done:
+    // then the lists are filled, or the start ends as it would have ended
+    // before the window (the error box of a file that cannot be read).
+    void takeLoadedDatabase() {
+        std::optional<StartupServices::LoadOutcome> out;
+        {
+            std::lock_guard<std::mutex> lock(globalLock());
+            out = ctx_.services.finishDatabaseLoad();
+        }
+        if (!out) return;
+        loading_ = false;
+        if (loadTimer_) KillTimer(nullptr, loadTimer_);
+        if (finishedDatabaseLoad(ctx_, *out) != 0) ExitProcess(1);
+        std::lock_guard<std::mutex> lock(globalLock());
+        refreshLists();
+        startNotice();
+    }
+
+    static constexpr const char* kLoadingText = "Wczytywanie bazy pomiarów…";
     StartupContext& ctx_;
     HICON icon_ = nullptr;
+    bool loading_ = false, reportsReady_ = false;
+    UINT_PTR loadTimer_ = 0;
 };
 
 }  // namespace

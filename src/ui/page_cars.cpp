@@ -1,11 +1,13 @@
 // The vehicle list page "cars": search the cards, correct a card's data,
 // load a card into the measurement form, or list its runs in the archive.
+#include <algorithm>
 #include <mutex>
 
 #include "app/page_titles.h"
 #include "capture/global_lock.h"
 #include "store/archive_copy.h"
 #include "ui/archive_pages.h"
+#include "ui/list_views.h"
 #include "ui/page_hooks.h"
 #include "ui/pages.h"
 #include "ui/program.h"
@@ -25,6 +27,29 @@ std::vector<std::int64_t>& cardIds() {
     return ids;
 }
 
+// The rows the list shows (it is virtual and asks for visible cells only)
+// and the order its header chose.
+struct CarRows {
+    std::vector<view::CarCells> cells;
+    view::HeaderSort header;
+};
+CarRows& carRows() {
+    static CarRows r;
+    return r;
+}
+
+// Row of the card with that id selected, told to no one (as CB_SETCURSEL
+// was); none when the card is not listed.
+void selectCard(std::int64_t id) {
+    QuietSelection quiet;
+    selectRow(Ctl::CarsList, -1, false);
+    for (std::size_t i = 0; i < cardIds().size(); ++i)
+        if (cardIds()[i] == id) {
+            selectRow(Ctl::CarsList, static_cast<int>(i), true);
+            if (HWND h = control(Ctl::CarsList)) SendMessageW(h, LVM_ENSUREVISIBLE, i, FALSE);
+        }
+}
+
 // Lock held.
 void showCar() {
     Program& p = program();
@@ -38,12 +63,48 @@ void showCar() {
     for (Ctl b : {Ctl::CarsSave, Ctl::CarsLoad, Ctl::CarsRuns}) enable(b, card != nullptr);
 }
 
-// Lock held.
-void listCars() {
+// Lock held. The first row is selected, as the drop-down chose its first
+// item; `keep` (a card id) is selected instead when it is listed.
+void listCars(std::int64_t keep = 0) {
     view::CarList l = view::listCars(program().db.db, get(Ctl::CarsSearch));
-    cardIds() = l.ids;
-    fillCombo(Ctl::CarsList, l.items, 0);
+    CarRows& r = carRows();
+    if (r.header.column >= 0) {
+        auto order = view::carSortOrder(l.cells, static_cast<view::CarColumn>(r.header.column), r.header.reversed);
+        l.cells = view::inOrder(std::move(l.cells), order);
+        l.ids = view::inOrder(std::move(l.ids), order);
+    }
+    if (ReportList* rl = reportList(Ctl::CarsList)) {
+        rl->sortColumn = r.header.column;
+        rl->sortReversed = r.header.reversed;
+    }
+    r.cells = std::move(l.cells);
+    cardIds() = std::move(l.ids);
+    setReportRows(Ctl::CarsList, static_cast<int>(cardIds().size()), true);
+    const auto& ids = cardIds();
+    bool listed = std::find(ids.begin(), ids.end(), keep) != ids.end();
+    selectCard(keep != 0 && listed ? keep : ids.empty() ? 0 : ids.front());
     showCar();
+}
+
+void sortCars(int column) {
+    WindowState& w = win();
+    if (w.modal || w.tickRunning || column < 0 || column >= view::kCarColumns) return;
+    std::lock_guard<std::mutex> lock(globalLock());
+    CarRows& r = carRows();
+    r.header = view::clickHeader(r.header, column);
+    listCars(itemID(cardIds(), Ctl::CarsList));
+}
+
+void setupCarsList() {
+    ReportList l;
+    l.columns = view::carColumns();
+    l.cell = [](int row, int column) -> std::string {
+        const auto& cells = carRows().cells;
+        if (row < 0 || static_cast<std::size_t>(row) >= cells.size() || column < 0 || column >= view::kCarColumns) return {};
+        return cells[static_cast<std::size_t>(row)].text[column];
+    };
+    l.headerClick = sortCars;
+    setupReportList(Ctl::CarsList, std::move(l));
 }
 
 void saveCard(std::int64_t id) {
@@ -55,9 +116,7 @@ void saveCard(std::int64_t id) {
         return;
     }
     refreshArchive();
-    listCars();
-    if (HWND h = control(Ctl::CarsList)) SendMessageW(h, CB_SETCURSEL, view::indexOfId(cardIds(), id), 0);
-    showCar();
+    listCars(id);
     setStatus("Zapisano kartę. Dane historyczne pozostały bez zmian.");
 }
 
@@ -90,7 +149,8 @@ void createCars() {
     makeControl(Ctl::MoreOptions, L"BUTTON", "Więcej opcji…", Page::Db, kPushButton);
     makeControl(Ctl::CarsSearchLabel, L"STATIC", "Szukaj auta", Page::Cars, kLabel);
     makeControl(Ctl::CarsSearch, L"EDIT", "", Page::Cars, kEdit);
-    makeControl(Ctl::CarsList, L"COMBOBOX", "", Page::Cars, kDropDown);
+    makeControl(Ctl::CarsList, WC_LISTVIEWW, "", Page::Cars, kReportListSingle);
+    setupCarsList();
     static const char* labels[] = {"Marka i model", "Rok", "Silnik / wersja", "Rejestracja",
                                    "Klient", "Seryjne KM", "Seryjne Nm", "Uwagi"};
     for (int i = 0; i < 8; ++i) {
@@ -114,7 +174,9 @@ bool carEvent(Ctl c, int n) {
         listCars();
         return true;
     }
-    if (c == Ctl::CarsList && n == CBN_SELCHANGE) {
+    // The list tells a new selection as a list box does (code 1), once it
+    // has settled.
+    if (c == Ctl::CarsList && n == LBN_SELCHANGE) {
         std::lock_guard<std::mutex> lock(globalLock());
         showCar();
         return true;

@@ -46,6 +46,16 @@ void createCatalog() {
     createPage(view::catalogControls());
     ReportList results;
     results.columns = view::catalogColumns();
+    // The results are the UI thread's alone: no lock to take.
+    results.headerClick = [](int column) {
+        if (win().modal || win().tickRunning) return;
+        page().sortBy(pageControls(), column);
+        if (ReportList* l = reportList(Ctl::CatalogList)) {
+            l->sortColumn = page().header.column;
+            l->sortReversed = page().header.reversed;
+        }
+        setReportRows(Ctl::CatalogList, static_cast<int>(page().results.size()), false);
+    };
     setupReportList(Ctl::CatalogList, std::move(results));
 }
 

@@ -14,6 +14,7 @@
 #include "ui/dpi.h"
 #include "ui/list_views.h"
 #include "ui/registry.h"
+#include "ui/tab_stops.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
 #include "view/layout_pages.h"
@@ -136,6 +137,7 @@ void layout() {
     placePage(view::pageLayout(page, W, H, {.advanced = checked(Ctl::Advanced)}));
     hooks::runLayout(page, W, H);
     if (page == Page::Run) updateLiveVisibility();
+    applyTabOrder();
 }
 
 void showAdvanced() {

@@ -185,8 +185,23 @@ CarList listCars(const Database& db, std::string_view search) {
     for (const Json& card : db.vehicles) {
         std::string line = vehicleSummary(card, index);
         if (!needle.empty() && searchFold(line + " " + str(card, "plate")).find(needle) == std::string::npos) continue;
+        CarCells c;
+        c.id = recordId(card);
+        auto it = index.find(c.id);
+        if (c.id != 0 && it != index.end()) {
+            c.runs = static_cast<std::int64_t>(it->second.count);
+            c.newest = it->second.newest;
+        }
+        std::string name = str(card, "name"), engine = str(card, "engine");
+        c.text[0] = engine.empty() ? name : name + " " + engine;
+        c.text[1] = str(card, "plate");
+        c.text[2] = std::to_string(c.runs);
+        c.text[3] = c.newest.substr(0, c.newest.find(' '));
+        c.nameKey = polishSortKey(c.text[0]);
+        c.plateKey = polishSortKey(c.text[1]);
         out.items.push_back(std::move(line));
-        out.ids.push_back(recordId(card));
+        out.ids.push_back(c.id);
+        out.cells.push_back(std::move(c));
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include "model/error.h"
 #include "model/json.h"
 #include "store/database.h"
+#include "view/list_columns.h"
 
 namespace vt::view {
 
@@ -59,11 +60,13 @@ struct SaveForm {
 };
 SaveForm prepareSave(const Database& db, const Run* current);
 
-// The card list: summary lines of the cards whose summary and plate hold the
-// search text (case and Polish letters folded).
+// The card list: the cards whose summary line and plate hold the search text
+// (case and Polish letters folded), in database order, each with its
+// summary line and the cells of the list's columns.
 struct CarList {
     std::vector<std::string> items;
     std::vector<std::int64_t> ids;
+    std::vector<CarCells> cells;
 };
 CarList listCars(const Database& db, std::string_view search);
 // A card's fields as the form shows them.

@@ -24,10 +24,23 @@ void CatalogPage::open(PageAccess& ui, const std::string& dataDir) {
 
 void CatalogPage::showStatus(PageAccess& ui) const { ui.setText(kStatus, catalogStatusText(catalog.size())); }
 
-void CatalogPage::search(PageAccess& ui) {
-    results = searchCatalog(catalog, ui.text(kQuery), kCatalogMaxResults);
+namespace {
+
+void fillResults(PageAccess& ui, const Catalog& results) {
     ui.clearList(kList);
     for (const catalogCar& c : results) ui.addCells(kList, catalogCells(c), c.description());
+}
+
+}  // namespace
+
+void CatalogPage::search(PageAccess& ui) {
+    results = searchCatalog(catalog, ui.text(kQuery), kCatalogMaxResults);
+    // A new search keeps the order the header shows.
+    if (header.column >= 0) {
+        auto order = catalogSortOrder(results, static_cast<CatalogColumn>(header.column), header.reversed);
+        results = inOrder(std::move(results), order);
+    }
+    fillResults(ui, results);
     ui.setText(kVariant, "Wybierz wariant. Masa katalogowa może obejmować kierowcę.");
     ui.setText(kBase, "");
     ui.setText(kExtra, "");
@@ -51,6 +64,20 @@ void CatalogPage::select(PageAccess& ui) {
     ui.setText(kExtra, "");
     ui.setChecked(kConfirmed, false);
     ui.setChecked(kWeighed, false);
+}
+
+void CatalogPage::sortBy(PageAccess& ui, int column) {
+    if (column < 0 || column >= kCatalogColumns) return;
+    header = clickHeader(header, column);
+    int chosen = ui.selection(kList);
+    auto order = catalogSortOrder(results, static_cast<CatalogColumn>(header.column), header.reversed);
+    results = inOrder(std::move(results), order);
+    fillResults(ui, results);
+    // The variant the user chose, with the mass typed for it, stays chosen
+    // where it went: sorting is no new choice.
+    if (chosen >= 0)
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] == static_cast<std::size_t>(chosen)) ui.setSelection(kList, static_cast<int>(i));
 }
 
 Result<CatalogApplied> CatalogPage::apply(const PageAccess& ui) const {

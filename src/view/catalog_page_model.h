@@ -10,6 +10,7 @@
 #include "catalog/catalog_job.h"
 #include "catalog/catalog_search.h"
 #include "view/form_profile.h"
+#include "view/list_columns.h"
 #include "view/page_access.h"
 
 namespace vt::view {
@@ -21,6 +22,7 @@ public:
     Catalog catalog;
     Catalog results;  // row i of list 187 is results[i]
     CatalogJob job;
+    HeaderSort header;  // the order a click on the list's header chose; none: catalog order
 
     // `openCatalog`: the stored catalog is read the first time the page is
     // opened (a missing or broken file only leaves the catalog empty).
@@ -33,6 +35,9 @@ public:
     const catalogCar* selected(const PageAccess& ui) const;
     // A new row selected in 187.
     void select(PageAccess& ui);
+    // A click on the header of a column of 187: the rows in its order (the
+    // same column again reverses it), the chosen variant still chosen.
+    void sortBy(PageAccess& ui, int column);
     // "Zastosuj do pomiaru", reading the page: what the measurement form and
     // the pending catalog selection become. Nothing is changed here.
     Result<CatalogApplied> apply(const PageAccess& ui) const;

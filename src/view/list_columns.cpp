@@ -45,6 +45,84 @@ std::vector<std::string> catalogCells(const catalogCar& c) {
             c.Mass > 0 ? format("%.0f kg", c.Mass) : "brak masy"};
 }
 
+namespace {
+
+// A stable order by a three-way comparison in the column's first direction.
+template <class Row, class Cmp>
+std::vector<std::size_t> stableOrder(const std::vector<Row>& rows, bool reversed, Cmp cmp) {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        int r = cmp(rows[x], rows[y]);
+        return reversed ? r > 0 : r < 0;
+    });
+    return order;
+}
+
+template <class T>
+int three(const T& x, const T& y) {
+    return x < y ? -1 : y < x ? 1 : 0;
+}
+
+}  // namespace
+
+std::vector<std::size_t> catalogSortOrder(const std::vector<catalogCar>& rows, CatalogColumn c, bool reversed) {
+    // The keys once per row, not once per comparison: a search gives up to
+    // 400 variants.
+    struct Keyed {
+        std::string text;
+        double value = 0;
+    };
+    std::vector<Keyed> keys(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const catalogCar& car = rows[i];
+        switch (c) {
+            case CatalogColumn::make: keys[i].text = polishSortKey(car.Make); break;
+            case CatalogColumn::model:
+            case CatalogColumn::engine: keys[i].text = polishSortKey(catalogCells(car)[c == CatalogColumn::model ? 1 : 2]); break;
+            case CatalogColumn::power: keys[i].value = car.HP; break;
+            case CatalogColumn::mass: keys[i].value = car.Mass; break;
+        }
+    }
+    bool numeric = c == CatalogColumn::power || c == CatalogColumn::mass;
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        const Keyed &a = keys[x], &b = keys[y];
+        if (numeric) {
+            bool ka = a.value > 0, kb = b.value > 0;
+            if (ka != kb) return ka;  // the unknown figure last, either way
+            int r = three(a.value, b.value);
+            return reversed ? r > 0 : r < 0;
+        }
+        int r = three(a.text, b.text);
+        return reversed ? r > 0 : r < 0;
+    });
+    return order;
+}
+
+const std::vector<Column>& carColumns() {
+    static const std::vector<Column> c{
+        {"Pojazd", 220, 5, false},
+        {"Rejestracja", 130, 2, false},
+        {"Pomiary", 90, 0, true},
+        {"Ostatni pomiar", 130, 1, false},
+    };
+    return c;
+}
+
+std::vector<std::size_t> carSortOrder(const std::vector<CarCells>& rows, CarColumn c, bool reversed) {
+    return stableOrder(rows, reversed, [c](const CarCells& a, const CarCells& b) {
+        switch (c) {
+            case CarColumn::name: return three(a.nameKey, b.nameKey);
+            case CarColumn::plate: return three(a.plateKey, b.plateKey);
+            case CarColumn::runs: return three(b.runs, a.runs);        // most measured first
+            case CarColumn::newest: return three(b.newest, a.newest);  // newest first
+        }
+        return 0;
+    });
+}
+
 const std::vector<Column>& archiveColumns() {
     static const std::vector<Column> c{
         {"Nr", 46, 0, true},   {"Data", 132, 1, false},       {"Pojazd", 150, 6, false}, {"Rodzaj", 80, 0, false},

@@ -37,6 +37,14 @@ namespace vt::view {
 
 std::vector<std::string> catalogCells(const catalogCar& c);
 
+// The catalog's result rows by a header: make, model and engine in Polish
+// order, power and mass by value, weakest and lightest first. A variant
+// without the figure (0) stays below every known one in both directions:
+// "—" is no figure, not the smallest one.
+enum class CatalogColumn { make, model, engine, power, mass };
+inline constexpr int kCatalogColumns = 5;
+std::vector<std::size_t> catalogSortOrder(const std::vector<catalogCar>& rows, CatalogColumn c, bool reversed);
+
 // --- archive -----------------------------------------------------------------
 
 enum class ArchiveColumn { number, date, vehicle, kind, power, torque, quality };
@@ -68,6 +76,31 @@ struct HeaderSort {
     bool reversed = false;
 };
 HeaderSort clickHeader(HeaderSort s, int column);
+
+// --- vehicle cards -------------------------------------------------------------
+
+// Vehicle (name and engine), plate, number of runs, the newest run's date.
+enum class CarColumn { name, plate, runs, newest };
+inline constexpr int kCarColumns = 4;
+const std::vector<Column>& carColumns();
+
+struct CarCells {
+    std::string text[kCarColumns];
+    std::int64_t id = 0;
+    std::int64_t runs = 0;
+    std::string nameKey, plateKey, newest;
+};
+// Texts A to Z, runs most first, dates newest first; a second click reverses.
+std::vector<std::size_t> carSortOrder(const std::vector<CarCells>& rows, CarColumn c, bool reversed);
+
+// A permutation applied to a list kept beside the rows.
+template <class T>
+std::vector<T> inOrder(std::vector<T>&& v, const std::vector<std::size_t>& order) {
+    std::vector<T> out;
+    out.reserve(order.size());
+    for (std::size_t i : order) out.push_back(std::move(v[i]));
+    return out;
+}
 
 // Widths of the columns for a list `width` units wide (a scroll bar's
 // room kept free): the minimum of each, then the rest by weight. When the

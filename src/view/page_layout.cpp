@@ -49,19 +49,28 @@ PageLayout layoutNames(int W, int /*H*/) {
     };
 }
 
-PageLayout layoutCars(int W, int /*H*/) {
+PageLayout layoutCars(int W, int H) {
+    // The card list grows with the window; below it the eight fields, label
+    // beside field in two columns of four rows, and the buttons above the
+    // status line.
+    constexpr int kRow = 42, kLabel = 130, kListTop = 178;
+    int buttons = H - 80;
+    int fields = buttons - 10 - 4 * kRow;
     PageLayout out = {
         {Ctl::CarsSearchLabel, 28, 143, 125, 24},
         {Ctl::CarsSearch, 156, 135, 210, 35},
-        {Ctl::CarsList, 382, 135, W - 410, 290},
+        {Ctl::CarsList, 28, kListTop, W - 56, std::max(fields - 12 - kListTop, 90)},
     };
+    fields = std::max(fields, kListTop + 90 + 12);
+    int column = (W - 85) / 2;
     for (int k = 0; k < 8; ++k) {
         int x = k % 2 == 0 ? 28 : 28 + (W - 56) / 2;
-        int y = 75 * (k / 2);
-        out.push_back({Ctl::CarsLabelFirst + k, x, 190 + y, 220, 24});
-        out.push_back({Ctl::CarsEditFirst + k, x, 215 + y, (W - 85) / 2, 36});
+        int y = fields + kRow * (k / 2);
+        out.push_back({Ctl::CarsLabelFirst + k, x, y + 6, kLabel, 24});
+        out.push_back({Ctl::CarsEditFirst + k, x + kLabel + 5, y, column - kLabel - 5, 36});
     }
-    for (int k = 0; k < 4; ++k) out.push_back({Ctl::CarsSave + k, (W - 56) * k / 4 + 28, 510, (W - 95) / 4, 40});
+    buttons = std::max(buttons, fields + 4 * kRow + 10);
+    for (int k = 0; k < 4; ++k) out.push_back({Ctl::CarsSave + k, (W - 56) * k / 4 + 28, buttons, (W - 95) / 4, 40});
     return out;
 }
 

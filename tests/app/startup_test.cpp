@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "app/app_state.h"
@@ -172,6 +173,58 @@ TEST_F(StartupTest, EveryFatalCaseShowsOneBoxAndStops) {
         EXPECT_NE(log().find("ERROR: " + c.text), std::string::npos) << c.name;
     }
     EXPECT_NE(log().find("database backup failed: dysk pełny"), std::string::npos);
+}
+
+// A big file loads beside the window: every window step runs meanwhile, and
+// the load's end (the window's call) logs and fails as the in-place steps do.
+TEST_F(StartupTest, ABigDatabaseLoadsBesideTheWindowAndEndsAsTheInPlaceLoad) {
+    std::filesystem::create_directories(dir.path() / "velTRACK_Rava_EXE");
+    test::writeFile(dir.path() / "velTRACK_Rava_EXE" / "database.json", std::string(64, ' '));
+    auto failed = [](const char* text, bool backup) {
+        StartupServices::LoadOutcome o;
+        o.status = std::unexpected(Error{text});
+        o.backupFailed = backup;
+        return o;
+    };
+    struct Case {
+        const char* name;
+        StartupServices::LoadOutcome outcome;
+        int code;
+        std::string box, logged;
+    } cases[] = {
+        {"loaded", StartupServices::LoadOutcome{}, 0, "", "database loaded"},
+        {"unreadable", failed("nieprawidłowy JSON", false), 1, "nieprawidłowy JSON", "ERROR: nieprawidłowy JSON"},
+        {"one-time copy", failed("dysk pełny", true), 1,
+         "Nie można wykonać kopii bazy przed pierwszym uruchomieniem 1.0.0: dysk pełny", "database backup failed: dysk pełny"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        loads.clear();
+        FakeWindow w;
+        auto ctx = context();
+        ctx.services.beginDatabaseLoad = [this](const std::string& path) { loads.push_back("begin " + path); };
+        ctx.services.loadBesideWindowFrom = 64;
+        EXPECT_EQ(startProgram(ctx, &w), 7);
+        EXPECT_TRUE(ctx.databaseLoading);
+        EXPECT_EQ(w.steps, (std::vector<std::string>{"graphics", "splash", "register", "create", "controls", "layout",
+                                                     "show", "timers", "loop"}));
+        EXPECT_EQ(loads, (std::vector<std::string>{"helper", "weather " + data(),
+                                                   "begin " + utf8(dir.path() / "velTRACK_Rava_EXE" / "database.json")}));
+        EXPECT_EQ(finishedDatabaseLoad(ctx, c.outcome), c.code);
+        EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{}
+                                       : std::vector<std::string>{std::string(kFatalCaption) + "|" + c.box});
+        EXPECT_NE(log().find(c.logged), std::string::npos);
+    }
+    // A smaller file is loaded first, as always.
+    loads.clear();
+    FakeWindow w;
+    auto ctx = context();
+    ctx.services.beginDatabaseLoad = [this](const std::string& path) { loads.push_back("begin " + path); };
+    ctx.services.loadBesideWindowFrom = 65;
+    startProgram(ctx, &w);
+    EXPECT_FALSE(ctx.databaseLoading);
+    EXPECT_EQ(loads.at(2), "db " + utf8(dir.path() / "velTRACK_Rava_EXE" / "database.json"));
 }
 
 TEST_F(StartupTest, AMissingDataFolderIsFatal) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "app/app_state.h"
 #include "capture/program_start.h"
@@ -147,6 +149,76 @@ TEST_F(ProgramStart, ACopyFoundWholeIsNotReadAgainUntilItChanges) {
     test::writeFile(stampFile, "kopia 1 garbage\n");
     ASSERT_TRUE(run());
     EXPECT_EQ(test::readFile(stampFile), *releaseCopyStamp(path()));
+}
+
+// The load beside the window is the load in place: the same database, the
+// same copy made or kept, the same failures, told apart as the start tells
+// them (the one-time copy's, or the load's own).
+TEST_F(ProgramStart, TheLoadBesideTheWindowIsTheLoadInPlace) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> database, copy;
+    } cases[] = {
+        {"first start", kDb, std::nullopt},
+        {"intact copy", kDb, kDb},
+        {"torn copy", kDb, std::string(kDb).substr(0, 9)},
+        {"copy of another shape", kDb, R"({"runs":[]})"},
+        {"no counter", R"({"vehicles":[],"runs":[]})", kDb},
+        {"not JSON", R"({"runs":[{"id":1,)", std::nullopt},
+        {"no database", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Seen {
+            bool ok = false;
+            std::string error, notice, copy;
+            std::size_t runs = 0;
+            std::int64_t next = 0;
+            bool backupFailed = false, loaded = false;
+        } seen[2];
+        for (int besideWindow = 0; besideWindow < 2; ++besideWindow) {
+            (void)removeFile(path());
+            (void)removeFile(copy());
+            (void)removeFile(releaseStampPath(path()));
+            if (c.database) test::writeFile(dir.path() / kDatabaseFile, *c.database);
+            if (c.copy) test::writeFile(dir.path() / kReleaseBackupFile, *c.copy);
+            app = AppState{};
+            db = DbStore{};
+            Seen& s = seen[besideWindow];
+            Status st;
+            if (besideWindow) {
+                StartupServices svc = startupServices(app, db, weather);
+                svc.beginDatabaseLoad(path());
+                std::optional<StartupServices::LoadOutcome> out;
+                while (!(out = svc.finishDatabaseLoad())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                st = out->status;
+                s.backupFailed = out->backupFailed;
+            } else {
+                StartupServices svc = startupServices(app, db, weather);
+                std::string_view bytes;
+                auto loaded = svc.loadDatabase(path(), &bytes);
+                if (!loaded) st = std::unexpected(loaded.error());
+                else if (*loaded) s.backupFailed = !(st = svc.releaseBackup(path(), bytes));
+            }
+            s.ok = static_cast<bool>(st);
+            if (!st) s.error = st.error().message;
+            s.notice = app.startupNotice;
+            s.copy = exists(copy()) ? test::readFile(copy()) : "(none)";
+            if (st) {
+                s.loaded = db.loaded;
+                s.runs = db.db.runs.size();
+                s.next = db.db.next;
+            }
+        }
+        EXPECT_EQ(seen[1].ok, seen[0].ok);
+        EXPECT_EQ(seen[1].error, seen[0].error);
+        EXPECT_EQ(seen[1].backupFailed, seen[0].backupFailed);
+        EXPECT_EQ(seen[1].notice, seen[0].notice);
+        EXPECT_EQ(seen[1].copy, seen[0].copy);
+        EXPECT_EQ(seen[1].loaded, seen[0].loaded);
+        EXPECT_EQ(seen[1].runs, seen[0].runs);
+        EXPECT_EQ(seen[1].next, seen[0].next);
+    }
 }
 
 TEST_F(ProgramStart, AnEmptyOrNullDatabaseFileIsRefusedLikeAnyTextWithoutCounter) {

@@ -257,12 +257,13 @@ e2e_check "vehicle list page" ui_script <<'UI'
 select 342 0
 click 345
 expect-visible 390 391 392 401 408 409 412
-wait-text 392 "Škoda Fabia II 1.2 TSI • 2 • " 5
+wait-text 392 "Škoda Fabia II 1.2 TSI  KR 12345  2  " 5
 expect-text 401 "Škoda Fabia II"
 expect-text 404 "KR 12345"
 type 391 "kr 1"
 wait-text 392 "Škoda" 5
 UI
+e2e_check "vehicle list: columns" bash -c "ui columns 392 | grep -qx 'Pojazd  Rejestracja  Pomiary  Ostatni pomiar'"
 e2e_shot dark-cars
 e2e_check "card edit: letters in Seryjne KM" ui_script <<'UI'
 type 406 "dużo"
@@ -273,6 +274,10 @@ click 409
 wait-text 9 "Zapisano kartę. Dane historyczne pozostały bez zmian." 5
 UI
 e2e_check "database: card edited, runs keep their data" arch_db 'card[4]["stock_hp"] == 110 and run[2]["profile"]["stock_hp"] == 105'
+e2e_check "keyboard: Tab goes through the vehicle list page in reading order" \
+  e2e_tab_order 30 1 2 3 4 6 7 5 391 392 401 402 403 404 405 406 407 408 409 410 411 412
+e2e_check "vehicle list: a click on a header keeps the chosen card" bash -c "ui header-click 392 0 >/dev/null && sleep 0.5 &&
+  ui text 392 | grep -q '^Škoda Fabia II 1.2 TSI  KR 12345  2  ' && [ \"\$(ui text 401)\" = 'Škoda Fabia II' ]"
 e2e_check "the card's runs in the archive" ui_script <<'UI'
 click 411
 expect-visible 81 413

@@ -225,8 +225,57 @@ sys.exit(0 if i == len(want) else 1)
 PY
 }
 
+# Tab through the page shown (N presses) and check that the focus went round
+# in reading order: rows top to bottom, left to right within a row, judged
+# from the controls' windows as the screen shows them (a row is begun by the
+# topmost control left; whatever starts above the highest bottom edge of the
+# row so far is in it). Every ID given must be visited.
+e2e_tab_order() {
+  local n=$1
+  shift
+  local walk
+  walk=$(ui tab "$n") || { echo "$walk"; return 1; }
+  python3 - "$walk" "$@" <<'PY'
+import sys
+walk = [tuple(int(x) for x in l.split()) for l in sys.argv[1].splitlines() if l.strip()]
+want = [int(x) for x in sys.argv[2:]]
+ids = [w[0] for w in walk]
+if 0 in ids:
+    sys.exit("the focus left the controls: %s" % ids)
+# One round: from the first control until it comes again.
+first = ids[0]
+if ids.count(first) < 2:
+    sys.exit("Tab did not come round in %d presses: %s" % (len(ids), ids))
+round_ = ids[:ids.index(first, 1)]
+if len(set(round_)) != len(round_):
+    sys.exit("a control twice in one round: %s" % round_)
+missing = [w for w in want if w not in round_]
+if missing:
+    sys.exit("never reached: %s in %s" % (missing, round_))
+rect = {w[0]: w[1:] for w in walk}
+# The reading order of the same controls from their windows.
+stops = sorted(round_, key=lambda i: (rect[i][1], rect[i][0]))
+order, k = [], 0
+while k < len(stops):
+    row, bottom = [stops[k]], rect[stops[k]][3]
+    k += 1
+    while k < len(stops) and rect[stops[k]][1] < bottom:
+        bottom = min(bottom, rect[stops[k]][3])
+        row.append(stops[k])
+        k += 1
+    order += sorted(row, key=lambda i: rect[i][0])
+# The round may start anywhere: it is compared from the first control of
+# the reading order on.
+at = round_.index(order[0])
+got = round_[at:] + round_[:at]
+if got != order:
+    sys.exit("Tab went %s, reading order is %s" % (got, order))
+print(" ".join(map(str, got)))
+PY
+}
+
 # The helpers are exported so the checks may use them inside bash -c.
-export -f e2e_log winpath ui ui_script e2e_until e2e_log_order 2>/dev/null
+export -f e2e_log winpath ui ui_script e2e_until e2e_log_order e2e_tab_order 2>/dev/null
 
 # What the window said in this run, against the rules of its words: no
 # record key, no English word, no prefix said twice, counts that agree.

@@ -7,6 +7,7 @@
 #include "support/archive_fixture.h"
 #include "support/testutil.h"
 #include "view/cards_rules.h"
+#include "view/record_text.h"
 
 namespace vt {
 namespace {
@@ -227,6 +228,23 @@ TEST_F(CardsTest, CardSearchFoldsCaseAndPolishLetters) {
     st.db.vehicles.push_back(archiveCard(7, "Škoda Fabia", "KR 3"));
     EXPECT_EQ(names("skoda"), (V{7})) << "typed without the mark";
     EXPECT_EQ(listCars(st.db, "golf").items, std::vector<std::string>{"Golf 1.9 TDI • 0 • "});
+    CarList golf = listCars(st.db, "golf");
+    ASSERT_EQ(golf.cells.size(), 1u);
+    EXPECT_EQ(golf.cells[0].id, 1);
+    EXPECT_EQ(golf.cells[0].text[0], "Golf 1.9 TDI");
+    EXPECT_EQ(golf.cells[0].text[1], "WX 1");
+    EXPECT_EQ(golf.cells[0].text[2], "0");
+    EXPECT_EQ(golf.cells[0].text[3], "");
+    // Two runs filed under the Passat: their number and the newest one's date.
+    st.db.runs.push_back(archiveRun(8, 2, "2024-04-01 09:00:00", "BASE", "Passat"));
+    st.db.runs.push_back(archiveRun(9, 2, "2024-05-02 18:30:00", "MOD", "Passat"));
+    CarList passat = listCars(st.db, "passat");
+    ASSERT_EQ(passat.cells.size(), 1u);
+    EXPECT_EQ(passat.cells[0].runs, 2);
+    EXPECT_EQ(passat.cells[0].text[2], "2");
+    EXPECT_EQ(passat.cells[0].text[3], "2024-05-02") << "the date, not the time";
+    EXPECT_EQ(passat.cells[0].newest, "2024-05-02 18:30:00");
+    EXPECT_EQ(passat.cells[0].plateKey, polishSortKey("kr 2"));
     EXPECT_EQ(cardTexts(st.db.vehicles[0])[5], "105");
 }
 

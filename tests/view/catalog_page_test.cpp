@@ -160,6 +160,50 @@ TEST_F(CatalogPageTest, VariantWithoutMassOrKnownDrive) {
     EXPECT_EQ(page.selected(ui), nullptr);
 }
 
+TEST_F(CatalogPageTest, HeaderClickSortsTheResultsAndKeepsTheChoice) {
+    page.catalog = catalogOf(kCsv);
+    ui.texts[Ctl::CatalogQuery] = "1.9 tdi";
+    page.search(ui);
+    ASSERT_EQ(page.results.size(), 4u);
+    auto masses = [&] {
+        std::vector<double> out;
+        for (const catalogCar& c : page.results) out.push_back(c.Mass);
+        return out;
+    };
+    using M = std::vector<double>;
+    EXPECT_EQ(masses(), (M{1281, 1200, 1380, 0})) << "catalog order before any click";
+    // The Golf IV (1200 kg) is chosen and its mass typed in.
+    ui.selections[Ctl::CatalogList] = 1;
+    page.select(ui);
+    ui.texts[Ctl::CatalogExtra] = "80";
+
+    page.sortBy(ui, static_cast<int>(CatalogColumn::mass));
+    EXPECT_EQ(masses(), (M{1200, 1281, 1380, 0})) << "lightest first, the variant without a mass last";
+    ASSERT_EQ(ui.rows[Ctl::CatalogList].size(), 4u);
+    EXPECT_EQ(ui.rows[Ctl::CatalogList][0], page.results[0].description()) << "the list shows the new order";
+    ASSERT_NE(page.selected(ui), nullptr);
+    EXPECT_EQ(page.selected(ui)->Mass, 1200) << "the chosen variant moved with its row";
+    EXPECT_EQ(ui.text(Ctl::CatalogExtra), "80") << "sorting is no new choice";
+
+    page.sortBy(ui, static_cast<int>(CatalogColumn::mass));
+    EXPECT_EQ(masses(), (M{1380, 1281, 1200, 0})) << "a second click reverses";
+    EXPECT_EQ(page.selected(ui)->Mass, 1200);
+
+    page.sortBy(ui, static_cast<int>(CatalogColumn::model));
+    EXPECT_FALSE(page.header.reversed) << "another column starts in its own direction";
+    EXPECT_EQ(page.results.front().Generation, "IV") << "Golf IV, Golf Plus V, Golf V";
+    // A new search keeps the header's order.
+    page.sortBy(ui, static_cast<int>(CatalogColumn::model));
+    ui.texts[Ctl::CatalogQuery] = "golf";
+    page.search(ui);
+    ASSERT_EQ(page.results.size(), 4u);
+    EXPECT_EQ(page.results.back().Generation, "IV") << "reversed";
+    EXPECT_EQ(ui.selection(Ctl::CatalogList), -1) << "a new search chooses nothing";
+
+    page.sortBy(ui, 9);  // no such column: nothing changes
+    EXPECT_EQ(page.header.column, static_cast<int>(CatalogColumn::model));
+}
+
 TEST_F(CatalogPageTest, ImportJobCollectedOnTheTick) {
     auto src = dir.path() / "engines.CSV";
     vt::test::writeFile(src, kCsv);

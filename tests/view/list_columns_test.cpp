@@ -8,6 +8,7 @@
 #include "store/db_format.h"
 #include "support/testutil.h"
 #include "view/list_columns.h"
+#include "view/record_text.h"
 
 namespace vt::view {
 namespace {
@@ -149,6 +150,72 @@ TEST(ListColumns, CatalogCells) {
     bare.Model = "126p";
     EXPECT_EQ(catalogCells(bare), (std::vector<std::string>{"Fiat", "126p", "", "—", "brak masy"}));
     EXPECT_EQ(catalogColumns().size(), catalogCells(c).size());
+}
+
+TEST(ListColumns, CatalogHeaderSorting) {
+    auto car = [](const char* make, const char* model, const char* engine, double hp, double mass) {
+        catalogCar c;
+        c.Make = make;
+        c.Model = model;
+        c.Engine = engine;
+        c.HP = hp;
+        c.Mass = mass;
+        return c;
+    };
+    // Row i is told by its model's number.
+    std::vector<catalogCar> rows{
+        car("Škoda", "0 Octavia", "2.0 TDI", 150, 1400), car("audi", "1 A3", "1.6", 0, 1200),
+        car("Łada", "2 Niva", "1.7", 80, 0),             car("Fiat", "3 Panda", "1.2", 60, 860),
+        car("Lancia", "4 Ypsilon", "1.2", 60, 950),
+    };
+    auto order = [&](CatalogColumn c, bool reversed) { return catalogSortOrder(rows, c, reversed); };
+    using O = std::vector<std::size_t>;
+    // A Polish reader's order: audi, Fiat, Lancia, Łada (ł after l), Škoda; case ignored.
+    EXPECT_EQ(order(CatalogColumn::make, false), (O{1, 3, 4, 2, 0}));
+    EXPECT_EQ(order(CatalogColumn::make, true), (O{0, 2, 4, 3, 1})) << "a second click reverses";
+    EXPECT_EQ(order(CatalogColumn::model, false), (O{0, 1, 2, 3, 4}));
+    EXPECT_EQ(order(CatalogColumn::engine, false), (O{3, 4, 1, 2, 0})) << "equal engines keep their rows' order";
+    // By value, weakest first; 60 and 60 stay as found; the unknown power
+    // last in both directions.
+    EXPECT_EQ(order(CatalogColumn::power, false), (O{3, 4, 2, 0, 1}));
+    EXPECT_EQ(order(CatalogColumn::power, true), (O{0, 2, 3, 4, 1}));
+    EXPECT_EQ(order(CatalogColumn::mass, false), (O{3, 4, 1, 0, 2})) << "860 before 950: numbers, not texts";
+    EXPECT_EQ(order(CatalogColumn::mass, true), (O{0, 1, 4, 3, 2}));
+    EXPECT_TRUE(catalogSortOrder({}, CatalogColumn::make, false).empty());
+    EXPECT_EQ(static_cast<int>(catalogColumns().size()), kCatalogColumns);
+}
+
+TEST(ListColumns, CarHeaderSorting) {
+    auto card = [](std::int64_t id, const char* name, const char* plate, std::int64_t runs, const char* newest) {
+        CarCells c;
+        c.id = id;
+        c.text[0] = name;
+        c.text[1] = plate;
+        c.nameKey = polishSortKey(name);
+        c.plateKey = polishSortKey(plate);
+        c.runs = runs;
+        c.newest = newest;
+        return c;
+    };
+    std::vector<CarCells> rows{
+        card(1, "Škoda Fabia", "KR 12345", 2, "2026-05-02 10:00:00"),
+        card(2, "audi A4", "WX 9", 12, "2026-05-03 09:00:00"),
+        card(3, "Łada Niva", "", 0, ""),
+        card(4, "Lancia Delta", "ŁDZ 1", 2, "2026-04-30 18:00:00"),
+    };
+    auto ids = [&](CarColumn c, bool reversed) {
+        std::vector<std::int64_t> out;
+        for (std::size_t i : carSortOrder(rows, c, reversed)) out.push_back(rows[i].id);
+        return out;
+    };
+    using V = std::vector<std::int64_t>;
+    EXPECT_EQ(ids(CarColumn::name, false), (V{2, 4, 3, 1}));
+    EXPECT_EQ(ids(CarColumn::name, true), (V{1, 3, 4, 2}));
+    EXPECT_EQ(ids(CarColumn::plate, false), (V{3, 1, 4, 2})) << "an empty plate first, Ł after K";
+    EXPECT_EQ(ids(CarColumn::runs, false), (V{2, 1, 4, 3})) << "12 before 2: by value, most first, ties stable";
+    EXPECT_EQ(ids(CarColumn::runs, true), (V{3, 1, 4, 2}));
+    EXPECT_EQ(ids(CarColumn::newest, false), (V{2, 1, 4, 3})) << "a card without runs last";
+    EXPECT_EQ(static_cast<int>(carColumns().size()), kCarColumns);
 }
 
 }  // namespace

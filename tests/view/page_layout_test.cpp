@@ -60,9 +60,29 @@ TEST(PageLayout, NamesAndCarsAsTheWindowPlacedThem) {
     EXPECT_EQ(placeOf(n, Ctl::RenameVehicle).y, placeOf(n, Ctl::RenameLast).y);
     EXPECT_EQ(placeOf(layoutNames(700, 600), Ctl::Name).w, 644);
     PageLayout c = layoutCars(1280, 800);
-    EXPECT_EQ(placeOf(c, Ctl::CarsList), (PagePlace{Ctl::CarsList, 382, 135, 870, 290}));
-    EXPECT_EQ(placeOf(c, Ctl::CarsEditFirst + 3), (PagePlace{Ctl::CarsEditFirst + 3, 640, 290, 597, 36}));
-    EXPECT_EQ(placeOf(c, Ctl::CarsArchive), (PagePlace{Ctl::CarsArchive, 946, 510, 296, 40}));
+    // The card list grows with the window, between the search row and the
+    // fields, which sit label beside field above the buttons.
+    EXPECT_EQ(placeOf(c, Ctl::CarsList), (PagePlace{Ctl::CarsList, 28, 178, 1224, 352}));
+    EXPECT_EQ(placeOf(c, Ctl::CarsEditFirst + 3), (PagePlace{Ctl::CarsEditFirst + 3, 775, 584, 462, 36}));
+    EXPECT_EQ(placeOf(c, Ctl::CarsLabelFirst + 3).y, 590);
+    EXPECT_EQ(placeOf(c, Ctl::CarsArchive), (PagePlace{Ctl::CarsArchive, 946, 720, 296, 40}));
+    EXPECT_EQ(placeOf(layoutCars(1280, 1040), Ctl::CarsList).h, 592);
+    for (int H : {560, 596, 740, 1040}) {
+        PageLayout l = layoutCars(1040, H);
+        const PagePlace list = placeOf(l, Ctl::CarsList);
+        EXPECT_GE(list.h, 90) << "room for a few cards at " << H;
+        for (const PagePlace& p : l) {
+            if (p.id == Ctl::CarsList) continue;
+            bool apart = p.y >= list.y + list.h || p.y + p.h <= list.y || p.x >= list.x + list.w || p.x + p.w <= list.x;
+            EXPECT_TRUE(apart) << number(p.id) << " overlaps the list at " << H;
+        }
+        for (const PagePlace& p : l)
+            if (within(p.id, Ctl::CarsEditFirst, Ctl::CarsEditFirst + 7)) {
+                const PagePlace label = placeOf(l, Ctl::CarsLabelFirst + (number(p.id) - number(Ctl::CarsEditFirst)));
+                EXPECT_LE(label.x + label.w, p.x) << "label beside its field";
+                EXPECT_LT(p.y + p.h, placeOf(l, Ctl::CarsSave).y);
+            }
+    }
 }
 
 TEST(PageLayout, HeaderTabsThemeGnssAndStatusLine) {

@@ -216,6 +216,33 @@ void selectListRow(HWND list, int row) {
     if (!done) failWith("row " + std::to_string(row) + " not selected");
 }
 
+// What a control says: its window text, or for a list view its selected
+// rows (cells joined by two blanks, one row a line), as a drop-down says
+// its chosen item.
+std::string controlText(HWND h) {
+    if (!isListView(h)) return windowText(h);
+    std::string out;
+    int i = -1;
+    while ((i = static_cast<int>(SendMessageW(h, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0) {
+        if (!out.empty()) out += "\n";
+        out += listRow(h, i);
+    }
+    return out;
+}
+
+// The control that has the keyboard focus in the main window's thread, and
+// its id (0 for none or the main window itself).
+int focusedId(HWND main) {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    DWORD tid = GetWindowThreadProcessId(main, nullptr);
+    if (!GetGUIThreadInfo(tid, &gti) || !gti.hwndFocus || gti.hwndFocus == main) return 0;
+    HWND f = gti.hwndFocus;
+    // An edit inside a control (a drop-down's) counts as that control.
+    while (f && GetParent(f) && GetParent(f) != main) f = GetParent(f);
+    return f ? GetDlgCtrlID(f) : 0;
+}
+
 // Dialogs and message boxes of the program: top-level "#32770" windows of
 // the main window's process.
 HWND findDialog() {
@@ -387,6 +414,18 @@ void run(const Args& a) {
         need(a, 2, "select-text ID TEXT");
         int id = number(a[1]);
         HWND h = child(id);
+        if (isListView(h)) {
+            // The row whose first cell, or whose whole line, is the text.
+            LRESULT rows = SendMessageW(h, LVM_GETITEMCOUNT, 0, 0);
+            for (LRESULT i = 0; i < rows; ++i) {
+                std::string row = listRow(h, static_cast<int>(i));
+                if (row == a[2] || row.substr(0, row.find("  ")) == a[2]) {
+                    selectListRow(h, static_cast<int>(i));
+                    return;
+                }
+            }
+            failWith("no row " + a[2]);
+        }
         LRESULT n = SendMessageW(h, CB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
             LRESULT len = SendMessageW(h, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
@@ -449,9 +488,43 @@ void run(const Args& a) {
         if (how == "down" || how == "press") PostMessageW(m, WM_KEYDOWN, static_cast<WPARAM>(vk), downBits);
         if (how == "repeat") PostMessageW(m, WM_KEYDOWN, static_cast<WPARAM>(vk), downBits | (1L << 30));
         if (how == "up" || how == "press") PostMessageW(m, WM_KEYUP, static_cast<WPARAM>(vk), upBits);
+    } else if (c == "tab") {
+        // tab N: N presses of Tab as the message loop sees them (posted to
+        // the control with the focus, or the main window); after each a line
+        // with the id of the control that has the focus then and its window
+        // in client coordinates (left top right bottom).
+        need(a, 1, "tab N");
+        HWND m = waitMain(5);
+        int n = number(a[1]);
+        for (int i = 0; i < n; ++i) {
+            int before = focusedId(m);
+            HWND target = before ? GetDlgItem(m, before) : m;
+            PostMessageW(target, WM_KEYDOWN, VK_TAB, 0x000F0001);
+            PostMessageW(target, WM_KEYUP, VK_TAB, static_cast<LPARAM>(0xC00F0001u));
+            int now = before;
+            waitFor(2, [&] { return (now = focusedId(m)) != before; });
+            RECT r{};
+            if (HWND h = now ? GetDlgItem(m, now) : nullptr) {
+                GetWindowRect(h, &r);
+                MapWindowPoints(nullptr, m, reinterpret_cast<POINT*>(&r), 2);
+            }
+            std::printf("%d %ld %ld %ld %ld\n", now, r.left, r.top, r.right, r.bottom);
+        }
+    } else if (c == "focus") {
+        std::printf("%d\n", focusedId(waitMain(5)));
+    } else if (c == "rect") {
+        // rect ID: the control's window in client coordinates of the main
+        // window (what the user sees, a closed drop-down's own height).
+        need(a, 1, "rect ID");
+        HWND m = waitMain(5);
+        HWND h = child(number(a[1]));
+        RECT r;
+        GetWindowRect(h, &r);
+        MapWindowPoints(nullptr, m, reinterpret_cast<POINT*>(&r), 2);
+        std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
     } else if (c == "text") {
         need(a, 1, "text ID");
-        std::printf("%s\n", windowText(child(number(a[1]))).c_str());
+        std::printf("%s\n", controlText(child(number(a[1]))).c_str());
     } else if (c == "state") {
         need(a, 1, "state ID");
         HWND h = child(number(a[1]));
@@ -488,14 +561,14 @@ void run(const Args& a) {
         need(a, 2, "expect-text ID TEXT");
         HWND h = child(number(a[1]));
         std::string t;
-        if (!waitFor(5, [&] { return (t = windowText(h)) == a[2]; }))
+        if (!waitFor(5, [&] { return (t = controlText(h)) == a[2]; }))
             failWith("control " + a[1] + " says \"" + t + "\", not \"" + a[2] + "\"");
     } else if (c == "wait-text") {
         need(a, 2, "wait-text ID TEXT [SECONDS]");
         HWND h = child(number(a[1]));
         std::string last;
         bool ok = waitFor(seconds(a, 3, 10), [&] {
-            last = windowText(h);
+            last = controlText(h);
             return last.find(a[2]) != std::string::npos;
         });
         if (!ok) failWith("control " + a[1] + " says \"" + last + "\", waited for \"" + a[2] + "\"");
@@ -585,10 +658,19 @@ void run(const Args& a) {
                 if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) failWith("the program ended without a window");
             }
             QueryPerformanceCounter(&t1);
+            // A big database loads beside the shown window, whose status
+            // line says so meanwhile: its end is when the lists are filled.
+            LARGE_INTEGER tl = t1;
+            if (HWND status = GetDlgItem(m, 9)) {
+                while (windowText(status).find("Wczytywanie bazy") != std::string::npos) {
+                    if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) failWith("the program ended while loading");
+                }
+                QueryPerformanceCounter(&tl);
+            }
             PostMessageW(m, WM_CLOSE, 0, 0);
             WaitForSingleObject(pi.hProcess, 60000);
             QueryPerformanceCounter(&t2);
-            std::printf("window %.1f ms, close %.1f ms\n", ms(t0, t1), ms(t1, t2));
+            std::printf("window %.1f ms, database and lists %.1f ms, close %.1f ms\n", ms(t0, t1), ms(t0, tl), ms(tl, t2));
         }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);

@@ -1,5 +1,5 @@
 // The archive's list of runs as the window fills it: the three lists
-// rebuilt from a database of 5,000 runs (their cells included), the report
+// rebuilt from a database of 5,000 and of 20,000 runs (their cells included), the report
 // list view given the new count, and the list painted (the control asks for
 // the visible cells only). A real list view in a real window, so it needs a
 // display (Xvfb under Wine). Prints figures; asserts nothing.
@@ -96,32 +96,41 @@ int main() {
     place(vt::view::Ctl::ArchiveList, 28, 178, 1224, 446);
     showControl(vt::view::Ctl::ArchiveList, true);
 
-    vt::Database db = archive(5000);
-    for (const char* search : {"", "golf"}) {
-        std::vector<double> build, fill, total;
-        std::size_t rows = 0;
-        for (int rep = 0; rep < 25; ++rep) {
-            vt::view::ListFilters f;
-            f.search = search;
-            auto a = Clock::now();
-            vt::view::RunLists lists = vt::view::buildLists(db, f);
-            auto b = Clock::now();
-            rows = lists.archiveRows.size();
-            cells = std::move(lists.archiveCells);
-            setReportRows(vt::view::Ctl::ArchiveList, 0, true);  // as a different result would: every row new
-            setReportRows(vt::view::Ctl::ArchiveList, static_cast<int>(cells.size()), true);
-            UpdateWindow(control(vt::view::Ctl::ArchiveList));
-            auto c = Clock::now();
-            build.push_back(ms(a, b));
-            fill.push_back(ms(b, c));
-            total.push_back(ms(a, c));
-            MSG m;
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-        }
-        std::printf("5,000 runs, search \"%s\" (%zu rows): lists rebuilt %.1f ms, list view filled and painted %.1f ms, "
+    for (int n : {5000, 20000}) {
+        vt::Database db = archive(n);
+        // As the window did (every list read out of the runs' records again),
+        // and as it does (the runs' summaries kept until the database changes).
+        for (bool kept : {false, true}) {
+            vt::view::RunIndex index;
+            for (const char* search : {"", "golf"}) {
+                std::vector<double> build, fill, total;
+                std::size_t rows = 0;
+                for (int rep = 0; rep < 25; ++rep) {
+                    vt::view::ListFilters f;
+                    f.search = search;
+                    auto a = Clock::now();
+                    vt::view::RunLists lists =
+                        kept ? vt::view::buildLists(db, f, index, 1) : vt::view::buildLists(db, f);
+                    auto b = Clock::now();
+                    rows = lists.archiveRows.size();
+                    cells = std::move(lists.archiveCells);
+                    setReportRows(vt::view::Ctl::ArchiveList, 0, true);  // as a different result would: every row new
+                    setReportRows(vt::view::Ctl::ArchiveList, static_cast<int>(cells.size()), true);
+                    UpdateWindow(control(vt::view::Ctl::ArchiveList));
+                    auto c = Clock::now();
+                    build.push_back(ms(a, b));
+                    fill.push_back(ms(b, c));
+                    total.push_back(ms(a, c));
+                    MSG m;
+                    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+                }
+                std::printf(
+                    "%d runs%s, search \"%s\" (%zu rows): lists rebuilt %.1f ms, list view filled and painted %.1f ms, "
                     "together median %.1f ms, worst %.1f ms\n",
-                    search, rows, median(build), median(fill), median(total),
+                    n, kept ? " (summaries kept)" : "", search, rows, median(build), median(fill), median(total),
                     *std::max_element(total.begin(), total.end()));
+            }
+        }
     }
     DestroyWindow(w.hwnd);
     return 0;

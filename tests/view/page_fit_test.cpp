@@ -34,7 +34,7 @@ constexpr Page kPages[] = {Page::Run,   Page::Save,        Page::Db,    Page::Gp
                            Page::Performance, Page::Quality, Page::Extra, Page::Names, Page::Studio,  Page::Cars, Page::Import};
 
 // Drop-downs the pages create themselves, outside the tables.
-const std::set<Ctl> kOtherDropDowns = {Ctl::ArchiveVehicleFilter, Ctl::ArchiveKindFilter, Ctl::CarsList, kImportCard};
+const std::set<Ctl> kOtherDropDowns = {Ctl::ArchiveVehicleFilter, Ctl::ArchiveKindFilter, kImportCard};
 
 // Controls that share a place because the page shows one of them at a time.
 struct Shared {

@@ -43,9 +43,12 @@ void applyColours(HWND h) {
     }
 }
 
-void markSort(HWND list, const ReportList& l) {
+void markSort(HWND list, ReportList& l) {
+    if (l.markedColumn == l.sortColumn && l.markedReversed == l.sortReversed) return;
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     if (!header) return;
+    l.markedColumn = l.sortColumn;
+    l.markedReversed = l.sortReversed;
     for (int i = 0; i < static_cast<int>(l.columns.size()); ++i) {
         HDITEMW it{};
         it.mask = HDI_FORMAT;
@@ -235,13 +238,24 @@ void fitReportColumns(Ctl id, int width) {
     ReportList* l = reportList(id);
     HWND h = control(id);
     if (!l || !h) return;
-    applyRowHeight(h);
     // Room for the vertical scroll bar and the border, so no column is
     // cut when the list scrolls.
     auto widths = view::columnWidths(l->columns, width - 22);
+    if (widths == l->shownWidths && l->shownDpi == win().dpi) {
+        markSort(h, *l);
+        return;
+    }
+    // Every width set repaints the header and the rows: drawn once, after
+    // the last.
+    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+    if (l->shownDpi != win().dpi) applyRowHeight(h);
     for (std::size_t i = 0; i < widths.size(); ++i)
         SendMessageW(h, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(px(widths[i]), 0));
     markSort(h, *l);
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    l->shownWidths = std::move(widths);
+    l->shownDpi = win().dpi;
 }
 
 void setReportRows(Ctl id, int count, bool changed) {

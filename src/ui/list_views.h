@@ -29,6 +29,12 @@ struct ReportList {
     std::function<void()> selectionChanged;         // may be empty
     int sortColumn = -1;                             // the header's sort mark
     bool sortReversed = false;
+    // What the control was last given, so a layout pass that changes
+    // nothing of it sends it nothing.
+    std::vector<int> shownWidths;
+    int shownDpi = 0;
+    int markedColumn = -2;
+    bool markedReversed = false;
 };
 
 // Columns, colours and row height for the list view of control id.

@@ -19,13 +19,12 @@ struct Entry {
     Theming kind = Theming::none;
     view::Rect rect;
     // What the window itself was last given, so a pass that changes
-    // nothing for a control costs nothing: its device rectangle, the width
-    // and DPI its list columns were fitted to, the drop-down's field height.
-    // `pending`: placed while hidden, moved when shown.
+    // nothing for a control costs nothing: its device rectangle and the
+    // drop-down's field height at its DPI. `pending`: placed while hidden,
+    // moved when shown.
     RECT device{};
     bool moved = false;
     bool pending = false;
-    int fitWidth = -1, fitDpi = 0;
     int comboField = -1, comboDpi = 0;
 };
 
@@ -196,12 +195,8 @@ void apply(Ctl id, Entry& e) {
             SetWindowPos(e.hwnd, nullptr, d.left, d.top, d.right - d.left, d.bottom - d.top, flags);
         }
     }
-    int w = e.rect.width();
-    if (e.kind == Theming::report && reportHooks().fit && (w != e.fitWidth || dpi != e.fitDpi)) {
-        e.fitWidth = w;
-        e.fitDpi = dpi;
-        reportHooks().fit(id, w);
-    }
+    // The list itself skips widths it already has.
+    if (e.kind == Theming::report && reportHooks().fit) reportHooks().fit(id, e.rect.width());
     if (e.kind == Theming::combo) {
         // The list's items depend on the DPI alone, the field also on the
         // client height.

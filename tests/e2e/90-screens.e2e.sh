@@ -37,6 +37,11 @@ s_round() {  # theme size
   sleep 0.6
   e2e_shot "screens-$S_TAG-$1-$2-catalog" || return 1
   ui click 195 >/dev/null
+  ui click 3 >/dev/null
+  ui click 345 >/dev/null
+  ui expect-visible 392 >/dev/null || return 1
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-cars" || return 1
 }
 s_sizes() {  # theme
   if [ "${E2E_DPI:-96}" = 96 ]; then

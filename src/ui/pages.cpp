@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <mutex>
+#include <utility>
 
 #include "app/settings.h"
 #include "capture/global_lock.h"
@@ -122,6 +123,11 @@ void layout() {
     w.width = W;
     w.height = H;
 
+    // The drop-downs' field height follows the client height and the DPI.
+    static std::pair<int, int> lastField{-1, 0};
+    std::pair<int, int> field{view::comboFieldHeight(H), w.dpi};
+    PlacingPass pass(96, field != lastField);
+    lastField = field;
     view::PageLayout header = view::headerLayout(W, H);
     placePage(header);
     showControl(Ctl::GnssBadge, view::gnssLabelShown(w.page, view::placeOf(header, Ctl::GnssBadge).w));

@@ -18,7 +18,33 @@ struct Entry {
     Tag tag = Tag::hidden();
     Theming kind = Theming::none;
     view::Rect rect;
+    // What the window itself was last given, so a pass that changes
+    // nothing for a control costs nothing: its device rectangle and the
+    // drop-down's field height at its DPI. `pending`: placed while hidden,
+    // moved when shown.
+    RECT device{};
+    bool moved = false;
+    bool pending = false;
+    int comboField = -1, comboDpi = 0;
 };
+
+// The layout pass in progress (BeginDeferWindowPos), else null.
+HDWP& batch() {
+    static HDWP b = nullptr;
+    return b;
+}
+struct Move {
+    HWND hwnd;
+    RECT to;
+};
+std::vector<Move>& batchMoved() {
+    static std::vector<Move> v;
+    return v;
+}
+bool& batchFailed() {
+    static bool failed = false;
+    return failed;
+}
 
 std::map<Ctl, Entry>& entries() {
     static std::map<Ctl, Entry> m;
@@ -132,23 +158,113 @@ std::string get(Ctl id) {
     return narrow(buf);
 }
 
+namespace {
+
+bool styleVisible(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// Gives the window what `place` recorded. Under Wine every move, column
+// width and item height is a round trip to the window server, and a
+// visible control moved on its own repaints there and then: a layout pass
+// that moved every placed control, hidden ones too, and gave each
+// drop-down its heights again took 33 ms at 192 DPI. So only what changed
+// is sent, hidden controls wait until they are shown, and within a pass
+// the visible moves go in one deferred batch without their own repaints
+// (the pass invalidates the window once it is done).
+void apply(Ctl id, Entry& e) {
+    int dpi = win().dpi;
+    view::Slot s = view::slotOf(e.rect);
+    if (e.kind == Theming::edit) s = view::editInset(s);
+    RECT d = pxRect(view::rectOf(s));
+    bool same = e.moved && EqualRect(&d, &e.device);
+    if (!same) {
+        e.device = d;
+        e.moved = true;
+        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+        HDWP& b = batch();
+        if (b) {
+            batchMoved().push_back({e.hwnd, d});
+            if (!batchFailed()) {
+                HDWP next = DeferWindowPos(b, e.hwnd, nullptr, d.left, d.top, d.right - d.left, d.bottom - d.top,
+                                           flags | SWP_NOREDRAW | SWP_NOCOPYBITS);
+                // A failed DeferWindowPos drops the whole batch: the pass
+                // then moves each control itself at its end.
+                if (next) b = next;
+                else batchFailed() = true;
+            }
+        } else {
+            SetWindowPos(e.hwnd, nullptr, d.left, d.top, d.right - d.left, d.bottom - d.top, flags);
+        }
+    }
+    // The list itself skips widths it already has.
+    if (e.kind == Theming::report && reportHooks().fit) reportHooks().fit(id, e.rect.width());
+    if (e.kind == Theming::combo) {
+        // The list's items depend on the DPI alone, the field also on the
+        // client height.
+        int field = view::comboFieldHeight(win().height);
+        if (dpi != e.comboDpi) SendMessageW(e.hwnd, CB_SETITEMHEIGHT, 0, px(view::kComboItemHeight));
+        if (field != e.comboField || dpi != e.comboDpi)
+            SendMessageW(e.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), px(field));
+        e.comboField = field;
+        e.comboDpi = dpi;
+    }
+}
+
+}  // namespace
+
 void place(Ctl id, int x, int y, int w, int h) {
     Entry* e = entry(id);
     if (!e) return;
     e->rect = {x, y, x + w, y + h};
-    view::Slot s{x, y, w, h};
-    if (e->kind == Theming::edit) s = view::editInset(s);
-    RECT d = pxRect(view::rectOf(s));
-    MoveWindow(e->hwnd, d.left, d.top, d.right - d.left, d.bottom - d.top, TRUE);
-    if (e->kind == Theming::report && reportHooks().fit) reportHooks().fit(id, w);
-    if (e->kind == Theming::combo) {
-        SendMessageW(e->hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), px(view::comboFieldHeight(win().height)));
-        SendMessageW(e->hwnd, CB_SETITEMHEIGHT, 0, px(view::kComboItemHeight));
+    if (!styleVisible(e->hwnd)) {
+        e->pending = true;
+        return;
     }
+    e->pending = false;
+    apply(id, *e);
 }
 
 void placePage(const view::PageLayout& layout) {
     for (const view::PagePlace& p : layout) place(p.id, p.x, p.y, p.w, p.h);
+}
+
+PlacingPass::PlacingPass(int expected, bool quiet) {
+    if (!batch()) {
+        batch() = BeginDeferWindowPos(expected);
+        owner_ = batch() != nullptr;
+        batchMoved().clear();
+        batchFailed() = false;
+        // A drop-down given a new field height resizes and repaints itself
+        // there and then (RDW_UPDATENOW), and again when it is moved: a few
+        // milliseconds each under Wine. With the window's redraw off meanwhile
+        // nothing paints until the pass is done. Switching it costs a walk
+        // over every child, so only for a pass that needs it.
+        HWND main = win().hwnd;
+        if (owner_ && quiet && main && (GetWindowLongW(main, GWL_STYLE) & WS_VISIBLE)) {
+            SendMessageW(main, WM_SETREDRAW, FALSE, 0);
+            redrawOff_ = true;
+        }
+    }
+}
+
+PlacingPass::~PlacingPass() {
+    if (!owner_) return;
+    HDWP b = batch();
+    batch() = nullptr;
+    if (batchFailed()) {
+        for (const Move& m : batchMoved())
+            SetWindowPos(m.hwnd, nullptr, m.to.left, m.to.top, m.to.right - m.to.left, m.to.bottom - m.to.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW | SWP_NOCOPYBITS);
+    } else if (b) {
+        EndDeferWindowPos(b);
+    }
+    // The moves asked for no repaint of their own: one invalidation of the
+    // window and its children paints them at their new places (one trip
+    // to the window server, where one per control was most of the pass).
+    if (redrawOff_) SendMessageW(win().hwnd, WM_SETREDRAW, TRUE, 0);
+    if ((redrawOff_ || !batchMoved().empty()) && win().hwnd)
+        RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    batchMoved().clear();
+    batchFailed() = false;
 }
 
 void enable(Ctl id, bool on) {
@@ -180,12 +296,21 @@ std::int64_t itemID(const std::vector<std::int64_t>& ids, Ctl id) {
 }
 
 void showControl(Ctl id, bool on) {
-    HWND h = control(id);
-    if (!h) return;
+    Entry* e = entry(id);
+    if (!e || !e->hwnd) return;
     // The style bit, not IsWindowVisible: before the main window is shown
     // every child counts as invisible and nothing would be hidden.
-    if (visible(id) == on) return;
-    ShowWindow(h, on ? SW_SHOW : SW_HIDE);
+    if (styleVisible(e->hwnd) == on) return;
+    // Placed while hidden: moved to its place before it appears (a hidden
+    // window's move repaints nothing).
+    if (on && e->pending) {
+        e->pending = false;
+        HDWP b = batch();
+        batch() = nullptr;
+        apply(id, *e);
+        batch() = b;
+    }
+    ShowWindow(e->hwnd, on ? SW_SHOW : SW_HIDE);
 }
 
 bool visible(Ctl id) {

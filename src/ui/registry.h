@@ -66,6 +66,22 @@ std::string get(Ctl id);
 void place(Ctl id, int x, int y, int w, int h);
 // `place` for every entry of a layout of src/view, in its order.
 void placePage(const view::PageLayout& layout);
+// A layout pass: the moves of visible controls `place` makes meanwhile go
+// in one DeferWindowPos batch, applied (and the moved controls invalidated)
+// when the pass ends. Nested passes join the outer one.
+class PlacingPass {
+public:
+    // quiet: the window does not paint until the pass ends (for a pass
+    // that changes the drop-downs' field height).
+    explicit PlacingPass(int expected = 64, bool quiet = false);
+    ~PlacingPass();
+    PlacingPass(const PlacingPass&) = delete;
+    PlacingPass& operator=(const PlacingPass&) = delete;
+
+private:
+    bool owner_ = false;
+    bool redrawOff_ = false;
+};
 // EnableWindow only on a change.
 void enable(Ctl id, bool on);
 void fillCombo(Ctl id, const std::vector<std::string>& texts, int selected);

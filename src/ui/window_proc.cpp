@@ -131,7 +131,12 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_SIZE:
             if (w.hwnd && w.uiReady) {
+                LARGE_INTEGER f, t0, t1;
+                QueryPerformanceFrequency(&f);
+                QueryPerformanceCounter(&t0);
                 layout();
+                QueryPerformanceCounter(&t1);
+                w.layoutMicros = (t1.QuadPart - t0.QuadPart) * 1000000 / f.QuadPart;
                 InvalidateRect(h, nullptr, TRUE);
             }
             return 0;
@@ -244,6 +249,7 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         default:
+            if (msg == kLayoutTimeMessage) return static_cast<LRESULT>(w.layoutMicros);
             if (msg == kWakeMessage) {
                 collectExport();
                 return 0;

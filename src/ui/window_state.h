@@ -17,6 +17,9 @@ inline constexpr const char* kWindowTitle = "velTRACK VEVO | 1.0.0";
 inline constexpr UINT kWakeMessage = WM_APP + 0x3F;   // a report export has finished
 inline constexpr UINT kFrameMessage = WM_APP + 0x42;  // re-apply the frame theme
 inline constexpr UINT kListSelectionMessage = WM_APP + 0x44;  // a report list's selection changed (wParam: id)
+// Answered with the microseconds the last layout pass of a WM_SIZE took
+// inside the window (uidriver time-resize asks it after each resize).
+inline constexpr UINT kLayoutTimeMessage = WM_APP + 0x46;
 inline constexpr UINT_PTR kTickTimer = 1;
 inline constexpr UINT_PTR kAnimationTimer = 2;
 
@@ -25,6 +28,7 @@ struct WindowState {
     HINSTANCE instance = nullptr;
     int width = 0, height = 0;  // client size in 96-DPI units, refreshed by every layout
     int dpi = 96;               // the DPI of the window's monitor
+    long long layoutMicros = 0; // the last layout pass of a WM_SIZE
     Page page = Page::Run;
     view::Rect chart;
 

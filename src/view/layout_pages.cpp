@@ -32,21 +32,26 @@ Placement runPlacement(int W, int H) {
     return p;
 }
 
-Placement savePlacement(int W, int /*H*/) {
+Placement savePlacement(int W, int H) {
     Placement p;
+    // Rows closer together on a short client, so the buttons stay above
+    // the status line at the smallest window.
+    const int pitch = H < 680 ? 36 : 40, eh = H < 680 ? 32 : 34;
     int fw = std::min(W - 285, 650);
     p.push_back({Ctl::SaveIntro, {28, 130, W - 56, 25}});
     p.push_back({Ctl::AssignLabel, {28, 166, 210, 23}});
     p.push_back({Ctl::Assign, {250, 163, fw, 220}});
     for (int i = 0; i < 8; ++i) {
-        p.push_back({Ctl::SaveLabelFirst + i, {28, 212 + 40 * i, 215, 24}});
-        p.push_back({Ctl::SaveEditFirst + i, {250, 205 + 40 * i, fw, 34}});
+        p.push_back({Ctl::SaveLabelFirst + i, {28, 205 + pitch * i + (eh - 24) / 2 + 1, 215, 24}});
+        p.push_back({Ctl::SaveEditFirst + i, {250, 205 + pitch * i, fw, eh}});
     }
-    p.push_back({Ctl::SaveStatus, {28, 534, W - 56, 25}});
-    p.push_back({Ctl::SaveVehicleRun, {250, 570, 255, 42}});
-    p.push_back({Ctl::SaveBack, {515, 570, 225, 42}});
-    p.push_back({Ctl::Favourite, {760, 570, 130, 42}});
-    p.push_back({Ctl::VehiclePhoto, {900, 570, 130, 42}});
+    int y = 205 + pitch * 8 + 4;
+    p.push_back({Ctl::SaveStatus, {28, y, W - 56, 25}});
+    y += 34;
+    p.push_back({Ctl::SaveVehicleRun, {250, y, 245, 42}});
+    p.push_back({Ctl::SaveBack, {505, y, 215, 42}});
+    p.push_back({Ctl::Favourite, {730, y, 130, 42}});
+    p.push_back({Ctl::VehiclePhoto, {870, y, 150, 42}});
     return p;
 }
 
@@ -71,35 +76,103 @@ Placement dbPlacement(int W, int H) {
     return p;
 }
 
-Placement gpsPlacement(int W, int /*H*/, bool advanced) {
+// The GPS page as a form: on the left the receiver's rows (label, field and
+// the button that acts on it, in aligned columns), its state, then the
+// model's settings in a grid of label and field pairs; on the right the
+// program's options and the weather. Rows are tighter on short clients so
+// the advanced settings still fit above the status line at the smallest
+// window.
+Placement gpsPlacement(int W, int H, bool advanced) {
+    const bool compact = H < 760;
+    const int top = 130;
+    const int pitch = compact ? 33 : 44;
+    const int ch = compact ? 31 : 36;
+    const int checkH = 29, labelH = 24;
+    const int rw = std::clamp((W - 56) * 32 / 100, 360, 480);
+    const int rx = W - 28 - rw;
+    const int lx = 28, lr = rx - 24;
+    const int lw = 206;  // "Start RPM / koniec RPM", the longest label of the column
+    const int fx = lx + lw + 8;
+    const int fw = std::clamp((lr - fx) / 3, 130, 220);
+    const int bx = fx + fw + 10;
+    const int bw = std::min(lr - bx, 260);
+    auto row = [&](int i) { return top + pitch * i; };
+    auto labelAt = [&](int y) { return y + (ch - labelH) / 2 + 1; };
+
     Placement p = {
-        {Ctl::PortLabel, {28, 140, 145, 24}},      {Ctl::Port, {175, 134, 150, 250}},   {Ctl::RefreshPorts, {335, 134, 160, 36}},
-        {Ctl::BaudLabel, {28, 181, 145, 24}},      {Ctl::Baud, {175, 175, 150, 250}},   {Ctl::ConnectConfigure, {335, 175, 160, 36}},
-        {Ctl::ConnectPlain, {505, 175, 220, 36}},    {Ctl::RateLabel, {28, 222, 145, 24}},     {Ctl::Rate, {175, 216, 150, 160}},
-        {Ctl::Disconnect, {335, 216, 160, 36}},     {Ctl::GpsState, {28, 260, W - 300, 32}}, {Ctl::Preferences, {W - 245, 255, 215, 34}},
-        {Ctl::Firmware, {28, 293, W - 280, 26}}, {Ctl::ContactLabel, {28, 327, 270, 24}},    {Ctl::Contact, {306, 321, 300, 34}},
-        {Ctl::AutoWeather, {28, 363, 265, 29}},     {Ctl::ManualWeather, {306, 363, 205, 29}},   {Ctl::WeatherState, {520, 363, W - 545, 29}},
-        {Ctl::WeatherNotice, {28, 395, W - 56, 24}},  {Ctl::Advanced, {28, 425, 390, 29}},    {Ctl::InstallUpdate, {W - 294, 422, 266, 38}},
-        {Ctl::DiagnosticsExport, {W - 235, 292, 207, 29}}, {Ctl::LiveOption, {735, 210, 245, 29}},  {Ctl::Countdown5, {735, 327, W - 763, 29}},
-        {Ctl::OpenReportsOption, {735, 134, W - 763, 29}}, {Ctl::ModelHeading, {28, 466, W - 415, 22}}, {Ctl::RpmRangeLabel, {28, 492, 180, 22}},
-        {Ctl::StartRpm, {210, 485, 90, 32}},      {Ctl::EndRpm, {310, 485, 90, 32}},     {Ctl::AutoEnd, {420, 485, 210, 32}},
-        {Ctl::Coast, {640, 485, 250, 32}},
+        {Ctl::PortLabel, {lx, labelAt(row(0)), lw, labelH}},  {Ctl::Port, {fx, row(0), fw, 250}},
+        {Ctl::RefreshPorts, {bx, row(0), bw, ch}},            {Ctl::BaudLabel, {lx, labelAt(row(1)), lw, labelH}},
+        {Ctl::Baud, {fx, row(1), fw, 250}},                   {Ctl::ConnectConfigure, {bx, row(1), bw, ch}},
+        {Ctl::RateLabel, {lx, labelAt(row(2)), lw, labelH}},  {Ctl::Rate, {fx, row(2), fw, 160}},
+        {Ctl::ConnectPlain, {bx, row(2), bw, ch}},            {Ctl::Disconnect, {bx, row(3), bw, ch}},
     };
-    int f = W - 60;
+    int y = row(4);
+    p.push_back({Ctl::GpsState, {lx, y, lr - lx, compact ? 26 : 28}});
+    y += compact ? 28 : 32;
+    p.push_back({Ctl::Firmware, {lx, y, lr - lx, compact ? 22 : 24}});
+    y += compact ? 28 : 38;
+    // The advanced switch with the smoothing, offered in either mode.
+    p.push_back({Ctl::Advanced, {lx, y + (ch - checkH) / 2, 360, checkH}});
+    p.push_back({Ctl::AdvancedLabelFirst + 8, {lx + 370, labelAt(y), 136, labelH}});
+    p.push_back({Ctl::Smoothing, {lx + 510, y, 80, ch}});
+    y += ch + (compact ? 2 : 8);
+    if (advanced) {
+        p.push_back({Ctl::ModelHeading, {lx, y, lr - lx, compact ? 20 : 22}});
+        y += compact ? 22 : 28;
+        p.push_back({Ctl::RpmRangeLabel, {lx, labelAt(y), lw, labelH}});
+        p.push_back({Ctl::StartRpm, {fx, y, 80, ch}});
+        p.push_back({Ctl::EndRpm, {fx + 88, y, 80, ch}});
+        y += ch + 2;
+        p.push_back({Ctl::AutoEnd, {lx, y, 230, checkH}});
+        p.push_back({Ctl::Coast, {lx + 240, y, 280, checkH}});
+        y += checkH + (compact ? 3 : 9);
+    }
+    // The model's fields, each label beside its field: three columns where
+    // the form is wide enough, else two. Without the advanced mode only the
+    // weather's three are shown, in the grid's first places.
+    // The first column's fields under the receiver's fields where there is
+    // room for the full label column twice, else narrower labels.
+    const int fieldW = 84;
+    const int labelW = lr - lx >= 2 * (lw + 8 + fieldW) + 12 ? lw : 190;
+    const int pairW = labelW + 8 + fieldW;
+    const int cols = lr - lx >= 3 * pairW + 2 * 36 ? 3 : 2;
+    const int gap = std::clamp((lr - lx - cols * pairW) / (cols - 1), 12, 36);
+    const int rows = (8 + cols - 1) / cols;
+    auto cell = [&](int k, Ctl label, Ctl field) {
+        int cx = lx + (k / rows) * (pairW + gap), cy = y + (k % rows) * pitch;
+        p.push_back({label, {cx, labelAt(cy), labelW, labelH}});
+        p.push_back({field, {cx + labelW + 8, cy, fieldW, ch}});
+    };
     for (int i = 0; i < 8; ++i) {
-        int g = f * (i / 3) / 3;
-        p.push_back({Ctl::AdvancedLabelFirst + i, {g + 28, 526 + 34 * (i % 3), f / 3 - 115, 24}});
-        p.push_back({Ctl::Cda + i, {g + f / 3 - 82, 522 + 34 * (i % 3), 98, 31}});
+        bool weather = i >= 4 && i <= 6;
+        if (!advanced && !weather) continue;
+        cell(advanced ? i : i - 4, Ctl::AdvancedLabelFirst + i, Ctl::Cda + i);
     }
-    p.push_back({Ctl::AdvancedLabelFirst + 8, {425, 428, 135, 23}});
-    p.push_back({Ctl::Smoothing, {560, 422, 76, 34}});
-    if (!advanced) {
-        for (int i = 0; i < 3; ++i) {
-            int dx = i == 1 ? (W - 56) / 2 : 0;
-            p.push_back({Ctl::AdvancedLabelFirst + 4 + i, {dx + 28, i < 2 ? 480 : 523, 200, 25}});
-            p.push_back({Ctl::Temperature + i, {dx + 236, i < 2 ? 475 : 518, 125, 34}});
-        }
+
+    // The right column: the program's options, then the weather.
+    int ry = top;
+    for (Ctl id : {Ctl::OpenReportsOption, Ctl::LiveOption, Ctl::Countdown5}) {
+        p.push_back({id, {rx, ry, rw, checkH}});
+        ry += compact ? 33 : 40;
     }
+    ry += compact ? 3 : 8;
+    p.push_back({Ctl::Preferences, {rx, ry, std::min(rw, 300), ch}});
+    ry += ch + (compact ? 4 : 8);
+    p.push_back({Ctl::DiagnosticsExport, {rx, ry, std::min(rw, 300), ch}});
+    ry += ch + (compact ? 4 : 8);
+    p.push_back({Ctl::InstallUpdate, {rx, ry, std::min(rw, 300), ch}});
+    ry += ch + (compact ? 9 : 18);
+    p.push_back({Ctl::ContactLabel, {rx, ry, rw, labelH}});
+    ry += labelH + 2;
+    p.push_back({Ctl::Contact, {rx, ry, rw, ch}});
+    ry += ch + (compact ? 4 : 8);
+    p.push_back({Ctl::AutoWeather, {rx, ry, rw, checkH}});
+    ry += compact ? 32 : 36;
+    p.push_back({Ctl::ManualWeather, {rx, ry, rw, checkH}});
+    ry += compact ? 32 : 36;
+    p.push_back({Ctl::WeatherState, {rx, ry, rw, labelH}});
+    ry += labelH + 2;
+    p.push_back({Ctl::WeatherNotice, {rx, ry, rw, 66}});
     return p;
 }
 

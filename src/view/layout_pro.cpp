@@ -2,7 +2,7 @@
 
 namespace vt::view {
 
-int formWidth(int W) { return W < 1200 ? 240 : W < 1450 ? 278 : 290; }
+int formWidth(int W) { return W < 1200 ? 256 : W < 1450 ? 278 : 290; }
 int metricsInset(int W) { return W < 1200 ? 225 : W < 1450 ? 280 : 290; }
 
 ProLayout proLayout(int W, int H) {
@@ -41,7 +41,7 @@ std::map<Ctl, Rect> proForm(int W, int H) {
     const bool compact = H < 680;
     const int c = compact ? 1 : 0;
     const int g = compact ? 18 : 20;
-    const int l = compact ? 45 : H < 710 ? 51 : 55;
+    const int l = compact ? 46 : H < 710 ? 51 : 55;
     const int m = compact ? 24 : H < 710 ? 27 : 30;
     const int F = compact ? 29 : 34;
     const int half = (PR - PL - 24) / 2;
@@ -53,8 +53,8 @@ std::map<Ctl, Rect> proForm(int W, int H) {
     const int M2 = E2 + (compact ? 3 : 5) + m + g;
 
     std::map<Ctl, Rect> f;
-    f[Ctl::VehicleLabel] = {x0, PT + 40, PR - 115, PT + 60 - 2 * c};
-    f[Ctl::Catalog] = {PR - 113, PT + 40, x1, PT + g + 40};
+    f[Ctl::VehicleLabel] = {x0, PT + 40, PR - 118, PT + 60 - 2 * c};
+    f[Ctl::Catalog] = {PR - 116, PT + 40, x1, PT + g + 40};
     f[Ctl::Vehicle] = {x0, PT + g + 41, x1, PT + g + 41 + m};
     f[Ctl::MassLabel] = {x0, PT + l + 40, x1, PT + l + g + 40};
     f[Ctl::Mass] = {x0, PT + l + g + 41, x1, PT + l + g + 41 + m};
@@ -73,8 +73,9 @@ std::map<Ctl, Rect> proForm(int W, int H) {
     f[Ctl::ToSave] = {PL + half + 26, Hb + 40, PL + 2 * half + 12, Hb + 40 + F};
     f[Ctl::ComparisonLabel] = {x0, E2 + 42, x1, E2 + g + 42};
     f[Ctl::Comparison] = {x0, E2 + g + 43, x1, E2 + g + 43 + m};
-    f[Ctl::AllCars] = {x0, M2 + 43, PL + half + 9, M2 + 43 + F};
-    f[Ctl::Live] = {PL + half + 15, M2 + 43, PL + 2 * half + 12, M2 + 43 + F};
+    // "LIVE: wył." needs less than "Wszystkie auta": the row is split so both fit.
+    f[Ctl::AllCars] = {x0, M2 + 43, x1 - 100, M2 + 43 + F};
+    f[Ctl::Live] = {x1 - 94, M2 + 43, x1, M2 + 43 + F};
     return f;
 }
 

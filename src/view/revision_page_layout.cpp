@@ -29,7 +29,7 @@ PageTable revisionControls() {
 PageLayout layoutRevision(int W) {
     return {
         {Ctl::RevisionIntro, 28, 135, W - 56, 26}, {Ctl::RevisionSummary, 28, 172, W - 56, 28}, {Ctl::RevisionMassLabel, 28, 217, 490, 26},
-        {Ctl::RevisionMass, 530, 210, 165, 36},   {Ctl::RevisionWeighed, 28, 265, W - 56, 30}, {Ctl::RevisionCard, 28, 291, W - 56, 24},
+        {Ctl::RevisionMass, 530, 210, 165, 36},   {Ctl::RevisionWeighed, 28, 265, W - 56, 26}, {Ctl::RevisionCard, 28, 291, W - 56, 23},
         {Ctl::RevisionSmoothLabel, 28, 320, 490, 26},    {Ctl::RevisionSmooth, 530, 314, 165, 34},   {Ctl::RevisionDiagnostics, 28, 360, W - 56, 26},
         {Ctl::RevisionSource, 28, 394, W - 56, 26}, {Ctl::RevisionPreview, 28, 428, W - 56, 26}, {Ctl::RevisionSave, 28, 480, 270, 42},
         {Ctl::RevisionBack, 310, 480, 250, 42},   {Ctl::RevisionPreviewButton, 575, 480, 215, 42},

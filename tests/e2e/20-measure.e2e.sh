@@ -138,7 +138,7 @@ fi
 # The chart: legends hide series, "+", the wheel and dragging zoom and pan,
 # "1:1" returns to the whole range. Judged on the plot's pixels.
 read -r CW CH < <(ui client-size | tr 'x' ' ')
-M_L=$(( CW < 1200 ? 260 : (CW < 1450 ? 298 : 310) ))
+M_L=$(( CW < 1200 ? 276 : (CW < 1450 ? 298 : 310) ))
 M_R=$(( CW - (CW < 1200 ? 225 : (CW < 1450 ? 280 : 290)) - 18 ))
 M_T=156
 M_B=$(( CH - 94 ))

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "view/layout_pages.h"
 #include "view/layout_pro.h"
@@ -12,7 +13,7 @@ namespace {
 TEST(ProLayout, ColumnWidthsFollowTheWindowBands) {
     struct Case {
         int W, form, metrics;
-    } cases[] = {{1040, 240, 225}, {1199, 240, 225}, {1200, 278, 280}, {1449, 278, 280}, {1450, 290, 290}, {1920, 290, 290}};
+    } cases[] = {{1040, 256, 225}, {1199, 256, 225}, {1200, 278, 280}, {1449, 278, 280}, {1450, 290, 290}, {1920, 290, 290}};
     for (const Case& c : cases) {
         ProLayout p = proLayout(c.W, 740);
         EXPECT_EQ(p.form, (Rect{10, 86, c.form + 10, 702})) << c.W;
@@ -46,7 +47,7 @@ TEST(ProHeader, TabsRunFrom212SevenPixelsApart) {
 TEST(ProForm, CompactAndRegularRows) {
     struct Case {
         int H, g, l, m, F;
-    } cases[] = {{679, 18, 45, 24, 29}, {680, 20, 51, 27, 34}, {709, 20, 51, 27, 34}, {710, 20, 55, 30, 34}};
+    } cases[] = {{679, 18, 46, 24, 29}, {680, 20, 51, 27, 34}, {709, 20, 51, 27, 34}, {710, 20, 55, 30, 34}};
     for (const Case& c : cases) {
         auto f = proForm(1100, c.H);
         EXPECT_EQ(f.at(Ctl::Vehicle).height(), c.m) << c.H;
@@ -55,23 +56,23 @@ TEST(ProForm, CompactAndRegularRows) {
         EXPECT_EQ(f.at(Ctl::StopCancel).height(), c.F) << c.H;
         EXPECT_EQ(f.at(Ctl::AllCars).height(), c.F) << c.H;
     }
-    // W = 1100, H = 740: PR = 250, half = 108, quarter = 106, Y5 = 361, E = 447,
-    // E2 = 525, M2 = 580.
+    // W = 1100, H = 740: PR = 266, half = 116, quarter = 114, Y5 = 361, E = 447,
+    // E2 = 525, M2 = 580. "Wszystkie auta" takes what "LIVE: wył." leaves.
     auto f = proForm(1100, 740);
-    EXPECT_EQ(f.at(Ctl::VehicleLabel), (Rect{22, 126, 135, 146}));
-    EXPECT_EQ(f.at(Ctl::Catalog), (Rect{137, 126, 238, 146}));
+    EXPECT_EQ(f.at(Ctl::VehicleLabel), (Rect{22, 126, 148, 146}));
+    EXPECT_EQ(f.at(Ctl::Catalog), (Rect{150, 126, 254, 146}));
     EXPECT_EQ(f.at(Ctl::Gear), (Rect{22, 312, 82, 342}));
-    EXPECT_EQ(f.at(Ctl::Drive), (Rect{90, 312, 238, 342}));
-    EXPECT_EQ(f.at(Ctl::Stock), (Rect{22, 367, 128, 397}));
-    EXPECT_EQ(f.at(Ctl::Modified), (Rect{132, 367, 238, 397}));
-    EXPECT_EQ(f.at(Ctl::ConnectGps), (Rect{22, 401, 238, 435}));
-    EXPECT_EQ(f.at(Ctl::Arm), (Rect{22, 440, 238, 482}));
-    EXPECT_EQ(f.at(Ctl::StopCancel), (Rect{22, 487, 238, 521}));
-    EXPECT_EQ(f.at(Ctl::RunName), (Rect{22, 526, 139, 560}));
-    EXPECT_EQ(f.at(Ctl::ToSave), (Rect{144, 526, 238, 560}));
-    EXPECT_EQ(f.at(Ctl::Comparison), (Rect{22, 588, 238, 618}));
-    EXPECT_EQ(f.at(Ctl::AllCars), (Rect{22, 623, 127, 657}));
-    EXPECT_EQ(f.at(Ctl::Live), (Rect{133, 623, 238, 657}));
+    EXPECT_EQ(f.at(Ctl::Drive), (Rect{90, 312, 254, 342}));
+    EXPECT_EQ(f.at(Ctl::Stock), (Rect{22, 367, 136, 397}));
+    EXPECT_EQ(f.at(Ctl::Modified), (Rect{140, 367, 254, 397}));
+    EXPECT_EQ(f.at(Ctl::ConnectGps), (Rect{22, 401, 254, 435}));
+    EXPECT_EQ(f.at(Ctl::Arm), (Rect{22, 440, 254, 482}));
+    EXPECT_EQ(f.at(Ctl::StopCancel), (Rect{22, 487, 254, 521}));
+    EXPECT_EQ(f.at(Ctl::RunName), (Rect{22, 526, 147, 560}));
+    EXPECT_EQ(f.at(Ctl::ToSave), (Rect{152, 526, 254, 560}));
+    EXPECT_EQ(f.at(Ctl::Comparison), (Rect{22, 588, 254, 618}));
+    EXPECT_EQ(f.at(Ctl::AllCars), (Rect{22, 623, 154, 657}));
+    EXPECT_EQ(f.at(Ctl::Live), (Rect{160, 623, 254, 657}));
 }
 
 TEST(ProForm, NothingOverlapsAndEverythingFitsTheFormCard) {
@@ -105,7 +106,11 @@ TEST(PagePlacement, SaveFormEditsAreCappedAt650) {
     auto s = asMap(savePlacement(1100, 740));
     EXPECT_EQ(s.at(Ctl::SaveEditFirst), (Slot{250, 205, 650, 34}));
     EXPECT_EQ(s.at(Ctl::SaveEditFirst + 7), (Slot{250, 205 + 280, 650, 34}));
-    EXPECT_EQ(s.at(Ctl::SaveLabelFirst + 7), (Slot{28, 212 + 280, 215, 24}));
+    EXPECT_EQ(s.at(Ctl::SaveLabelFirst + 7), (Slot{28, 205 + 280 + 6, 215, 24}));
+    // On the smallest client the rows close up and the buttons stay above the status line.
+    auto small = asMap(savePlacement(1032, 608));
+    EXPECT_EQ(small.at(Ctl::SaveEditFirst + 7), (Slot{250, 205 + 7 * 36, 650, 32}));
+    EXPECT_LE(small.at(Ctl::VehiclePhoto).y + small.at(Ctl::VehiclePhoto).h, statusLineSlot(1032, 608).y);
     EXPECT_EQ(asMap(savePlacement(900, 740)).at(Ctl::Assign).w, 615);
 }
 
@@ -131,16 +136,46 @@ TEST(PagePlacement, RunPageDropDownsAndStrips) {
     EXPECT_EQ(r.at(Ctl::BackToChart), (Slot{1100 - 206, 20, 180, 42}));
 }
 
-TEST(PagePlacement, GpsWeatherFieldsMoveToTheCompactBlockUnlessAdvanced) {
-    auto adv = asMap(gpsPlacement(1100, 740, true));
-    int f = 1040;
-    EXPECT_EQ(adv.at(Ctl::Temperature), (Slot{f / 3 + f / 3 - 82, 522 + 34, 98, 31}));
-    EXPECT_EQ(adv.at(Ctl::AdvancedLabelFirst), (Slot{28, 526, f / 3 - 115, 24}));
-    auto simple = asMap(gpsPlacement(1100, 740, false));
-    EXPECT_EQ(simple.at(Ctl::AdvancedLabelFirst + 4), (Slot{28, 480, 200, 25}));
-    EXPECT_EQ(simple.at(Ctl::Pressure), (Slot{(1100 - 56) / 2 + 236, 475, 125, 34}));
-    EXPECT_EQ(simple.at(Ctl::Wind), (Slot{236, 518, 125, 34}));
-    EXPECT_EQ(simple.at(Ctl::Cda), adv.at(Ctl::Cda));
+TEST(PagePlacement, GpsFormRowsAlignAndTheWeatherFieldsFollowTheSwitch) {
+    for (int W : {1032, 1100, 1440, 1920})
+        for (int H : {608, 740, 1017}) {
+            auto simple = asMap(gpsPlacement(W, H, false));
+            auto adv = asMap(gpsPlacement(W, H, true));
+            // The receiver's rows: labels in one column, fields in the next,
+            // the buttons beside them, each row on one line.
+            for (auto [label, field, button] : {std::tuple{Ctl::PortLabel, Ctl::Port, Ctl::RefreshPorts},
+                                                std::tuple{Ctl::BaudLabel, Ctl::Baud, Ctl::ConnectConfigure},
+                                                std::tuple{Ctl::RateLabel, Ctl::Rate, Ctl::ConnectPlain}}) {
+                EXPECT_EQ(simple.at(label).x, 28);
+                EXPECT_EQ(simple.at(field).x, simple.at(Ctl::Port).x);
+                EXPECT_EQ(simple.at(button).x, simple.at(Ctl::RefreshPorts).x);
+                EXPECT_EQ(simple.at(field).y, simple.at(button).y) << W << "x" << H;
+                EXPECT_GT(simple.at(label).y, simple.at(field).y);
+                EXPECT_LT(simple.at(label).y + simple.at(label).h, simple.at(button).y + simple.at(button).h);
+            }
+            // The weather's fields: below the switch in the simple mode, in
+            // the model's grid (after its rows) in the advanced one; each
+            // field right beside its label.
+            Slot sw = simple.at(Ctl::Advanced);
+            for (int i = 4; i <= 6; ++i) {
+                Slot l = simple.at(Ctl::AdvancedLabelFirst + i), e = simple.at(Ctl::Cda + i);
+                EXPECT_GE(e.y, sw.y + sw.h) << W << "x" << H;
+                EXPECT_EQ(e.x, l.x + l.w + 8);
+                EXPECT_GT(adv.at(Ctl::Cda + i).y, adv.at(Ctl::StartRpm).y);
+                EXPECT_EQ(adv.at(Ctl::Cda + i).x, adv.at(Ctl::AdvancedLabelFirst + i).x + l.w + 8);
+            }
+            // Only the weather's three of the model's fields without the advanced mode.
+            EXPECT_FALSE(simple.contains(Ctl::Cda));
+            EXPECT_TRUE(adv.contains(Ctl::Cda));
+        }
+    // Three columns of the model's fields where the form is wide, two where it is not.
+    auto wide = asMap(gpsPlacement(1920, 1017, true)), narrow = asMap(gpsPlacement(1100, 740, true));
+    EXPECT_EQ(wide.at(Ctl::Cda + 3).x, wide.at(Ctl::Cda + 4).x);
+    EXPECT_NE(wide.at(Ctl::Cda + 2).x, wide.at(Ctl::Cda + 3).x);
+    EXPECT_EQ(narrow.at(Ctl::Cda + 3).x, narrow.at(Ctl::Cda).x);
+    // Under the receiver's fields: the first column of the grid shares their left edge.
+    EXPECT_EQ(narrow.at(Ctl::Cda).x, narrow.at(Ctl::Port).x);
+    EXPECT_EQ(narrow.at(Ctl::Cda + 4), (Slot{576, 438, 84, 31}));
 }
 
 TEST(PlaceRules, EditInsetAndComboHeights) {

@@ -712,8 +712,9 @@ void run(const Args& a) {
     } else if (c == "time-resize") {
         // time-resize N: N resizes of the window between its size and 90 %
         // of it; SetWindowPos waits for the window's WM_SIZE, so each time
-        // is the layout pass (the repaint it asks for comes later). Median
-        // and worst.
+        // is Wine's resize of the window with the layout pass inside (the
+        // repaint it asks for comes later); the pass alone is what the
+        // window measured itself (its layout-time message). Median and worst.
         int n = a.size() > 1 ? number(a[1]) : 40;
         HWND m = waitMain(5);
         RECT r;
@@ -721,19 +722,23 @@ void run(const Args& a) {
         int w = r.right - r.left, h = r.bottom - r.top;
         LARGE_INTEGER f, t0, t1;
         QueryPerformanceFrequency(&f);
-        std::vector<double> times;
+        std::vector<double> times, passes;
+        constexpr UINT kLayoutTime = WM_APP + 0x46;
         for (int i = 0; i < n; ++i) {
             int k = i % 2 ? 100 : 90;
             QueryPerformanceCounter(&t0);
             SetWindowPos(m, nullptr, 0, 0, w * k / 100, h * k / 100, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
             QueryPerformanceCounter(&t1);
             times.push_back(1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(f.QuadPart));
+            passes.push_back(static_cast<double>(SendMessageW(m, kLayoutTime, 0, 0)) / 1000.0);
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
         std::sort(times.begin(), times.end());
-        std::printf("layout after a resize: median %.2f ms, worst %.2f ms (%d)\n", times[times.size() / 2], times.back(), n);
+        std::sort(passes.begin(), passes.end());
+        std::printf("resize with its layout: median %.2f ms, worst %.2f ms; the layout pass: median %.2f ms, worst %.2f ms (%d)\n",
+                    times[times.size() / 2], times.back(), passes[passes.size() / 2], passes.back(), n);
     } else if (c == "maximize") {
         ShowWindow(waitMain(5), SW_MAXIMIZE);
     } else if (c == "mouse-move" || c == "mouse-click") {

@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "store/db_format.h"
-#include "store/json_scanner.h"
+#include "store/json_canon.h"
 #include "store/record_end.h"
 
 namespace vt {
 
 namespace {
 
-class Reader : public JsonScanner {
+class Reader : public CanonScanner {
 public:
     // A database may hold a value an older version stored past today's
     // depth limit: it is kept as it is, so every run still loads.
-    explicit Reader(std::string_view text) : JsonScanner(text) { keepDeep_ = true; }
+    explicit Reader(std::string_view text) : CanonScanner(text) { keepDeep_ = true; }
 
     bool database(ParsedDatabase* out, std::int64_t& next);
 
@@ -87,15 +87,9 @@ protected:
         r.kept.clear();
         ws();
         if (!src_ || !at('{')) return value(out);
-        bool empty;
-        if (!open('}', empty)) return false;
         out = Json::object();
-        if (empty) return true;
-        for (;;) {
-            std::string_view k;
-            if (!key(k)) return false;
+        bool read = members([&](std::string name) {
             ws();
-            std::string name(k);
             // The last of a repeated key wins, kept or built.
             std::erase_if(r.kept, [&](const Run::Kept& x) { return x.key == name; });
             bool kept = false;
@@ -118,10 +112,9 @@ protected:
                 if (!value(v)) return false;
                 out[std::move(name)] = std::move(v);
             }
-            Next n = next('}');
-            if (n == Next::fault) return false;
-            if (n == Next::closed) break;
-        }
+            return true;
+        });
+        if (!read) return false;
         std::sort(r.kept.begin(), r.kept.end(), [](const Run::Kept& a, const Run::Kept& b) { return a.key < b.key; });
         return true;
     }

@@ -102,6 +102,25 @@ vt::Database archive(int runs, int samples) {
     return db;
 }
 
+// The three lists built `reps` times for each order of the sort selector.
+void listsBySort(const vt::Database& db, int reps, const char* note) {
+    for (const char* key : {"Data", "Pojazd", "Moc"}) {
+        std::vector<double> times;
+        std::size_t rows = 0;
+        for (int rep = 0; rep < reps; ++rep) {
+            vt::view::ListFilters f;
+            f.sortKey = key;
+            auto a = Clock::now();
+            vt::view::RunLists l = vt::view::buildLists(db, f);
+            times.push_back(ms(a, Clock::now()));
+            rows = l.archiveRows.size();
+        }
+        Stats s = stats(times);
+        std::printf("three lists, sort %-6s: median %.2f ms, worst %.2f ms (%zu rows%s)\n", key, s.median, s.worst,
+                    rows, note);
+    }
+}
+
 }  // namespace
 
 // The lists and a run opened, over a loaded file: what the archive page
@@ -115,20 +134,7 @@ int overFile(const char* path) {
     }
     std::printf("database %s: %zu runs, loaded in %.0f ms\n", path, st.db.runs.size(), ms(t0, Clock::now()));
     const vt::Database& db = st.db;
-    for (const char* key : {"Data", "Pojazd", "Moc"}) {
-        std::vector<double> times;
-        std::size_t rows = 0;
-        for (int rep = 0; rep < 10; ++rep) {
-            vt::view::ListFilters f;
-            f.sortKey = key;
-            auto a = Clock::now();
-            vt::view::RunLists l = vt::view::buildLists(db, f);
-            times.push_back(ms(a, Clock::now()));
-            rows = l.archiveRows.size();
-        }
-        Stats s = stats(times);
-        std::printf("three lists, sort %-6s: median %.2f ms, worst %.2f ms (%zu rows)\n", key, s.median, s.worst, rows);
-    }
+    listsBySort(db, 10, "");
     std::string typed = "golf 2";
     std::vector<double> keys;
     for (std::size_t n = 1; n <= typed.size(); ++n) {
@@ -233,21 +239,7 @@ int main(int argc, char** argv) {
     std::printf("database: %zu runs x 700 samples, %zu cards (made in %.0f ms)\n", db.runs.size(), db.vehicles.size(),
                 ms(t0, Clock::now()));
 
-    for (const char* key : {"Data", "Pojazd", "Moc"}) {
-        std::vector<double> times;
-        std::size_t rows = 0;
-        for (int rep = 0; rep < 40; ++rep) {
-            vt::view::ListFilters f;
-            f.sortKey = key;
-            auto a = Clock::now();
-            vt::view::RunLists l = vt::view::buildLists(db, f);
-            times.push_back(ms(a, Clock::now()));
-            rows = l.archiveRows.size();
-        }
-        Stats s = stats(times);
-        std::printf("three lists, sort %-6s: median %.2f ms, worst %.2f ms (%zu rows; budget 20 ms)\n", key, s.median,
-                    s.worst, rows);
-    }
+    listsBySort(db, 40, "; budget 20 ms");
 
     // Typing "skoda octavia 2" one key at a time, then deleting it again.
     std::string typed = "skoda octavia 2";

@@ -56,7 +56,9 @@ SaveGeometry saveGeometry(int W, int H) {
     };
     layoutWith(0);
     const int room = statusLineSlot(W, H).y - 12 - (g.buttonsY + 42);
-    layoutWith(std::clamp(room / 8, 0, 14));
+    // In steps, as the measurement form: each moved control costs a trip to
+    // the window server.
+    layoutWith(std::clamp(room / 32 * 4, 0, 14));
     return g;
 }
 

@@ -87,8 +87,12 @@ std::map<Ctl, Rect> proForm(int W, int H) {
     const int natural = PT + 40 + 5 * l + connectH + step + armH + step + F + step + F + (compact ? 5 : 7) + g + 1 + m +
                         step + F;
     const int bottom = H - 38 - kFormMargin;
-    // The smallest windows keep their compact rows.
-    const FormGrowth d = compact ? FormGrowth{} : formGrowth(bottom - natural);
+    // The smallest windows keep their compact rows. The room is taken in
+    // steps: every moved control costs the window server a trip (a
+    // drop-down also repaints itself), so a drag of the window's edge
+    // moves the rows once a step, not on every pass.
+    const int room = (bottom - natural) / kFormGrowthStep * kFormGrowthStep;
+    const FormGrowth d = compact ? FormGrowth{} : formGrowth(room);
 
     std::map<Ctl, Rect> f;
     const int pitch = l + d.rowGap + d.labelGap;

@@ -151,6 +151,12 @@ TEST(PageGrowth, FormsSpreadTheirRowsOnATallerClient) {
     // further than a maximised 1920 x 1080 does.
     auto capped = proForm(1920, 1040), taller = proForm(1920, 1600);
     EXPECT_EQ(taller.at(Ctl::AllCars), capped.at(Ctl::AllCars));
+    // The rows re-spread in steps, so a drag of the window's edge moves them
+    // once a step and not on every layout pass.
+    std::set<int> tops;
+    for (int H = 740; H <= 1040; ++H) tops.insert(proForm(1920, H).at(Ctl::AllCars).top);
+    EXPECT_GT(tops.size(), 2u);
+    EXPECT_LE(tops.size(), static_cast<std::size_t>((1040 - 740) / kFormGrowthStep + 2));
     // The smallest window keeps the compact rows as they were.
     EXPECT_EQ(proForm(1032, 608).at(Ctl::AllCars).bottom, proForm(1032, 608).at(Ctl::Live).bottom);
 }

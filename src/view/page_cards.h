@@ -19,11 +19,6 @@ struct PageCard {
     std::vector<Ctl> members;  // the controls that sit on the card
 };
 
-// Room a card's title takes above its first row.
-inline constexpr int kCardTitleBand = 26;
-// Padding between a card's edge and the controls on it.
-inline constexpr int kCardPad = 12;
-
 // The cards of a page in painting order; none for the pages without groups.
 // The measurement page's form card and button strip are its own painter's
 // (proLayout), listed here so they are checked with the rest.

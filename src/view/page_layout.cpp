@@ -5,7 +5,6 @@
 #include "view/catalog_page_layout.h"
 #include "view/layout_pro.h"
 #include "view/log_import_page.h"
-#include "view/page_cards.h"
 #include "view/performance_layout.h"
 #include "view/revision_page_layout.h"
 #include "view/studio_layout.h"

@@ -9,10 +9,7 @@
 namespace vt {
 
 StoreQueue::StoreQueue(DbStore& st, std::mutex& lock) : st_(st), lock_(lock) {
-    {
-        std::lock_guard<std::mutex> l(lock_);
-        st_.writer = this;
-    }
+    st_.writer = this;
     thread_ = std::thread([this] { run(); });
 }
 
@@ -37,11 +34,16 @@ std::uint64_t StoreQueue::request(Undo undo) {
 }
 
 void StoreQueue::tellWhenSaved(std::uint64_t request, std::string text) {
-    for (Request& r : queued_)
-        if (r.id == request) {
-            r.saved = std::move(text);
-            return;
-        }
+    // Still waiting, being written, or written and not yet taken: a caller
+    // that let go of the lock since the request may find it anywhere.
+    for (auto* list : {&queued_, &batch_})
+        for (Request& r : *list)
+            if (r.id == request) {
+                r.saved = std::move(text);
+                return;
+            }
+    for (Outcome& o : done_)
+        if (o.request == request && o.status) o.saved = std::move(text);
 }
 
 std::vector<StoreQueue::Outcome> StoreQueue::take() { return std::exchange(done_, {}); }
@@ -68,7 +70,8 @@ void StoreQueue::run() {
     for (;;) {
         work_.wait(l, [&] { return stop_ || !queued_.empty(); });
         if (queued_.empty()) break;
-        std::vector<Request> batch = std::exchange(queued_, {});
+        batch_ = std::exchange(queued_, {});
+        std::vector<Request>& batch = batch_;
         writing_ = true;
         // The lock is let go between pieces of the plan and for the write;
         // it is held for the rename and the adoption, which are short.
@@ -98,6 +101,7 @@ void StoreQueue::run() {
         } else {
             failed(batch, s);
         }
+        batch_.clear();
         writing_ = false;
         idle_.notify_all();
         l.unlock();

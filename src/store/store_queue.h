@@ -38,7 +38,8 @@ public:
     };
 
     // st is guarded by lock, and the queue's own state with it. The queue
-    // becomes st's writer (st.writer) until it is destroyed.
+    // becomes st's writer (st.writer) until it is destroyed; it is made
+    // before another thread uses st, or with the lock held.
     StoreQueue(DbStore& st, std::mutex& lock);
     ~StoreQueue();
     StoreQueue(const StoreQueue&) = delete;
@@ -48,8 +49,8 @@ public:
     // empty) puts this change back if that fails. Returns the request's
     // number, which its outcome carries.
     std::uint64_t request(Undo undo);
-    // Lock held, in the same hold as the request. The text to show once
-    // the request is on disk.
+    // Lock held. The text to show once the request is on disk (told at
+    // once when it is there already and its outcome not yet taken).
     void tellWhenSaved(std::uint64_t request, std::string text);
     // Lock held. Whether a request is waiting or being written.
     bool busy() const { return writing_ || !queued_.empty(); }
@@ -77,6 +78,7 @@ private:
     std::mutex& lock_;
     std::condition_variable work_, idle_;
     std::vector<Request> queued_;
+    std::vector<Request> batch_;  // being written
     std::vector<Outcome> done_;
     std::uint64_t next_ = 1;
     bool writing_ = false;

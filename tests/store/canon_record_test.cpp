@@ -77,7 +77,9 @@ TEST(CanonRecords, AListIsKeptExactlyWhenItIsTheWritersText) {
         // be what the writer itself makes of it.
         auto written = databaseText(whole->db);
         ASSERT_TRUE(written);
-        if (c.kept) EXPECT_EQ(*written, text) << c.raw;
+        if (c.kept) {
+            EXPECT_EQ(*written, text) << c.raw;
+        }
         EXPECT_EQ(lazy->db.runs[0].raw.lazy(), c.kept) << c.raw;
         EXPECT_EQ(lazy->db.runs[0].raw.count(), whole->db.runs[0].raw.count()) << c.raw;
     }

@@ -35,7 +35,9 @@ struct ParsedDatabase {
 };
 
 // Told of each stretch [off, off + len) of a big text the reader is done
-// with, so that a mapped file's pages can be handed back as it goes.
+// with, so that a mapped file's pages can be handed back as it goes. The
+// threads that read the runs each tell of their own stretches, so it may be
+// called from several threads at once, and not in the text's order.
 using PagesDone = std::function<void(std::size_t off, std::size_t len)>;
 
 // Parses a whole database text; `next` is the counter's value when the text

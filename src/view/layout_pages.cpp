@@ -58,14 +58,14 @@ SaveGeometry saveGeometry(int W, int H) {
     const int room = statusLineSlot(W, H).y - 12 - (g.buttonsY + 42);
     // In steps, as the measurement form: each moved control costs a trip to
     // the window server.
-    layoutWith(std::clamp(room / 32 * 4, 0, 14));
+    layoutWith(std::clamp(room / 32 * 4, 0, 18));
     return g;
 }
 
 Placement savePlacement(int W, int H) {
     const SaveGeometry g = saveGeometry(W, H);
     Placement p;
-    p.push_back({Ctl::SaveIntro, {28, 130, g.fieldW + 250 - 28, 25}});
+    p.push_back({Ctl::SaveIntro, {28, 132, g.fieldW + 250 - 28, 25}});
     p.push_back({Ctl::AssignLabel, {28, g.assignY + 3, 210, 23}});
     p.push_back({Ctl::Assign, {250, g.assignY, g.fieldW, 220}});
     for (int i = 0; i < 8; ++i) {

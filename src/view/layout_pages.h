@@ -24,7 +24,7 @@ struct SaveGeometry {
 };
 SaveGeometry saveGeometry(int W, int H);
 // The top of the save page's cards (the form with its intro, the photo).
-inline constexpr int kSaveCardTop = 120;
+inline constexpr int kSaveCardTop = kPageTitleBottom;
 Placement dbPlacement(int W, int H);
 // advanced: check box 131 is checked (the weather fields stay in the grid).
 Placement gpsPlacement(int W, int H, bool advanced);

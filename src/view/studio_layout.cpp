@@ -41,10 +41,10 @@ StudioGeometry studioGeometry(int W, int H) {
     // The two logos' cards side by side, the workshop's lines in a card
     // across the page, then the preview, which takes what the height gives.
     const int cw = (W - 32 - 16) / 2;
-    g.logo[0] = {16, 113, 16 + cw, 255};
-    g.logo[1] = {W - 16 - cw, 113, W - 16, 255};
-    g.shop = {16, 265, W - 16, 350};
-    g.preview = {28, 362, W - 28, H - 100};
+    g.logo[0] = {16, kPageTitleBottom, 16 + cw, 266};
+    g.logo[1] = {W - 16 - cw, kPageTitleBottom, W - 16, 266};
+    g.shop = {16, 276, W - 16, 361};
+    g.preview = {28, 373, W - 28, H - 100};
     return g;
 }
 
@@ -55,18 +55,18 @@ PageLayout layoutStudio(int W, int H) {
         const Rect& c = g.logo[k];
         int x = c.left + 12, sliderX = x + 150, sliderW = c.right - 12 - sliderX;
         Ctl base = k == 0 ? Ctl::BannerCheck : Ctl::WatermarkCheck;
-        l.push_back({base, x, 125, 160, 32});
-        l.push_back({base + 1, x + 175, 125, 205, 34});
-        l.push_back({base + 2, x, 173, 145, 30});
-        l.push_back({base + 3, sliderX, 173, sliderW, 30});
-        l.push_back({base + 4, x, 213, 145, 30});
-        l.push_back({base + 5, sliderX, 213, sliderW, 30});
+        l.push_back({base, x, 136, 160, 32});
+        l.push_back({base + 1, x + 175, 136, 205, 34});
+        l.push_back({base + 2, x, 184, 145, 30});
+        l.push_back({base + 3, sliderX, 184, sliderW, 30});
+        l.push_back({base + 4, x, 224, 145, 30});
+        l.push_back({base + 5, sliderX, 224, sliderW, 30});
     }
     const int inner = g.shop.width() - 24;
     for (int i = 0; i < 4; ++i) {
         int x = g.shop.left + 12 + (inner + 10) * i / 4;
-        l.push_back({Ctl::ShopLabelFirst + i, x, 277, (inner + 10) / 4 - 10, 24});
-        l.push_back({Ctl::ShopName + i, x, 303, (inner + 10) / 4 - 10, 35});
+        l.push_back({Ctl::ShopLabelFirst + i, x, 288, (inner + 10) / 4 - 10, 24});
+        l.push_back({Ctl::ShopName + i, x, 314, (inner + 10) / 4 - 10, 35});
     }
     for (int i = 0; i < 5; ++i) l.push_back({Ctl::StudioBack + i, (W - 56) * i / 5 + 28, H - 83, (W - 90) / 5, 37});
     return l;

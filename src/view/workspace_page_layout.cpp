@@ -48,15 +48,15 @@ WorkspaceGeometry workspaceGeometry(int W, int H) {
     g.fieldX = 28 + g.labelW + 8;
     const int natural = g.fieldX + kFieldMax + 12 - 16;
     const int settingsW = std::min(natural, W - 16 - kGap - kActionsW - 16);
-    g.settings = {16, 123, 16 + settingsW, 0};
-    g.actions = {g.settings.right + kGap, 123, g.settings.right + kGap + kActionsW, 0};
+    g.settings = {16, kPageTitleBottom, 16 + settingsW, 0};
+    g.actions = {g.settings.right + kGap, kPageTitleBottom, g.settings.right + kGap + kActionsW, 0};
     g.fieldW = std::min(g.settings.right - 12 - g.fieldX, kFieldMax);
     return g;
 }
 
 PageLayout layoutWorkspace(int W, int H) {
     const WorkspaceGeometry g = workspaceGeometry(W, H);
-    const int x = 28, top = 135, checkW = std::min(g.settings.right - 12 - x, 420);
+    const int x = 28, top = 136, checkW = std::min(g.settings.right - 12 - x, 420);
     auto row = [&](int i) { return top + g.pitch * i; };
     const int rx = g.actions.left + 12;
     return {

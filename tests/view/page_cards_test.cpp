@@ -71,7 +71,8 @@ TEST(PageCards, InsideTheClientApartAndHoldingTheirRows) {
                 EXPECT_GT(card.r.width(), 0) << where(page, c);
                 EXPECT_GT(card.r.height(), 0) << where(page, c);
                 // Below the header band and the page's title, above the status line.
-                EXPECT_TRUE(inside(card.r, Rect{0, 80, c.W, bottom})) << where(page, c) << " card " << card.title;
+                const int top = page == Page::Run ? 80 : kPageTitleBottom;
+                EXPECT_TRUE(inside(card.r, Rect{0, top, c.W, bottom})) << where(page, c) << " card " << card.title;
                 Rect rows = card.r;
                 if (!card.title.empty()) rows.top += kCardTitleBand;
                 for (Ctl id : card.members) {

@@ -95,9 +95,9 @@ TEST(StudioLayout, PlacesAndPreviewGeometry) {
     }
     PageLayout l = layoutStudio(1280, 800);
     // Each logo's rows in its half, the shop lines in four columns.
-    EXPECT_EQ(placeOf(l, Ctl::BannerCheck), (PagePlace{Ctl::BannerCheck, 28, 125, 160, 32}));
+    EXPECT_EQ(placeOf(l, Ctl::BannerCheck), (PagePlace{Ctl::BannerCheck, 28, 136, 160, 32}));
     PagePlace check = placeOf(l, Ctl::WatermarkCheck), size = placeOf(l, Ctl::WatermarkSize);
-    EXPECT_EQ(check.y, 125);
+    EXPECT_EQ(check.y, 136);
     EXPECT_GT(check.x, 640);
     EXPECT_EQ(size.x + size.w, 1280 - 28);
     EXPECT_EQ(placeOf(l, Ctl::BannerSize).y, size.y);

@@ -300,11 +300,7 @@ void run(const Args& a) {
         std::this_thread::sleep_for(std::chrono::duration<double>(std::stod(a[1])));
     } else if (c == "size") {
         need(a, 2, "size W H");
-        // A maximised window given a size stays maximised in its state, and a
-        // later "maximize" would then do nothing: it is restored first.
-        HWND m = waitMain(5);
-        if (IsZoomed(m)) ShowWindow(m, SW_RESTORE);
-        SetWindowPos(m, nullptr, 0, 0, number(a[1]), number(a[2]), SWP_NOZORDER | SWP_NOMOVE);
+        SetWindowPos(waitMain(5), nullptr, 0, 0, number(a[1]), number(a[2]), SWP_NOZORDER | SWP_NOMOVE);
     } else if (c == "client-size") {
         RECT rc;
         GetClientRect(waitMain(5), &rc);

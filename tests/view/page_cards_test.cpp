@@ -116,7 +116,7 @@ int lowestRow(const PageCard& card, const std::map<Ctl, Rect>& controls) {
     return low;
 }
 
-TEST(PageGrowth, NoCardIsLeftAThirdEmpty) {
+TEST(FormGrowth, NoCardIsLeftAThirdEmpty) {
     for (Client c : kClients)
         for (Page page : kCardPages) {
             auto controls = shown(page, c);
@@ -129,7 +129,7 @@ TEST(PageGrowth, NoCardIsLeftAThirdEmpty) {
         }
 }
 
-TEST(PageGrowth, FormsSpreadTheirRowsOnATallerClient) {
+TEST(FormGrowth, FormsSpreadTheirRowsOnATallerClient) {
     // From the default window to maximised on 1920 x 1080: the rows move
     // apart (the last one lower), the fields keep their height.
     const Client small{1092, 713}, tall{1092, 1040};
@@ -162,7 +162,7 @@ TEST(PageGrowth, FormsSpreadTheirRowsOnATallerClient) {
     EXPECT_EQ(proForm(1032, 608).at(Ctl::AllCars).bottom, proForm(1032, 608).at(Ctl::Live).bottom);
 }
 
-TEST(PageGrowth, ListsPreviewsAndPicturesTakeTheRest) {
+TEST(FormGrowth, ListsPreviewsAndPicturesTakeTheRest) {
     const Client small{1092, 713}, tall{1920, 1040};
     // The pull list of the import page, the studio's preview.
     auto a = shown(Page::Import, small), b = shown(Page::Import, tall);

@@ -68,7 +68,7 @@ progPid() {  # folder exe
 where() {
   awk '/^[0-9a-f]+-[0-9a-f]+ /{name=($6==""?"[anonymous]":$6); for(i=7;i<=NF;i++) name=name" "$i}
        /^Rss:/{rss[name]+=$2}
-       END{for(n in rss) if (rss[n] >= 512) printf "    %7.1f MB  %s\n", rss[n]/1024, n}' "/proc/$1/smaps" | sort -rn | head -14
+       END{for(n in rss) if (rss[n] >= 256) printf "    %7.1f MB  %s\n", rss[n]/1024, n}' "/proc/$1/smaps" | sort -rn | head -40
 }
 report() {  # label pid
   local s
@@ -87,12 +87,13 @@ echo "== a plain window (bench_blank_window.exe)"
 use "$WORK/empty"
 for i in $(seq "$RUNS"); do
   (wine "$WORK/empty/app/bench_blank_window.exe" </dev/null >/dev/null 2>&1) &
+  started=$!
   pid=$(progPid "$WORK/empty" bench_blank_window.exe)
   sleep 2
   report "blank window" "$pid"
   [ "$i" = 1 ] && where "$pid"
   kill "$pid"
-  wait 2>/dev/null
+  wait "$started" 2>/dev/null
 done
 
 for db in empty big; do
@@ -101,15 +102,17 @@ for db in empty big; do
   # The first start of a prepared folder writes the copy's stamp; the rest
   # find the copy whole by it.
   (wine "$WORK/$db/app/velTRACK.exe" $mode </dev/null >/dev/null 2>&1) &
+  started=$!
   drv wait-window 120 >/dev/null
   log=$WORK/$db/local/velTRACK_Rava_EXE/crash-1.0.0.log
   for _ in $(seq 600); do grep -q 'database loaded' "$log" 2>/dev/null && break; sleep 0.05; done
   sleep 1
   drv close >/dev/null
-  wait 2>/dev/null
+  wait "$started" 2>/dev/null
   for i in $(seq "$RUNS"); do
     : >"$log"
     (wine "$WORK/$db/app/velTRACK.exe" $mode </dev/null >/dev/null 2>&1) &
+    started=$!
     pid=$(progPid "$WORK/$db" velTRACK.exe)
     drv wait-window 120 >/dev/null
     for _ in $(seq 600); do grep -q 'database loaded' "$log" 2>/dev/null && break; sleep 0.05; done
@@ -119,6 +122,6 @@ for db in empty big; do
     report "velTRACK.exe, $db" "$pid"
     [ "$i" = 1 ] && where "$pid"
     drv close >/dev/null
-    wait 2>/dev/null
+    wait "$started" 2>/dev/null
   done
 done

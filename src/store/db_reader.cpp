@@ -408,10 +408,11 @@ constexpr std::string_view kRunStart = "},{\"created\":\"";
 
 // Pieces a good deal smaller than a thread's share, so that threads that
 // the system runs slower or later do not hold up the end; and pages handed
-// back every few megabytes, so the check never holds more of the file than
-// that per thread.
+// back every megabyte, so the check never holds more of the file than that
+// (and the run it is in) per thread: at four, eight threads held 30 MB of a
+// 1,000-run file at once under Wine, a fifth of it.
 constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
-constexpr std::size_t kDropBytes = std::size_t{4} << 20;
+constexpr std::size_t kDropBytes = std::size_t{1} << 20;
 
 void Reader::readPiece(Piece& piece, ParsedDatabase* out) {
     const char* b = piece.from;

@@ -7,7 +7,8 @@
 # window program built the same way (bench_blank_window.exe: Wine's own floor
 # for a window). For each it prints where the resident memory lies at that
 # moment: the mappings by file (Wine's own libraries and DLLs, the program
-# file, fonts), the anonymous memory, the mapped database.
+# file, fonts), the anonymous memory, the mapped database. MB are 10^6 bytes,
+# as the file sizes elsewhere.
 # usage: scripts/bench-window-memory.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
 #        BENCH_DISPLAY=:92 picks the Xvfb display; BENCH_SAFE_UI=0 starts with the splash
 set -uo pipefail
@@ -68,18 +69,18 @@ progPid() {  # folder exe
 where() {
   awk '/^[0-9a-f]+-[0-9a-f]+ /{name=($6==""?"[anonymous]":$6); for(i=7;i<=NF;i++) name=name" "$i}
        /^Rss:/{rss[name]+=$2}
-       END{for(n in rss) if (rss[n] >= 256) printf "    %7.1f MB  %s\n", rss[n]/1024, n}' "/proc/$1/smaps" | sort -rn | head -40
+       END{for(n in rss) if (rss[n] >= 256) printf "    %7.1f MB  %s\n", rss[n]*1.024/1000, n}' "/proc/$1/smaps" | sort -rn | head -40
 }
 report() {  # label pid
   local s
-  s=$(grep -E '^(VmHWM|VmRSS|RssAnon|RssFile|RssShmem):' "/proc/$2/status" | awk '{printf "%s %.1f MB  ", $1, $2/1024}')
+  s=$(grep -E '^(VmHWM|VmRSS|RssAnon|RssFile|RssShmem):' "/proc/$2/status" | awk '{printf "%s %.1f MB  ", $1, $2*1.024/1000}')
   echo "$1: $s"
 }
 
 prepare "$WORK/empty" 0
 prepare "$WORK/big" "${BENCH_DB_RUNS:-1000}"
 size=$(stat -c %s "$WORK/big/local/velTRACK_Rava_EXE/database.json")
-echo "database: ${BENCH_DB_RUNS:-1000} runs, $(awk -v s="$size" 'BEGIN{printf "%.1f MB", s/1048576}')"
+echo "database: ${BENCH_DB_RUNS:-1000} runs, $(awk -v s="$size" 'BEGIN{printf "%.1f MB", s/1e6}')"
 mode=--safe-ui
 [ "${BENCH_SAFE_UI:-1}" = 0 ] && mode=""
 

@@ -39,38 +39,27 @@ PageLayout headerLayout(int W, int H) {
     return out;
 }
 
-PageLayout layoutNames(int W, int /*H*/) {
+PageLayout layoutNames(int W, int H) {
     int w = std::min(W - 56, 700), x = (W - w) / 2;
+    // A taller client opens the gaps between the field, its buttons and the
+    // note a little; the column itself stays a compact card.
+    const int d = std::clamp((H - 740) / 24, 0, 8);
+    int y = 140;
+    PageLayout out;
+    auto put = [&](Ctl id, int h, int after) {
+        out.push_back({id, x, y, w, h});
+        y += h + after;
+    };
+    put(Ctl::NameLabel, 34, 7);
+    put(Ctl::NameInfo, 26, 11 + d);
+    put(Ctl::Name, 42, 20 + d);
+    put(Ctl::SaveName, 46, 12);
     // 318 and 321 share a place: the page shows the one its target needs.
-    return {
-        {Ctl::NameLabel, x, 140, w, 34},     {Ctl::NameInfo, x, 181, w, 26},    {Ctl::Name, x, 218, w, 42},
-        {Ctl::SaveName, x, 280, w, 46},      {Ctl::RenameVehicle, x, 338, w, 42}, {Ctl::RenameLast, x, 338, w, 42},
-        {Ctl::NamesAssign, x, 390, w, 42},   {Ctl::NameStatus, x, 448, w, 30},  {Ctl::NamesBack, x, 500, 180, 40},
-    };
-}
-
-PageLayout layoutCars(int W, int H) {
-    // The card list grows with the window; below it the eight fields, label
-    // beside field in two columns of four rows, and the buttons above the
-    // status line.
-    constexpr int kRow = 42, kLabel = 130, kListTop = 178;
-    int buttons = H - 80;
-    int fields = buttons - 10 - 4 * kRow;
-    PageLayout out = {
-        {Ctl::CarsSearchLabel, 28, 143, 125, 24},
-        {Ctl::CarsSearch, 156, 135, 210, 35},
-        {Ctl::CarsList, 28, kListTop, W - 56, std::max(fields - 12 - kListTop, 90)},
-    };
-    fields = std::max(fields, kListTop + 90 + 12);
-    int column = (W - 85) / 2;
-    for (int k = 0; k < 8; ++k) {
-        int x = k % 2 == 0 ? 28 : 28 + (W - 56) / 2;
-        int y = fields + kRow * (k / 2);
-        out.push_back({Ctl::CarsLabelFirst + k, x, y + 6, kLabel, 24});
-        out.push_back({Ctl::CarsEditFirst + k, x + kLabel + 5, y, column - kLabel - 5, 36});
-    }
-    buttons = std::max(buttons, fields + 4 * kRow + 10);
-    for (int k = 0; k < 4; ++k) out.push_back({Ctl::CarsSave + k, (W - 56) * k / 4 + 28, buttons, (W - 95) / 4, 40});
+    out.push_back({Ctl::RenameVehicle, x, y, w, 42});
+    put(Ctl::RenameLast, 42, 10);
+    put(Ctl::NamesAssign, 42, 16 + d);
+    put(Ctl::NameStatus, 30, kCardPad + 10);
+    out.push_back({Ctl::NamesBack, x, y, 180, 40});
     return out;
 }
 
@@ -81,7 +70,7 @@ PageLayout pageLayout(Page page, int W, int H, const LayoutInputs& in) {
         case Page::Db: return placesOf(dbPlacement(W, H));
         case Page::Gps: return placesOf(gpsPlacement(W, H, in.advanced));
         case Page::Catalog: return layoutCatalog(W, H);
-        case Page::MassRevision: return layoutRevision(W);
+        case Page::MassRevision: return layoutRevision(W, H);
         case Page::Performance: return layoutPerformance(W, H);
         case Page::Quality: return layoutQuality(W, H);
         case Page::Extra: return layoutWorkspace(W, H);

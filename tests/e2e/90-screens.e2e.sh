@@ -42,6 +42,48 @@ s_round() {  # theme size
   ui expect-visible 392 >/dev/null || return 1
   sleep 0.6
   e2e_shot "screens-$S_TAG-$1-$2-cars" || return 1
+  # The form pages reached from the others: the preferences, the report
+  # studio and the names page.
+  ui click 4 >/dev/null
+  ui click 220 >/dev/null
+  ui expect-visible 243 350 >/dev/null || return 1
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-extra" || return 1
+  ui click 350 >/dev/null
+  ui expect-visible 372 >/dev/null || return 1
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-studio" || return 1
+  ui click 372 >/dev/null
+  ui expect-visible 238 >/dev/null || return 1
+  ui click 238 >/dev/null
+  ui click 1 >/dev/null
+  ui click 312 >/dev/null
+  ui expect-visible 315 >/dev/null || return 1
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-names" || return 1
+  ui click 319 >/dev/null
+  # The quality of the first run and its mass revision, both from the archive.
+  ui_script <<'UI' >/dev/null || return 1
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 221
+expect-visible 293
+wait-text 292 "kg" 10
+UI
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-quality" || return 1
+  ui_script <<'UI' >/dev/null || return 1
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 89
+expect-visible 203 245
+UI
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-massrevision" || return 1
 }
 s_sizes() {  # theme
   if [ "${E2E_DPI:-96}" = 96 ]; then

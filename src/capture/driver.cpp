@@ -321,6 +321,8 @@ void CaptureDriver::reloadChangedDatabase() {
         return;
     }
     startupStage(app_, "database changed on disk: loaded again");
+    if (std::size_t in = takeInUnstored(db_))
+        startupStage(app_, "database changed on disk: " + std::to_string(in) + " new run(s) stored into it again");
     auto again = [&](std::optional<Run>& shown, std::int64_t id) {
         const Run* r = id > 0 ? find(db_.db.runs, id) : nullptr;
         if (r)

@@ -82,7 +82,7 @@ int startCore(StartupContext& ctx) {
         // The window is made and shown while the database loads: a file of
         // years of runs takes longer to read than the whole window.
         startupStage(st, "load database (beside the window)");
-        ctx.services.beginDatabaseLoad(path);
+        ctx.services.beginDatabaseLoad(path, ctx.services.prepareLoaded);
         ctx.databaseLoading = true;
         return 0;
     }

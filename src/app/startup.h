@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/error.h"
+#include "model/run.h"
 
 namespace vt {
 
@@ -68,8 +69,12 @@ struct StartupServices {
     // The same load and one-time copy on a thread of their own, for a
     // window that is made and shown meanwhile; unset, the sequence loads in
     // place before the window. The window finishes the load through
-    // finishDatabaseLoad (below).
-    std::function<void(const std::string& path)> beginDatabaseLoad;
+    // finishDatabaseLoad (below). prepare, when set, is run on that thread
+    // with the database once it has loaded, while nothing else sees it.
+    std::function<void(const std::string& path, std::function<void(const Database&)> prepare)> beginDatabaseLoad;
+    // What beginDatabaseLoad is given as prepare: the window's own reading
+    // of every run (its lists' summaries), done off the window's thread.
+    std::function<void(const Database&)> prepareLoaded;
     // From this size of file on (smaller ones load first, as always).
     std::uintmax_t loadBesideWindowFrom = kLoadBesideWindowBytes;
     // Nothing while the load runs. Once it is done: installs the database

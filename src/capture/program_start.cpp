@@ -131,8 +131,8 @@ StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weathe
         return s;
     };
     auto pending = std::make_shared<PendingLoad>();
-    s.beginDatabaseLoad = [pending](const std::string& path) {
-        pending->result = std::async(std::launch::async, [pending, path] {
+    s.beginDatabaseLoad = [pending](const std::string& path, std::function<void(const Database&)> prepare) {
+        pending->result = std::async(std::launch::async, [pending, path, prepare = std::move(prepare)] {
             StartupServices inner = startupServices(pending->notices, pending->db, pending->weather);
             StartupServices::LoadOutcome out;
             std::string_view bytes;
@@ -143,6 +143,7 @@ StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weathe
                 out.status = inner.releaseBackup(path, bytes);
                 out.backupFailed = !out.status;
             }
+            if (out.status && prepare) prepare(pending->db.db);
             return out;
         });
     };

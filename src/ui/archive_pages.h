@@ -35,6 +35,11 @@ ArchivePage& archivePage();
 
 // The three lists rebuilt from the database (lock held).
 void refreshArchive();
+// A database loaded beside the window: its runs summarised on the load's
+// thread, and the summaries taken over with the database (under the lock),
+// so the first lists after the load read no run again.
+void prepareArchiveIndex(const Database& db);
+void adoptArchiveIndex();
 // Ids of the selected rows of the archive list, in row order.
 std::vector<std::int64_t> archiveSelectionIds();
 // Labels 160 and 86 and the enabled archive buttons (lock held).

@@ -20,6 +20,7 @@
 #include "ui/dpi.h"
 #include "ui/everyday.h"
 #include "ui/frame.h"
+#include "ui/archive_pages.h"
 #include "ui/help.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/pages.h"
@@ -337,6 +338,7 @@ private:
         if (loadTimer_) KillTimer(nullptr, loadTimer_);
         if (finishedDatabaseLoad(ctx_, *out) != 0) ExitProcess(1);
         std::lock_guard<std::mutex> lock(globalLock());
+        adoptArchiveIndex();
         refreshLists();
         startNotice();
     }
@@ -359,6 +361,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         MessageBoxW(nullptr, wide(text).c_str(), L"velTRACK", MB_ICONINFORMATION);
     };
     vt::StartupContext ctx{p.app, vt::startupServices(p.app, p.db, p.weather, info), vt::commandLine(0, nullptr), {}, {}, {}};
+    ctx.services.prepareLoaded = prepareArchiveIndex;
     MainWindow w(ctx);
     return vt::startProgram(ctx, &w);
 }

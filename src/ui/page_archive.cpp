@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include "capture/daily_copy.h"
 #include "capture/global_lock.h"
@@ -388,6 +389,37 @@ void retakeShownRuns() {
     }
 }
 
+namespace {
+
+// What the lists read of each run, read once per change of the database,
+// not at every keystroke of a search.
+view::RunIndex& archiveIndex() {
+    static view::RunIndex index;
+    return index;
+}
+
+// Made on the load's thread, taken over on the window's.
+std::mutex preparedMutex;
+std::optional<view::RunIndex> preparedIndex;
+
+}  // namespace
+
+void prepareArchiveIndex(const Database& db) {
+    view::RunIndex ix = view::prepareIndex(db);
+    std::lock_guard<std::mutex> lock(preparedMutex);
+    preparedIndex = std::move(ix);
+}
+
+void adoptArchiveIndex() {
+    std::optional<view::RunIndex> ix;
+    {
+        std::lock_guard<std::mutex> lock(preparedMutex);
+        ix.swap(preparedIndex);
+    }
+    Program& p = program();
+    if (ix) view::adoptIndex(std::move(*ix), p.db.db, p.db.changes, archiveIndex());
+}
+
 void refreshArchive() {
     if (!archivePage().ready && !control(Ctl::ArchiveList)) return;
     Program& p = program();
@@ -398,10 +430,7 @@ void refreshArchive() {
     // Another order chosen in the sort selector drops the header's.
     if (f.sortKey != s.sortKey) s.header = {};
     s.sortKey = f.sortKey;
-    // What the lists read of each run is read once per change of the
-    // database, not at every keystroke of a search.
-    static view::RunIndex index;
-    view::RunLists l = view::buildLists(p.db.db, f, index, p.db.changes);
+    view::RunLists l = view::buildLists(p.db.db, f, archiveIndex(), p.db.changes);
     if (s.header.column >= 0) {
         auto order = view::sortOrder(l.archiveCells, static_cast<view::ArchiveColumn>(s.header.column), s.header.reversed);
         std::vector<std::string> rows;

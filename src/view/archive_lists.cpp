@@ -389,6 +389,21 @@ const std::vector<std::uint32_t>& indexOrder(const Database& db, RunIndex& ix, s
 
 }  // namespace
 
+RunIndex prepareIndex(const Database& db) {
+    RunIndex ix;
+    buildLists(db, ListFilters{}, ix, 0);
+    return ix;
+}
+
+bool adoptIndex(RunIndex&& prepared, const Database& db, std::uint64_t version, RunIndex& into) {
+    if (!prepared.built || prepared.runs != db.runs.data() || prepared.runCount != db.runs.size() ||
+        prepared.vehicles != db.vehicles.data() || prepared.vehicleCount != db.vehicles.size())
+        return false;
+    into = std::move(prepared);
+    into.version = version;
+    return true;
+}
+
 RunLists buildLists(const Database& db, const ListFilters& f) {
     RunIndex fresh;
     return buildLists(db, f, fresh, 0);

@@ -112,6 +112,14 @@ struct RunIndex {
 // again from the summaries.
 RunLists buildLists(const Database& db, const ListFilters& f, RunIndex& index, std::uint64_t version);
 
+// A database loaded on a thread of its own is summarised there, before the
+// window takes it over: prepareIndex reads every run once, and adoptIndex
+// gives what it made to the window's index when the lists it was made from
+// are the ones now held (moved, not copied or changed), under the window's
+// change counter. The first lists after such a load then read no run again.
+RunIndex prepareIndex(const Database& db);
+bool adoptIndex(RunIndex&& prepared, const Database& db, std::uint64_t version, RunIndex& into);
+
 // Position of id in ids, or 0 (the "none" item) when it is not listed.
 std::size_t indexOfId(const std::vector<std::int64_t>& ids, std::int64_t id);
 

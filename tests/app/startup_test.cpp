@@ -203,7 +203,7 @@ TEST_F(StartupTest, ABigDatabaseLoadsBesideTheWindowAndEndsAsTheInPlaceLoad) {
         loads.clear();
         FakeWindow w;
         auto ctx = context();
-        ctx.services.beginDatabaseLoad = [this](const std::string& path) { loads.push_back("begin " + path); };
+        ctx.services.beginDatabaseLoad = [this](const std::string& path, auto) { loads.push_back("begin " + path); };
         ctx.services.loadBesideWindowFrom = 64;
         EXPECT_EQ(startProgram(ctx, &w), 7);
         EXPECT_TRUE(ctx.databaseLoading);
@@ -220,7 +220,7 @@ TEST_F(StartupTest, ABigDatabaseLoadsBesideTheWindowAndEndsAsTheInPlaceLoad) {
     loads.clear();
     FakeWindow w;
     auto ctx = context();
-    ctx.services.beginDatabaseLoad = [this](const std::string& path) { loads.push_back("begin " + path); };
+    ctx.services.beginDatabaseLoad = [this](const std::string& path, auto) { loads.push_back("begin " + path); };
     ctx.services.loadBesideWindowFrom = 65;
     startProgram(ctx, &w);
     EXPECT_FALSE(ctx.databaseLoading);

@@ -188,11 +188,16 @@ TEST_F(ProgramStart, TheLoadBesideTheWindowIsTheLoadInPlace) {
             Status st;
             if (besideWindow) {
                 StartupServices svc = startupServices(app, db, weather);
-                svc.beginDatabaseLoad(path());
+                // What the window reads of the database beside it sees the
+                // database taken over, and only one that loaded.
+                std::optional<std::size_t> prepared;
+                svc.beginDatabaseLoad(path(), [&prepared](const Database& d) { prepared = d.runs.size(); });
                 std::optional<StartupServices::LoadOutcome> out;
                 while (!(out = svc.finishDatabaseLoad())) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 st = out->status;
                 s.backupFailed = out->backupFailed;
+                EXPECT_EQ(prepared.has_value(), static_cast<bool>(st));
+                if (prepared && st) EXPECT_EQ(*prepared, db.db.runs.size());
             } else {
                 StartupServices svc = startupServices(app, db, weather);
                 std::string_view bytes;

@@ -197,6 +197,35 @@ TEST(BuildLists, AnIndexKeptAcrossKeystrokesGivesTheListsBuiltAfresh) {
     EXPECT_EQ(buildLists(db, f, index, 2).archiveIds, (std::vector<std::int64_t>{13, 10}));
 }
 
+// A database loaded beside the window is summarised where it loaded: the
+// window takes the summaries over with the database moved to it, and its
+// first lists read no run again; a database that is not the one summarised
+// (a copy, a run more) takes nothing over.
+TEST(BuildLists, SummariesMadeWhereTheDatabaseLoadedAreTakenOverWithIt) {
+    Database loaded = sample();
+    RunIndex prepared = prepareIndex(loaded);
+    Database copy = loaded;
+    RunIndex unused, into;
+    EXPECT_FALSE(adoptIndex(RunIndex(prepared), copy, 7, unused));
+    EXPECT_FALSE(unused.built);
+
+    Database held = std::move(loaded);
+    ASSERT_TRUE(adoptIndex(std::move(prepared), held, 7, into));
+    const RunSummary* rows = into.rows.data();
+    ListFilters f;
+    f.search = "l";
+    RunLists a = buildLists(held, f, into, 7), b = buildLists(held, f);
+    EXPECT_EQ(into.rows.data(), rows);  // not summarised again
+    EXPECT_EQ(a.archiveRows, b.archiveRows);
+    EXPECT_EQ(a.archiveIds, b.archiveIds);
+    EXPECT_EQ(a.vehicleItems, b.vehicleItems);
+    EXPECT_EQ(a.refIds, b.refIds);
+
+    RunIndex again = prepareIndex(held);
+    held.runs.push_back(archiveRun(99, 0, "2025-02-02 10:00:00", "MOD", "Fiat 126p", 30, 60));
+    EXPECT_FALSE(adoptIndex(std::move(again), held, 8, into));
+}
+
 // An index followed through a sequence of changes, as the program makes
 // them, gives after each the lists an index built afresh gives: runs stored,
 // deleted, restored and revised, cards changed, the database loaded again.

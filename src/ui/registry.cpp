@@ -25,7 +25,7 @@ struct Entry {
     RECT device{};
     bool moved = false;
     bool pending = false;
-    int comboField = -1, comboDpi = 0;
+    int comboDpi = 0;
 };
 
 // The layout pass in progress (BeginDeferWindowPos), else null.
@@ -36,6 +36,7 @@ HDWP& batch() {
 struct Move {
     HWND hwnd;
     RECT to;
+    UINT flags;
 };
 std::vector<Move>& batchMoved() {
     static std::vector<Move> v;
@@ -177,12 +178,18 @@ void apply(Ctl id, Entry& e) {
     RECT d = pxRect(view::rectOf(s));
     bool same = e.moved && EqualRect(&d, &e.device);
     if (!same) {
+        // A control only moved keeps its size: no WM_SIZE. A drop-down
+        // given a size (its slot is as tall as its open list) fits itself to
+        // its field again and resizes its list's pop-up window, 4-5 ms each
+        // under Wine even when nothing about its size changed.
+        bool sizeKept = e.moved && d.right - d.left == e.device.right - e.device.left &&
+                        d.bottom - d.top == e.device.bottom - e.device.top;
         e.device = d;
         e.moved = true;
-        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (sizeKept ? SWP_NOSIZE : 0);
         HDWP& b = batch();
         if (b) {
-            batchMoved().push_back({e.hwnd, d});
+            batchMoved().push_back({e.hwnd, d, flags});
             if (!batchFailed()) {
                 HDWP next = DeferWindowPos(b, e.hwnd, nullptr, d.left, d.top, d.right - d.left, d.bottom - d.top,
                                            flags | SWP_NOREDRAW | SWP_NOCOPYBITS);
@@ -198,13 +205,12 @@ void apply(Ctl id, Entry& e) {
     // The list itself skips widths it already has.
     if (e.kind == Theming::report && reportHooks().fit) reportHooks().fit(id, e.rect.width());
     if (e.kind == Theming::combo) {
-        // The list's items depend on the DPI alone, the field also on the
-        // client height.
-        int field = view::comboFieldHeight(win().height);
-        if (dpi != e.comboDpi) SendMessageW(e.hwnd, CB_SETITEMHEIGHT, 0, px(view::kComboItemHeight));
-        if (field != e.comboField || dpi != e.comboDpi)
-            SendMessageW(e.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), px(field));
-        e.comboField = field;
+        // The field and the list's items depend on the DPI alone: a new
+        // height makes the drop-down resize and repaint itself there and then.
+        if (dpi != e.comboDpi) {
+            SendMessageW(e.hwnd, CB_SETITEMHEIGHT, 0, px(view::kComboItemHeight));
+            SendMessageW(e.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), px(view::kComboFieldHeight));
+        }
         e.comboDpi = dpi;
     }
 }
@@ -253,7 +259,7 @@ PlacingPass::~PlacingPass() {
     if (batchFailed()) {
         for (const Move& m : batchMoved())
             SetWindowPos(m.hwnd, nullptr, m.to.left, m.to.top, m.to.right - m.to.left, m.to.bottom - m.to.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW | SWP_NOCOPYBITS);
+                         m.flags | SWP_NOREDRAW | SWP_NOCOPYBITS);
     } else if (b) {
         EndDeferWindowPos(b);
     }

@@ -181,6 +181,4 @@ Slot liveCancelSlot(int W, int H) { return {W - 160, H - 86, 140, 38}; }
 
 Slot editInset(const Slot& s) { return {s.x + 3, s.y + 4, s.w - 6, s.h - 8}; }
 
-int comboFieldHeight(int H) { return H <= 679 ? 21 : H <= 709 ? 24 : 27; }
-
 }  // namespace vt::view

@@ -180,11 +180,6 @@ TEST(PagePlacement, GpsFormRowsAlignAndTheWeatherFieldsFollowTheSwitch) {
 
 TEST(PlaceRules, EditInsetAndComboHeights) {
     EXPECT_EQ(editInset({250, 205, 650, 34}), (Slot{253, 209, 644, 26}));
-    EXPECT_EQ(comboFieldHeight(679), 21);
-    EXPECT_EQ(comboFieldHeight(680), 24);
-    EXPECT_EQ(comboFieldHeight(700), 24);
-    EXPECT_EQ(comboFieldHeight(709), 24);
-    EXPECT_EQ(comboFieldHeight(710), 27);
     EXPECT_EQ(statusLineSlot(1100, 740), (Slot{20, 714, 1060, 22}));
     EXPECT_EQ(liveCancelSlot(1100, 740), (Slot{940, 654, 140, 38}));
 }

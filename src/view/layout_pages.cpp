@@ -28,7 +28,9 @@ Placement runPlacement(int W, int H) {
     p.push_back({Ctl::ZoomOut, {R - 110, T + 7, 30, 25}});
     p.push_back({Ctl::ZoomIn, {R - 76, T + 7, 30, 25}});
     p.push_back({Ctl::ZoomReset, {R - 42, T + 7, 36, 25}});
-    p.push_back({Ctl::BackToChart, {W - 206, 20, 180, 42}});
+    // Beside "Pomoc" and "Motyw", which stay in the header over the live
+    // screen, where the tabs and the link label were.
+    p.push_back({Ctl::BackToChart, {W - 353, 18, 180, 45}});
     return p;
 }
 

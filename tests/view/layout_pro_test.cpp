@@ -133,7 +133,7 @@ TEST(PagePlacement, RunPageDropDownsAndStrips) {
     EXPECT_EQ(r.at(Ctl::Report), (Slot{p.buttons.left + 5, p.buttons.top + 5, l, 38}));
     EXPECT_EQ(r.at(Ctl::Reports), (Slot{p.buttons.left + l + 10, p.buttons.top + 5, l, 38}));
     EXPECT_EQ(r.at(Ctl::ZoomReset), (Slot{p.chart.right - 42, p.chart.top + 7, 36, 25}));
-    EXPECT_EQ(r.at(Ctl::BackToChart), (Slot{1100 - 206, 20, 180, 42}));
+    EXPECT_EQ(r.at(Ctl::BackToChart), (Slot{1100 - 353, 18, 180, 45}));
 }
 
 TEST(PagePlacement, GpsFormRowsAlignAndTheWeatherFieldsFollowTheSwitch) {

@@ -10,6 +10,7 @@
 #include "capture/global_lock.h"
 #include "store/archive_copy.h"
 #include "ui/archive_pages.h"
+#include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/everyday.h"
 #include "ui/page_hooks.h"
@@ -18,6 +19,7 @@
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
+#include "view/caption_fit.h"
 #include "view/cards_photo.h"
 #include "view/cards_rules.h"
 
@@ -136,12 +138,25 @@ void drawPhoto(HDC dc, const Image& img, int x, int y, int w, int h) {
     StretchDIBits(dc, x, y, w, h, 0, 0, w, h, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
+// The photo box's title is cut with "…" where the box is narrow (1100 x
+// 740); its tooltip then holds the whole title.
+constexpr UINT_PTR kPhotoTitleTip = 1;
+constexpr const char* kPhotoTitle = "ZDJĘCIE POJAZDU";
+
 void paintVehiclePhoto(HDC dc, int W, int) {
-    if (win().page != Page::Save || !view::photoPanelShown(W)) return;
+    if (win().page != Page::Save || !view::photoPanelShown(W)) {
+        paintedCaptionTip(kPhotoTitleTip, {}, kPhotoTitle, false);
+        return;
+    }
     const view::Palette& pal = theme().pal;
     Rect panel{935, 207, W - 28, 515};
     roundedRect(dc, panel, 8, pal.card, pal.border);
-    leftText(dc, Rect{945, 213, W - 33, 235}, "ZDJĘCIE POJAZDU", theme().smallFont, pal.muted);
+    Rect title{945, 213, W - 33, 235};
+    leftText(dc, title, kPhotoTitle, theme().smallFont, pal.muted);
+    HGDIOBJ font = SelectObject(dc, theme().smallFont);
+    bool cut = view::captionCut(extent(dc, kPhotoTitle), title.width());
+    SelectObject(dc, font);
+    paintedCaptionTip(kPhotoTitleTip, title, kPhotoTitle, cut);
     std::int64_t card = photoCache().shown;
     const std::string& dataDir = program().app.dataDir;
     if (card < 1) return;

@@ -163,6 +163,29 @@ namespace {
 
 bool styleVisible(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
 
+// The height of a single-line edit's line in 96-DPI units (0 for a
+// multi-line edit): the font's cell, measured once per font (a DPI change
+// makes new fonts), one unit over so the rounding of the placement never
+// clips the descenders.
+int singleLineHeight(HWND h) {
+    if (GetWindowLongW(h, GWL_STYLE) & ES_MULTILINE) return 0;
+    // By DPI too: a font freed at a DPI change may leave its handle to the next.
+    static std::map<std::pair<HFONT, int>, int> lines;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+    if (auto it = lines.find({font, win().dpi}); it != lines.end()) return it->second;
+    HDC dc = GetDC(h);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm{};
+    bool got = GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    if (!got) return 0;
+    int line = (static_cast<int>(tm.tmHeight) * 96 + win().dpi - 1) / win().dpi + 1;
+    lines[{font, win().dpi}] = line;
+    return line;
+}
+
 // Gives the window what `place` recorded. Under Wine every move, column
 // width and item height is a round trip to the window server, and a
 // visible control moved on its own repaints there and then: a layout pass
@@ -174,7 +197,7 @@ bool styleVisible(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) !
 void apply(Ctl id, Entry& e) {
     int dpi = win().dpi;
     view::Slot s = view::slotOf(e.rect);
-    if (e.kind == Theming::edit) s = view::editInset(s);
+    if (e.kind == Theming::edit) s = view::editInset(s, singleLineHeight(e.hwnd));
     RECT d = pxRect(view::rectOf(s));
     bool same = e.moved && EqualRect(&d, &e.device);
     if (!same) {

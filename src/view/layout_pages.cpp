@@ -181,6 +181,13 @@ Placement gpsPlacement(int W, int H, bool advanced) {
 Slot statusLineSlot(int W, int H) { return {20, H - 26, W - 40, 22}; }
 Slot liveCancelSlot(int W, int H) { return {W - 160, H - 86, 140, 38}; }
 
-Slot editInset(const Slot& s) { return {s.x + 3, s.y + 4, s.w - 6, s.h - 8}; }
+Slot editInset(const Slot& s, int lineHeight) {
+    if (lineHeight <= 0) return {s.x + 3, s.y + 4, s.w - 6, s.h - 8};
+    // A single-line edit draws its line at the top of its window: as tall
+    // as the line and centred in the card, the text sits in the card's
+    // middle. Inside the card's border even where the card is low.
+    int h = std::min(lineHeight, s.h - 2);
+    return {s.x + 3, s.y + (s.h - h + 1) / 2, s.w - 6, h};
+}
 
 }  // namespace vt::view

@@ -179,7 +179,19 @@ TEST(PagePlacement, GpsFormRowsAlignAndTheWeatherFieldsFollowTheSwitch) {
 }
 
 TEST(PlaceRules, EditInsetAndComboHeights) {
-    EXPECT_EQ(editInset({250, 205, 650, 34}), (Slot{253, 209, 644, 26}));
+    EXPECT_EQ(editInset({250, 205, 650, 34}), (Slot{253, 209, 644, 26})) << "multi-line: the card's inside";
+    // Single-line: the line's height, its middle at the card's middle (to
+    // the half unit), inside the card's border on a low card.
+    for (auto [card, line] : {std::pair{Slot{250, 205, 650, 34}, 20}, {Slot{22, 100, 240, 30}, 21},
+                              {Slot{22, 100, 240, 24}, 21}, {Slot{22, 100, 240, 24}, 30}}) {
+        Slot e = editInset(card, line);
+        EXPECT_EQ(e.h, std::min(line, card.h - 2));
+        EXPECT_LE(std::abs((2 * e.y + e.h) - (2 * card.y + card.h)), 1) << card.h << " " << line;
+        EXPECT_GE(e.y, card.y + 1);
+        EXPECT_LE(e.y + e.h, card.y + card.h - 1);
+        EXPECT_EQ(e.x, card.x + 3);
+        EXPECT_EQ(e.w, card.w - 6);
+    }
     EXPECT_EQ(statusLineSlot(1100, 740), (Slot{20, 714, 1060, 22}));
     EXPECT_EQ(liveCancelSlot(1100, 740), (Slot{940, 654, 140, 38}));
 }

@@ -57,6 +57,32 @@ void run(const Args& a) {
         need(a, 2, "type ID TEXT");
         std::wstring t = W(a[2]);
         SendMessageW(child(number(a[1])), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    } else if (c == "tooltip") {
+        // tooltip ID: the text of the window's tooltip for that control (a
+        // caption cut with "…" carries its whole text there), or "" without
+        // one. The tooltip answers with memory in its own process.
+        need(a, 1, "tooltip ID");
+        HWND m = waitMain(5), h = child(number(a[1]));
+        HWND tip = nullptr;
+        for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+             w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+            if (GetWindow(w, GW_OWNER) == m) tip = w;
+        if (!tip) failWith("the window has no tooltip control");
+        constexpr std::size_t kChars = 1024;
+        RemoteMemory mem(m, sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t));
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = m;
+        ti.uId = reinterpret_cast<UINT_PTR>(h);
+        ti.lpszText = reinterpret_cast<LPWSTR>(mem.at() + sizeof ti);
+        wchar_t none = 0;
+        mem.write(0, &ti, sizeof ti);
+        mem.write(sizeof ti, &none, sizeof none);
+        SendMessageW(tip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(mem.at()));
+        std::wstring text(kChars, L'\0');
+        mem.read(sizeof ti, text.data(), kChars * sizeof(wchar_t));
+        text.resize(wcsnlen(text.c_str(), kChars));
+        std::printf("%s\n", U(text).c_str());
     } else if (c == "select") {
         need(a, 2, "select ID INDEX");
         int id = number(a[1]), idx = number(a[2]);

@@ -6,6 +6,7 @@
 #include "app/crash_log.h"
 #include "capture/global_lock.h"
 #include "capture/recovery.h"
+#include "store/store_queue.h"
 #include "model/polish_count.h"
 #include "platform/files.h"
 #include "platform/keep_awake.h"
@@ -288,6 +289,9 @@ void CaptureDriver::reloadChangedDatabase() {
     // before) says nothing about this one: only this one's staleness counts.
     (void)takeLazyReadFailure();
     if (!sourceStale(db_)) return;
+    // A write in progress fails on the changed file too and puts its changes
+    // back; the load waits for that, so it never lands under a write.
+    if (db_.writer && db_.writer->busy()) return;
     auto loaded = loadDatabase(db_, db_.path);
     if (!loaded) {
         startupStage(app_, "database reload failed: " + loaded.error().message);

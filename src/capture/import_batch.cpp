@@ -5,6 +5,7 @@
 
 #include "capture/capture_hooks.h"
 #include "model/profile.h"
+#include "store/archive_copy.h"
 #include "update/crypto.h"
 
 namespace vt {
@@ -109,8 +110,21 @@ void ImportBatch::rollback() {
 
 Status ImportBatch::commit() {
     if (runs_ == 0 && st_.db.vehicles.size() == vehicles_) return {};
-    if (auto s = store(st_); !s) {
-        rollback();
+    // What the batch added, by id: with the writer on its own thread the
+    // write may fail after the lists changed.
+    std::vector<std::int64_t> runIds, cardIds;
+    for (std::size_t i = 0; i < runs_ && i < st_.db.runs.size(); ++i) runIds.push_back(recordId(st_.db.runs[i]));
+    for (std::size_t i = vehicles_; i < st_.db.vehicles.size(); ++i) cardIds.push_back(recordId(st_.db.vehicles[i]));
+    auto undo = [runIds, cardIds, next = next_](Database& db) {
+        auto in = [](const std::vector<std::int64_t>& ids, std::int64_t id) {
+            return std::find(ids.begin(), ids.end(), id) != ids.end();
+        };
+        std::erase_if(db.runs, [&](const Run& r) { return in(runIds, recordId(r)); });
+        std::erase_if(db.vehicles, [&](const Json& v) { return in(cardIds, recordId(v)); });
+        db.next = next;
+    };
+    if (auto s = vt::commit(st_, undo); !s) {
+        runs_ = 0;
         return s;
     }
     next_ = st_.db.next;

@@ -200,11 +200,7 @@ void putBack(Database& db, RunRemoval&& r) {
     r.taken.clear();
 }
 
-Status persistArchive(DbStore& st, const std::function<void(Database&)>& undo) {
-    Status s = store(st);
-    if (!s && undo) undo(st.db);
-    return s;
-}
+Status persistArchive(DbStore& st, const std::function<void(Database&)>& undo) { return commit(st, undo); }
 
 bool backupDue(WallTime now, const std::string& today, bool busy, const Json& settings, std::size_t runCount,
                const std::string& lastDay, WallTime retryAt) {

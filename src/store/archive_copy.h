@@ -95,8 +95,11 @@ struct RunRemoval {
 RunRemoval withoutRuns(Database& db, const IdSet& ids);
 void putBack(Database& db, RunRemoval&& r);
 
-// Stores the database after a change already made to it in place; when the
-// write fails, undo is run to put the value back and the error returned.
+// Stores the database after a change already made to it in place (commit:
+// at once, or by the writer); when the write fails, undo is run to put the
+// value back. undoMerge and putBack go by position: they are right because
+// a failed write undoes every later change first (newest first), so each
+// finds the lists as its own change left them.
 Status persistArchive(DbStore& st, const std::function<void(Database&)>& undo);
 
 // Whether the daily copy is to be made now. busy: a countdown, a capture

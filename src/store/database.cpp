@@ -86,127 +86,6 @@ Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* byt
 
 bool sourceStale(const DbStore& st) { return st.source && st.source->stale(); }
 
-namespace {
-
-// The new file made of the old one where it can: spans of the old file are
-// copied out of it, and a run of spans with the same text between them as
-// the old file has there (the runs nobody changed) becomes one copy, so an
-// unchanged database is copied by the system in a few pieces.
-struct OldFileCopy {
-    OutFile& file;
-    const InFile* old;
-    const FileRunSource* own;
-    bool pending = false;
-    std::uint64_t off = 0, len = 0;
-    std::string seen;
-
-    Status flush() {
-        if (!pending) return {};
-        pending = false;
-        return copyRange(file, *old, off, len);
-    }
-    Status text(std::string_view t) {
-        if (t.empty()) return {};
-        // Between two unchanged runs the text is a run's small members: a
-        // look at the old bytes costs less than a copy broken in two.
-        if (pending && t.size() <= (std::size_t{64} << 10) && off + len + t.size() <= own->stamp().size) {
-            seen.resize(t.size());
-            if (old->readAt(off + len, seen.data(), seen.size()) && seen == t) {
-                len += t.size();
-                return {};
-            }
-        }
-        if (auto s = flush(); !s) return s;
-        return file.write(t);
-    }
-    Status span(const Span& sp) {
-        if (own && sp.src.get() == own) {
-            if (sp.off + sp.len > own->stamp().size) {
-                own->markStale();
-                return fail(kStaleDatabaseText);
-            }
-            if (pending && sp.off == off + len) {
-                len += sp.len;
-                return {};
-            }
-            if (auto s = flush(); !s) return s;
-            pending = true;
-            off = sp.off;
-            len = sp.len;
-            return {};
-        }
-        if (auto s = flush(); !s) return s;
-        auto t = sp.src->text(sp.off, sp.len);
-        if (!t) return std::unexpected(t.error());
-        return file.write(*t);
-    }
-};
-
-}  // namespace
-
-Status store(DbStore& st) {
-    ++st.changes;
-    if (!st.loaded || st.path.empty())
-        return fail("Baza pomiarów nie została wczytana — zapis wstrzymany, aby nie nadpisać pliku");
-    // A power cut must leave the old or the new database, never a torn one:
-    // the text goes to the .tmp file, which is flushed to disk before it is
-    // renamed (write-through on Windows) over database.json. A failed write
-    // leaves no .tmp behind.
-    if (auto s = checkStorable(st.db); !s) return s;
-    // The runs' spans in the file being replaced are copied from it, the
-    // rest is written anew. The old file is checked to be the one loaded
-    // before the first byte is copied and again after the last: nothing of
-    // a file changed meanwhile reaches the new one.
-    std::optional<InFile> old;
-    if (st.source) {
-        auto f = st.source->open();
-        if (f) old = std::move(*f);
-    }
-    const FileRunSource* own = old ? st.source.get() : nullptr;
-    std::string tmp = st.path + ".tmp";
-    auto file = createTruncate(tmp);
-    if (!file) return std::unexpected(file.error());
-    OldFileCopy copy{*file, old ? &*old : nullptr, own, false, 0, 0, {}};
-    FileSink sink;
-    sink.text = [&](std::string_view t) { return copy.text(t); };
-    sink.span = [&](const Span& sp) { return copy.span(sp); };
-    std::vector<PartPlace> placed;
-    Status s = writeDatabase(st.db, *file, sink, &placed);
-    if (s) s = copy.flush();
-    if (s && old) s = own->confirm(*old);
-    if (s) s = file->sync();
-    Status closed = file->close();
-    if (s && !closed) s = closed;
-    old.reset();  // Windows: no rename over a file held open without sharing delete
-    // The new file's stamp, taken before the rename (which changes neither
-    // its size nor its time), so that nothing can fail once it is in place.
-    FileStamp stamp;
-    if (s && !stampOf(tmp, stamp)) s = fail("Nie można odczytać " + tmp);
-    if (s) s = replaceFile(tmp, st.path, true);
-    if (!s) {
-        (void)removeFile(tmp);
-        return s;
-    }
-    // From now on the spans are those of the new file, where every run's
-    // samples and the result's lists were just written in the writer's own form: what was
-    // built of them can go, and is read from there again when wanted.
-    auto next = std::make_shared<FileRunSource>(st.path, stamp);
-    for (Run& r : st.db.runs) r.kept.clear();
-    for (const PartPlace& p : placed) {
-        Run& r = st.db.runs[p.run];
-        Span sp{next, p.off, p.len};
-        if (p.key.empty()) {
-            r.raw.keep(std::move(sp), r.raw.count());
-        } else {
-            if (Json* res = r.fields.is_object() ? &r.fields["result"] : nullptr; res && res->is_object())
-                res->erase(p.key);
-            r.kept.push_back(Run::Kept{p.key, std::move(sp)});
-        }
-    }
-    st.source = std::move(next);
-    return {};
-}
-
 Status nextIdUsable(const Database& db) {
     if (db.next < 1 || db.next > kMaxId)
         return fail("Licznik identyfikatorów bazy pomiarów jest wyczerpany — nic nie zapisano");
@@ -273,6 +152,20 @@ Result<std::int64_t> saveRun(DbStore& st, const Json& profile, Samples& raw, con
     r.fields["result"] = result;
     r.raw = std::move(raw);
     st.db.runs.insert(st.db.runs.begin(), std::move(r));
+    if (st.writer) {
+        // The writer stores it; a failure takes the run out again, found by
+        // its id, and hands the counter back (every change after this one is
+        // undone before, so the counter is this one's again).
+        (void)commit(st, [id](Database& db) {
+            for (auto it = db.runs.begin(); it != db.runs.end(); ++it)
+                if (idIs(it->fields, id)) {
+                    db.runs.erase(it);
+                    break;
+                }
+            db.next = id;
+        });
+        return id;
+    }
     if (auto s = store(st); !s) {
         Run back = std::move(st.db.runs.front());
         st.db.runs.erase(st.db.runs.begin());

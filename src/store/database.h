@@ -22,6 +22,8 @@ inline constexpr const char* kReleaseBackupFile = "database.przed-1.0.0.json.bak
 // Beside the copy: the stamp of the copy a check last found whole.
 inline constexpr const char* kReleaseStampFile = "database.przed-1.0.0.json.bak.checked";
 
+class StoreQueue;
+
 struct DbStore {
     Database db;
     // Full path of database.json. store() refuses until a load has succeeded
@@ -42,6 +44,10 @@ struct DbStore {
     // again. Every change of the database is followed by a store, and an
     // undo after a failed one comes before anything reads it.
     std::uint64_t changes = 0;
+    // The thread that writes the file, when the program has one (the
+    // window): changes are then stored through commit() and never by a
+    // store() of their own, which would write beside it.
+    StoreQueue* writer = nullptr;
 };
 
 // Whether the file the database was loaded from has changed under the
@@ -64,6 +70,18 @@ Result<bool> loadDatabase(DbStore& st, const std::string& path, std::string* byt
 // path + ".tmp", flushed to the disk, renamed over it. A value that cannot
 // be written (NaN, infinity) fails before anything touches the disk.
 Status store(DbStore& st);
+
+// Puts back one change of the database when its store failed. It finds
+// what it puts back by id: with the writer on its own thread the lists may
+// have changed since.
+using StoreUndo = std::function<void(Database&)>;
+
+// The change just made to st.db is to be stored (lock held). Without a
+// writer the store is made here, and a failure undoes the change before
+// this returns the error. With one (store_queue.h) the write is queued and
+// this returns at once; the outcome comes from the writer, which undoes on
+// failure. request, when given, learns which request it was (0: stored here).
+Status commit(DbStore& st, const StoreUndo& undo, std::uint64_t* request = nullptr);
 
 // The first record whose "id" (num, truncated) equals id, or null.
 const Json* find(const std::vector<Json>& list, std::int64_t id);

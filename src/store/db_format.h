@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +35,9 @@ struct ParsedDatabase {
 };
 
 // Told of each stretch [off, off + len) of a big text the reader is done
-// with, so that a mapped file's pages can be handed back as it goes.
+// with, so that a mapped file's pages can be handed back as it goes. The
+// threads that read the runs each tell of their own stretches, so it may be
+// called from several threads at once, and not in the text's order.
 using PagesDone = std::function<void(std::size_t off, std::size_t len)>;
 
 // Parses a whole database text; `next` is the counter's value when the text
@@ -64,6 +67,8 @@ class OutFile;
 // The serialiser's refusal (a NaN or an infinity anywhere), found without
 // writing anything.
 Status checkStorable(const Database& db);
+// The same for runs [b, e) alone.
+Status checkStorableRuns(const std::vector<Run>& runs, std::size_t b, std::size_t e);
 
 // How the text and the spans reach the file (copies of the bytes from the
 // file a span is in, where it can); either left empty is written straight.
@@ -84,5 +89,23 @@ struct PartPlace {
 // run's samples and result lists went.
 Status writeDatabase(const Database& db, OutFile& file, const FileSink& out = {},
                      std::vector<PartPlace>* placed = nullptr);
+
+// The same text made without a file, for a write done elsewhere: the text
+// with the spans left out, and in parts (in order) where each span goes in
+// it and where each run's samples and result lists made from memory are.
+// Call checkStorable first, as for writeDatabase.
+struct PlannedPart {
+    std::size_t pos = 0;       // in the text: where the span goes, or where the part made from memory begins
+    std::uint64_t len = 0;
+    std::optional<Span> span;  // the bytes are the span's; none: they are text[pos, pos + len)
+    std::size_t run = 0;
+    std::string key;  // the result's key; empty for the samples
+};
+Status planDatabase(const Database& db, std::string& text, std::vector<PlannedPart>& parts);
+// Its pieces, for a plan made a few runs at a time: the text up to the
+// runs, runs [b, e) with the commas that lead them, the text after them.
+Status planHead(const Database& db, std::string& text);
+Status planRuns(const Database& db, std::size_t b, std::size_t e, std::string& text, std::vector<PlannedPart>& parts);
+void planTail(const Database& db, std::string& text);
 
 }  // namespace vt

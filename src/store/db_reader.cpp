@@ -14,11 +14,12 @@
 
 #include "store/db_format.h"
 #include "store/json_canon.h"
-#include "store/record_end.h"
 
 namespace vt {
 
 namespace {
+
+struct Piece;
 
 class Reader : public CanonScanner {
 public:
@@ -374,217 +375,188 @@ protected:
 public:
     bool top(ParsedDatabase* out, std::int64_t& next);
 
-    // One run element spanning [b, e) of the same text; built into *r, or
-    // only checked when r is null.
-    bool runAt(const char* b, const char* e, Run* r) {
-        p_ = b;
-        end_ = e;
-        depth_ = 0;
-        if (!(r ? run(*r) : skip())) return false;
-        ws();
-        if (p_ != e) return fail("oczekiwano ',' lub ']'");
-        return true;
-    }
-
-    const char* pos() const { return p_; }
-    void seek(const char* p) { p_ = p; }
+    // The runs of one piece of the runs list, built into piece.runs when
+    // out is given, or only checked.
+    void readPiece(Piece& piece, ParsedDatabase* out);
     bool parallelRuns(ParsedDatabase* out);
 };
 
-namespace {
-
-// Runs are read in batches: the spans of a batch found, its runs parsed on
-// the threads, its pages handed back, the next batch found. The check never
-// holds more of the file than a batch: a sixteenth of it, within bounds
-// that keep the threads busy and the batches few.
-std::size_t batchBytes(std::size_t text) {
-    return std::clamp(text / 16, std::size_t{4} << 20, std::size_t{32} << 20);
-}
-
-}  // namespace
-
-using SpanList = std::vector<std::pair<const char*, const char*>>;
-
-// The runs from q (at a run's '{') by bracket matching alone, until the next
-// run would start at or after limit: next is then at its '{', or at the
-// list's ']' (closed). Not ok when the list is not a plain sequence of
-// records (the sequential reader then finds and names the fault).
-struct Walk {
-    SpanList spans;
-    const char* next = nullptr;
-    bool closed = false, ok = true;
+// The runs list is cut in pieces by bytes, and each piece is read by one
+// thread from the first run that begins in it up to the first that begins
+// past it: so every byte is read once, by the reader itself, and nothing
+// else goes over the file first to find where the runs are (that pass, one
+// bracket at a time, cost as much as the reading beside it and held the
+// threads back at every batch). Where a piece's first run begins is
+// guessed (a run's first key as the writer writes runs, right after the
+// run before); the guess holds only if the piece before, read for real,
+// ends exactly there. A wrong guess (a text that looks like a run, a run
+// with other keys, a file of another writer) only means that piece is read
+// again from where the one before truly ended. The result is the
+// sequential reader's, always.
+struct Piece {
+    const char* from = nullptr;  // its first run as guessed, or none
+    const char* limit = nullptr;  // runs that begin at or after this belong to the next piece
+    std::vector<Run> runs;
+    const char* next = nullptr;  // the first run past the limit, or the list's ']' (closed)
+    bool closed = false;
+    bool plain = true;  // between the runs only ',' and ']' (and white space): else read sequentially
+    bool failed = false;
+    Error error;
 };
 
-static Walk walk(const char* q, const char* end, const char* limit) {
-    auto skipWs = [&] {
-        while (q < end && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
+constexpr std::string_view kRunStart = "},{\"created\":\"";
+
+// Pieces a good deal smaller than a thread's share, so that threads that
+// the system runs slower or later do not hold up the end; and pages handed
+// back every few megabytes, so the check never holds more of the file than
+// that per thread.
+constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
+constexpr std::size_t kDropBytes = std::size_t{4} << 20;
+
+void Reader::readPiece(Piece& piece, ParsedDatabase* out) {
+    const char* b = piece.from;
+    const char* dropFrom = b;
+    auto skipWs = [&](const char* q) {
+        while (q < end_ && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
+        return q;
     };
-    Walk w;
     for (;;) {
-        const char* b = q;
-        // A deeper run is left to the sequential reader, which keeps the
-        // deep part as it is.
-        q = recordEnd(q, end, kMaxJsonDepth + 1);
-        if (!q) {
-            w.ok = false;
-            return w;
+        p_ = b;
+        depth_ = 0;
+        Run* r = nullptr;
+        if (out) r = &piece.runs.emplace_back();
+        if (!(r ? run(*r) : skip())) {
+            piece.failed = true;
+            piece.error = error();
+            return;
         }
-        w.spans.emplace_back(b, q);
-        skipWs();
-        if (q < end && *q == ',') {
-            ++q;
-            skipWs();
-            if (q >= end || *q != '{') {
-                w.ok = false;
-                return w;
+        const char* q = skipWs(p_);
+        if (pagesDone_ && static_cast<std::size_t>(q - dropFrom) >= kDropBytes) {
+            pagesDone_(offset(dropFrom), static_cast<std::size_t>(q - dropFrom));
+            dropFrom = q;
+        }
+        if (q < end_ && *q == ',') {
+            q = skipWs(q + 1);
+            if (q >= end_ || *q != '{') {
+                piece.plain = false;
+                return;
             }
-            if (q >= limit) {
-                w.next = q;
-                return w;
+            if (q >= piece.limit) {
+                piece.next = q;
+                break;
             }
+            b = q;
             continue;
         }
-        w.ok = q < end && *q == ']';
-        w.closed = true;
-        w.next = q;
-        return w;
+        piece.plain = q < end_ && *q == ']';
+        piece.closed = true;
+        piece.next = q;
+        break;
     }
-}
-
-// The spans of one batch, from q (at a run's '{') to the first run that
-// starts batch bytes later; q is left at that run's '{' or at the list's
-// ']' (closed). The bracket matching is the one pass nothing else can
-// share, so a big batch is cut in pieces walked at once: each piece but the
-// first guesses where its first run begins (a run's first key as the
-// writer writes runs, right after the previous run) and is kept only if the
-// piece before ends exactly there. A wrong guess, a string that looks like
-// a run, a run with other keys: that piece is walked again from where the
-// previous one truly ended. The result is the serial walk's, always.
-static bool nextSpans(const char*& q, const char* end, std::size_t batch, SpanList& spans, bool& closed) {
-    spans.clear();
-    closed = false;
-    const char* limit = static_cast<std::size_t>(end - q) > batch ? q + batch : end;
-    unsigned hw = std::thread::hardware_concurrency();
-    std::size_t pieces = static_cast<std::size_t>(limit - q) >= (std::size_t{2} << 20) ? std::min(hw ? hw : 1u, 4u) : 1;
-    std::vector<const char*> cut(pieces + 1), guess(pieces, nullptr);
-    for (std::size_t k = 0; k <= pieces; ++k) cut[k] = q + static_cast<std::size_t>(limit - q) * k / pieces;
-    cut[pieces] = limit;
-    guess[0] = q;
-    static constexpr std::string_view kRunStart = "},{\"created\":\"";
-    for (std::size_t k = 1; k < pieces; ++k) {
-        std::string_view region(cut[k], static_cast<std::size_t>(cut[k + 1] - cut[k]));
-        std::size_t at = region.find(kRunStart);
-        if (at != std::string_view::npos) guess[k] = cut[k] + at + 2;
-    }
-    std::vector<Walk> part(pieces);
-    std::vector<std::thread> helpers;
-    try {
-        for (std::size_t k = 1; k < pieces; ++k)
-            if (guess[k]) helpers.emplace_back([&, k] { part[k] = walk(guess[k], end, cut[k + 1]); });
-    } catch (const std::system_error&) {
-    }
-    part[0] = walk(q, end, pieces > 1 ? cut[1] : limit);
-    for (auto& t : helpers) t.join();
-    const char* expected = q;
-    for (std::size_t k = 0; k < pieces; ++k) {
-        const char* pieceEnd = k + 1 < pieces ? cut[k + 1] : limit;
-        if (k > 0 && expected >= pieceEnd) continue;  // the piece before walked through this one
-        Walk& w = part[k];
-        if (guess[k] != expected || w.spans.empty()) w = walk(expected, end, pieceEnd);
-        if (!w.ok) return false;
-        spans.insert(spans.end(), w.spans.begin(), w.spans.end());
-        expected = w.next;
-        if (w.closed) {
-            closed = true;
-            break;
-        }
-    }
-    q = expected;
-    return true;
+    if (pagesDone_ && piece.next > dropFrom) pagesDone_(offset(dropFrom), static_cast<std::size_t>(piece.next - dropFrom));
 }
 
 bool Reader::parallelRuns(ParsedDatabase* out) {
     const char* listStart = p_;
     const char* q = p_ + 1;
-    {
-        const char* w = q;
-        while (w < end_ && (*w == ' ' || *w == '\n' || *w == '\r' || *w == '\t')) ++w;
-        if (w < end_ && *w == ']') return false;  // empty: the sequential reader has nothing to do
-    }
+    while (q < end_ && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
+    if (q < end_ && *q == ']') return false;  // empty: the sequential reader has nothing to do
     unsigned hw = std::thread::hardware_concurrency();
     // Small lists are not worth a thread. The fuzz build lowers the bar so
     // that its small inputs reach this path too.
 #ifndef VT_DB_PARALLEL_BYTES
 #define VT_DB_PARALLEL_BYTES (8u << 20)
 #endif
-    if (hw < 2 || static_cast<std::size_t>(end_ - q) < std::size_t{VT_DB_PARALLEL_BYTES}) return false;
-    if (out) out->db.runs.clear();
-    SpanList spans, ahead;
-    const char* doneTo = begin_;
-    std::size_t batch = batchBytes(static_cast<std::size_t>(end_ - begin_));
-    // A fault the bracket matching cannot name: read the list again one run
+    std::size_t bytes = static_cast<std::size_t>(end_ - q);
+    if (hw < 2 || bytes < std::size_t{VT_DB_PARALLEL_BYTES}) return false;
+    // A fault the pieces cannot name in order: read the list again one run
     // after the other, which finds and names it.
     auto sequential = [&] {
         if (out) out->db.runs.clear();
         p_ = listStart;
         return false;
     };
-    bool closed;
-    while (q < end_ && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
     if (q >= end_ || *q != '{') return sequential();
-    if (!nextSpans(q, end_, batch, spans, closed)) return sequential();
-    for (;;) {
-        std::size_t n = spans.size(), base = out ? out->db.runs.size() : 0;
-        if (out) out->db.runs.resize(base + n);
-        std::size_t threads = std::min<std::size_t>({hw, 8, std::max<std::size_t>(n / 4, 1)});
-        std::vector<Error> errors(n);
-        std::vector<char> failed(n, 0);
-        std::atomic<std::size_t> nextIndex{0};
-        auto work = [&] {
-            Reader r(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)));
-            r.src_ = src_;
-            for (;;) {
-                std::size_t i = nextIndex.fetch_add(1);
-                if (i >= n) return;
-                if (!r.runAt(spans[i].first, spans[i].second, out ? &out->db.runs[base + i] : nullptr)) {
-                    failed[i] = 1;
-                    errors[i] = r.error();
-                    r.error_.clear();
-                    r.syntax_ = false;
-                }
+    std::size_t threads = std::min<std::size_t>(hw, 8);
+    std::size_t count = std::max<std::size_t>(bytes / std::max<std::size_t>(VT_DB_PARALLEL_BYTES / 2, kPieceBytes), 1);
+    count = std::max(count, threads * 2);
+    std::vector<Piece> pieces(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        pieces[k].limit = k + 1 < count ? q + bytes * (k + 1) / count : end_;
+        if (k + 1 == count) pieces[k].limit = end_;
+    }
+    pieces[0].from = q;
+    std::atomic<std::size_t> nextPiece{0};
+    auto work = [&] {
+        Reader r(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)));
+        r.src_ = src_;
+        r.pagesDone_ = pagesDone_;
+        for (;;) {
+            std::size_t k = nextPiece.fetch_add(1);
+            if (k >= count) return;
+            Piece& piece = pieces[k];
+            if (k > 0) {
+                const char* cut = pieces[k - 1].limit;
+                std::string_view region(cut, static_cast<std::size_t>(piece.limit - cut));
+                std::size_t at = region.find(kRunStart);
+                if (at == std::string_view::npos) continue;  // no run begins here, or not as the writer's
+                piece.from = cut + at + 2;
             }
-        };
-        std::vector<std::thread> pool;
-        // Work is handed out one piece at a time, so a thread the system
-        // refuses only means the others do more.
-        try {
-            for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-        } catch (const std::system_error&) {
+            r.error_.clear();
+            r.syntax_ = false;
+            r.readPiece(piece, out);
         }
-        // Meanwhile this thread finds the next batch: the one serial pass
-        // over the file then costs no more than the parse beside it.
-        bool aheadClosed = false, aheadOk = true;
-        if (!closed) aheadOk = nextSpans(q, end_, batch, ahead, aheadClosed);
-        if (pool.empty()) work();  // no thread to be had: all of it here
-        for (auto& t : pool) t.join();
-        for (std::size_t i = 0; i < n; ++i)
-            if (failed[i]) {
-                // The first fault in text order, as the sequential reader reports it.
-                error_ = errors[i].message;
-                syntax_ = errors[i].code == kNotJsonText;
-                return true;
-            }
-        if (pagesDone_ && spans.back().second > doneTo) {
-            pagesDone_(offset(doneTo), static_cast<std::size_t>(spans.back().second - doneTo));
-            doneTo = spans.back().second;
+    };
+    std::vector<std::thread> pool;
+    // Work is handed out one piece at a time, so a thread the system
+    // refuses only means the others do more.
+    try {
+        for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
+    for (auto& t : pool) t.join();
+
+    // In text order: each piece taken where the one before ended, read
+    // again from there where its guess was not that.
+    Reader again(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)));
+    again.src_ = src_;
+    again.pagesDone_ = pagesDone_;
+    const char* expected = q;
+    std::size_t total = 0;
+    std::vector<Piece*> taken;
+    for (std::size_t k = 0; k < count; ++k) {
+        Piece& piece = pieces[k];
+        if (expected >= piece.limit) continue;  // the piece before read past this one: no run begins in it
+        if (piece.from != expected) {
+            const char* limit = piece.limit;
+            piece = Piece{};
+            piece.from = expected;
+            piece.limit = limit;
+            again.error_.clear();
+            again.syntax_ = false;
+            again.readPiece(piece, out);
         }
-        if (closed) break;
-        if (!aheadOk) return sequential();
-        spans.swap(ahead);
-        closed = aheadClosed;
+        if (piece.failed) {
+            // The first fault in text order, as the sequential reader reports it.
+            error_ = piece.error.message;
+            syntax_ = piece.error.code == kNotJsonText;
+            return true;
+        }
+        if (!piece.plain) return sequential();
+        total += piece.runs.size();
+        taken.push_back(&piece);
+        expected = piece.next;
+        if (piece.closed) break;
+    }
+    if (out) {
+        out->db.runs.clear();
+        out->db.runs.reserve(total);
+        for (Piece* piece : taken)
+            for (Run& r : piece->runs) out->db.runs.push_back(std::move(r));
     }
     // Past the closing bracket of the list.
-    p_ = q;
+    p_ = expected;
     ++p_;
     return true;
 }

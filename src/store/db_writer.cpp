@@ -133,10 +133,9 @@ Status appendRun(std::string& out, const Run& r) {
 
 // The serialiser's refusal, found without writing: the streamed file must
 // not even begin when a value cannot be stored.
-Status checkStorable(const Database& db) {
-    for (const Json& v : db.vehicles)
-        if (auto s = checkWritable(v); !s) return s;
-    for (const Run& r : db.runs) {
+Status checkStorableRuns(const std::vector<Run>& runs, std::size_t b, std::size_t e) {
+    for (std::size_t i = b; i < e; ++i) {
+        const Run& r = runs[i];
         // The run is the frame of its records.
         if (auto s = checkWritable(r.fields, 1); !s) return s;
         // A span is JSON text the check at start read: nothing in it can be
@@ -146,6 +145,12 @@ Status checkStorable(const Database& db) {
             if (auto s = checkWritable(x); !s) return s;
     }
     return {};
+}
+
+Status checkStorable(const Database& db) {
+    for (const Json& v : db.vehicles)
+        if (auto s = checkWritable(v); !s) return s;
+    return checkStorableRuns(db.runs, 0, db.runs.size());
 }
 
 namespace {
@@ -334,6 +339,36 @@ Status writeDatabase(const Database& db, OutFile& file, const FileSink& out, std
             placed->push_back(PartPlace{p.run, p.key ? *p.key : std::string(), at, p.len});
         };
     return streamDatabase(db, sink, [&] { file.startWriteback(); });
+}
+
+Status planHead(const Database& db, std::string& text) {
+    text += "{\"vehicles\":[";
+    for (std::size_t i = 0; i < db.vehicles.size(); ++i) {
+        if (i) text += ',';
+        if (auto s = appendJson(text, db.vehicles[i]); !s) return s;
+    }
+    text += "],\"runs\":[";
+    return {};
+}
+
+Status planRuns(const Database& db, std::size_t b, std::size_t e, std::string& text, std::vector<PlannedPart>& parts) {
+    Block block;
+    if (auto s = appendRuns(block, db.runs, b, e); !s) return s;
+    std::size_t base = text.size();
+    text += block.text;
+    for (const RunPart& p : block.parts)
+        parts.push_back(PlannedPart{base + p.pos, p.len, p.span ? std::optional<Span>(*p.span) : std::nullopt, p.run,
+                                    p.key ? *p.key : std::string()});
+    return {};
+}
+
+void planTail(const Database& db, std::string& text) { text += "],\"next\":" + std::to_string(db.next) + "}"; }
+
+Status planDatabase(const Database& db, std::string& text, std::vector<PlannedPart>& parts) {
+    if (auto s = planHead(db, text); !s) return s;
+    if (auto s = planRuns(db, 0, db.runs.size(), text, parts); !s) return s;
+    planTail(db, text);
+    return {};
 }
 
 Result<std::string> databaseText(const Database& db, std::size_t reserve) {

@@ -3,7 +3,10 @@
 // exactly as the writer would write it, so a store may copy its bytes
 // instead of building and writing it again. Defined in the class for the
 // same reason as the scanner beneath it: the run loop calls it per sample.
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 #include <system_error>
@@ -33,6 +36,8 @@ protected:
         }
         switch (*p_) {
             case '{':
+                if (plainRecord()) return true;
+                [[fallthrough]];
             case '[': {
                 char close = *p_ == '{' ? '}' : ']';
                 bool obj = close == '}';
@@ -83,6 +88,165 @@ protected:
             case 'n': return literal("null", 4);
             default: return canonNumberAt(canon);
         }
+    }
+
+    // The bytes from q that are digits. (Sixteen at a time by a mask was
+    // slower: each token's end is where the next one starts, and the mask's
+    // latency sits on that chain, while the processor runs ahead of a byte
+    // loop.)
+    [[gnu::always_inline]] static std::size_t digitRun(const char* q, const char* e) {
+        const char* s = q;
+        while (q < e && *q >= '0' && *q <= '9') ++q;
+        return static_cast<std::size_t>(q - s);
+    }
+
+    // The bytes from q that a string holds as they stand and the writer
+    // writes so: printable ASCII other than the quote, the backslash and the
+    // characters the writer escapes (<, >, &, DEL).
+    [[gnu::always_inline]] static std::size_t plainRun(const char* q, const char* e) {
+        const char* s = q;
+        while (q < e && kStringByte[static_cast<unsigned char>(*q)] == 0) ++q;
+        return static_cast<std::size_t>(q - s);
+    }
+
+    // At a '{': a record of plain members (numbers, strings, true, false,
+    // null) standing exactly as the writer writes it, checked with a cursor
+    // of its own and nothing called per member. The samples and curve
+    // points, millions of them, are such records; through canonSkip each
+    // member cost a call or two with the cursor stored and loaded again.
+    // On anything else (white space, a nested value, an escape or any
+    // other byte the writer may write otherwise, keys out of order, a
+    // number in another form, a fault) it returns false with p_ untouched,
+    // and canonSkip reads the record the long way: so whatever this
+    // accepts, canonSkip accepts too, with canon as it was, and every fault
+    // is named by canonSkip as before.
+    [[gnu::always_inline]] bool plainRecord() {
+        if (depth_ >= kMaxJsonDepth) return false;
+        const char* q = p_ + 1;
+        const char* e = end_;
+        if (q < e && *q == '}') {
+            p_ = q + 1;
+            return true;
+        }
+        std::string_view prev;
+        bool alike = true;  // every key so far the same as the last record's there
+        for (std::size_t i = 0;; ++i) {
+            if (alike && i < keysSeen_ && e - q >= 16 && keys_[i].at(q)) {
+                // The same bytes as a key checked before, quotes and colon
+                // included: plain, and after the key before it.
+                std::size_t n = keys_[i].len;
+                prev = std::string_view(q + 1, n - 3);
+                q += n;
+            } else {
+                alike = false;
+                if (q >= e || *q != '"') return false;
+                const char* k = ++q;
+                q += plainRun(q, e);
+                if (q >= e || *q != '"') return false;
+                std::string_view name(k, static_cast<std::size_t>(q - k));
+                if (i > 0 && !keyBefore(prev, name)) return false;
+                prev = name;
+                if (++q >= e || *q != ':') return false;
+                ++q;
+                // Remembered for the next record, which is most likely the
+                // same kind; what follows i was another record's and goes.
+                keysSeen_ = i < kKeysKept && keys_[i].set(k - 1, q) ? i + 1 : std::min(keysSeen_, i);
+            }
+            if (q >= e) return false;
+            char c = *q;
+            if (c == '"') {
+                ++q;
+                q += plainRun(q, e);
+                if (q >= e || *q != '"') return false;
+                ++q;
+            } else if (c == '-' || (c >= '0' && c <= '9')) {
+                if (!plainNumber(q, e)) return false;
+            } else if (c == 't' || c == 'n') {
+                if (e - q < 4 || std::memcmp(q, c == 't' ? "true" : "null", 4) != 0) return false;
+                q += 4;
+            } else if (c == 'f') {
+                if (e - q < 5 || std::memcmp(q, "false", 5) != 0) return false;
+                q += 5;
+            } else {
+                return false;
+            }
+            if (q >= e) return false;
+            if (*q == '}') {
+                p_ = q + 1;
+                return true;
+            }
+            if (*q != ',') return false;
+            ++q;
+        }
+    }
+
+    // A key as it stood in the last plain record, `"name":` and all, up to
+    // sixteen bytes: compared as two words under a mask, no loop a byte.
+    struct KeyText {
+        std::uint64_t word[2] = {0, 0}, mask[2] = {0, 0};
+        std::size_t len = 0;
+        bool set(const char* b, const char* e) {
+            len = static_cast<std::size_t>(e - b);
+            if (len > 16) return false;
+            unsigned char bytes[16] = {}, on[16] = {};
+            std::memcpy(bytes, b, len);
+            std::memset(on, 0xff, len);
+            std::memcpy(word, bytes, 16);
+            std::memcpy(mask, on, 16);
+            return true;
+        }
+        // At least sixteen bytes readable at q.
+        bool at(const char* q) const {
+            std::uint64_t w[2];
+            std::memcpy(w, q, 16);
+            return (((w[0] ^ word[0]) & mask[0]) | ((w[1] ^ word[1]) & mask[1])) == 0;
+        }
+    };
+    static constexpr std::size_t kKeysKept = 24;
+    std::array<KeyText, kKeysKept> keys_{};
+    // keys_[0, keysSeen_) are one record's keys in order, each checked plain
+    // and after the one before it.
+    std::size_t keysSeen_ = 0;
+
+    // A number at q in the writer's own form, q then past it; false for
+    // anything else, decided as canonNumberAt decides it (the writer itself
+    // is never asked here: where canonNumberAt would ask, this says false).
+    [[gnu::always_inline]] static bool plainNumber(const char*& at, const char* e) {
+        const char* q = at;
+        bool neg = *q == '-';
+        if (neg) ++q;
+        const char* ib = q;
+        if (q < e && *q == '0') ++q;
+        else q += digitRun(q, e);
+        std::size_t intLen = static_cast<std::size_t>(q - ib), fracLen = 0;
+        if (intLen == 0 || intLen > 15) return false;
+        const char* fb = nullptr;
+        if (q < e && *q == '.') {
+            fb = ++q;
+            q += digitRun(q, e);
+            fracLen = static_cast<std::size_t>(q - fb);
+            if (fracLen == 0) return false;
+        }
+        if (q < e && (*q == 'e' || *q == 'E' || (*q >= '0' && *q <= '9'))) return false;
+        if (!fb) {
+            if (neg && intLen == 1 && *ib == '0') return false;  // "-0" is no integer
+        } else {
+            if (q[-1] == '0') return false;
+            int form;
+            if (intLen == 1 && *ib == '0') {
+                const char* f = fb;
+                while (*f == '0') ++f;
+                std::size_t sig = static_cast<std::size_t>(q - f);
+                form = f - fb > 4 ? kMaybe : sig <= 15 ? kYes : sig <= 17 ? kMaybe : kNo;
+            } else {
+                std::size_t sig = intLen + fracLen;
+                form = sig <= 15 ? kYes : sig <= 17 ? kMaybe : kNo;
+            }
+            if (form == kMaybe) form = fractionCanon(ib, intLen, fb, fracLen) == NumberCanon::yes ? kYes : kNo;
+            if (form != kYes) return false;
+        }
+        at = q;
+        return true;
     }
 
     // a < b in byte order; keys are short, a call to memcmp costs more.
@@ -198,24 +362,25 @@ protected:
         return next(close);
     }
 
+    // A string's bytes, one look-up each: 0 canonical, 1 the closing quote,
+    // 2 plain but escaped by the writer, 3 anything the full reader must see.
+    static constexpr std::array<unsigned char, 256> kStringByte = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            if (c == '"') t[c] = 1;
+            else if (c < 0x20 || c == '\\' || c >= 0x80) t[c] = 3;
+            else if (c == '<' || c == '>' || c == '&' || c == 0x7f) t[c] = 2;
+        }
+        return t;
+    }();
+
     // After the opening quote. Only plain printable ASCII the writer does not
     // escape counts as canonical; an escape or any other byte may be written
     // otherwise and is left to the writer.
     bool canonString(bool& canon) {
-        // One look-up a byte: 0 canonical, 1 the closing quote, 2 plain but
-        // escaped by the writer, 3 anything the full reader must see.
-        static constexpr auto kClass = [] {
-            std::array<unsigned char, 256> t{};
-            for (int c = 0; c < 256; ++c) {
-                if (c == '"') t[c] = 1;
-                else if (c < 0x20 || c == '\\' || c >= 0x80) t[c] = 3;
-                else if (c == '<' || c == '>' || c == '&' || c == 0x7f) t[c] = 2;
-            }
-            return t;
-        }();
         const char* q = p_;
         while (q < end_) {
-            unsigned char k = kClass[static_cast<unsigned char>(*q)];
+            unsigned char k = kStringByte[static_cast<unsigned char>(*q)];
             if (k == 0) {
                 ++q;
             } else if (k == 1) {

@@ -22,6 +22,19 @@ namespace vt {
 
 enum class NumberCanon { no, yes, unsure };
 
+// Eight ASCII digits at p as their number, in a few multiplications of the
+// word that holds them (the first digit in its lowest byte).
+inline std::uint32_t eightDigits(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    v -= 0x3030303030303030ull;
+    v = v * 10 + (v >> 8);  // pairs of digits in every other byte
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    return static_cast<std::uint32_t>(v);
+}
+
 // The digits of a fraction's text without its sign: intLen digits at ib,
 // the point, fracLen digits at fb (the caller has checked the grammar); at
 // most 17 significant digits. unsure where the exact test does not apply
@@ -66,7 +79,16 @@ inline NumberCanon fractionCanon(const char* ib, std::size_t intLen, const char*
     std::uint64_t digits = 0;
     for (std::size_t i = 0; i < intLen; ++i)
         if ((digits = digits * 10 + static_cast<unsigned>(ib[i] - '0')) >= kMax) return NumberCanon::unsure;
-    for (std::size_t i = 0; i < fracLen; ++i)
+    // The fraction eight digits at a time where it has them: one digit after
+    // the other is a chain of 17 multiply-adds, most of this test's time.
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= fracLen; i += 8) {
+            if (digits >= kMax / 100000000) return NumberCanon::unsure;
+            digits = digits * 100000000 + eightDigits(fb + i);
+        }
+    }
+    for (; i < fracLen; ++i)
         if ((digits = digits * 10 + static_cast<unsigned>(fb[i] - '0')) >= kMax) return NumberCanon::unsure;
     if (digits == 0) return NumberCanon::unsure;
     // A double within an ulp or two of the text's value (no division: its

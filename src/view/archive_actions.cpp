@@ -114,7 +114,7 @@ Status restoreArchive(ArchiveEnv& env) {
     if (auto path = archiveBackup(*folder, env.db->db, now(env)); !path)
         return wrap("Nie utworzono kopii: ", path.error());
     auto undo = std::make_shared<MergeUndo>(applyMerge(env.db->db, std::move(*copy), *m));
-    if (auto s = persistArchive(*env.db, [&](Database& db) { undoMerge(db, std::move(*undo)); }); !s) return s;
+    if (auto s = persistArchive(*env.db, [undo](Database& db) { undoMerge(db, std::move(*undo)); }); !s) return s;
     if (env.refresh) env.refresh();
     say(env, "Przywrócono " + vt::count(static_cast<std::int64_t>(m->added), kRunsNoun));
     return {};
@@ -140,9 +140,9 @@ Status deleteArchiveRuns(ArchiveEnv& env, const IdSet& ids) {
         if (!path) return wrap("Usuwanie anulowane — nie utworzono kopii: ", path.error());
         copyText = *path;
     }
-    RunRemoval removal = withoutRuns(db, ids);
-    std::size_t removed = removal.removed();
-    if (auto s = persistArchive(*env.db, [&](Database& d) { putBack(d, std::move(removal)); }); !s) return s;
+    auto removal = std::make_shared<RunRemoval>(withoutRuns(db, ids));
+    std::size_t removed = removal->removed();
+    if (auto s = persistArchive(*env.db, [removal](Database& d) { putBack(d, std::move(*removal)); }); !s) return s;
     if (env.forget) env.forget(ids);
     if (env.refresh) env.refresh();
     say(env, "Usunięto " + vt::count(static_cast<std::int64_t>(removed), kRunsNoun) + ". Kopia: " + copyText);

@@ -1,5 +1,6 @@
 #include "view/cards_rules.h"
 
+#include <memory>
 #include <utility>
 
 #include "catalog/catalog_text.h"
@@ -65,26 +66,44 @@ Result<std::int64_t> attach(DbStore& st, std::int64_t runId, std::int64_t target
     auto plan = attachProfile(st.db, *run, target, typed);
     if (!plan) return std::unexpected(plan.error());
 
-    const std::int64_t next = st.db.next;
-    const std::size_t cards = st.db.vehicles.size();
-    const bool hadProfile = run->fields.contains("profile"), hadVehicle = run->fields.contains("vehicle_id");
-    Json oldProfile = hadProfile ? run->fields["profile"] : Json();
-    Json oldVehicle = hadVehicle ? run->fields["vehicle_id"] : Json();
+    // The undo finds the run and the new card by their ids: with the writer
+    // on its own thread the write may fail after the lists changed.
+    struct Before {
+        std::int64_t run = 0, next = 0, newCard = 0;
+        bool hadProfile = false, hadVehicle = false;
+        Json profile, vehicle;
+    };
+    auto before = std::make_shared<Before>();
+    before->run = runId;
+    before->next = st.db.next;
+    before->hadProfile = run->fields.contains("profile");
+    before->hadVehicle = run->fields.contains("vehicle_id");
+    if (before->hadProfile) before->profile = run->fields["profile"];
+    if (before->hadVehicle) before->vehicle = run->fields["vehicle_id"];
     if (plan->newCard) {
+        before->newCard = plan->cardId;
         st.db.vehicles.push_back(std::move(*plan->newCard));
-        st.db.next = next + 1;
+        st.db.next = before->next + 1;
     }
     run->fields["profile"] = std::move(plan->profile);
     run->fields["vehicle_id"] = plan->cardId;
-    if (auto s = store(st); !s) {
-        if (hadProfile) run->fields["profile"] = std::move(oldProfile);
-        else run->fields.erase("profile");
-        if (hadVehicle) run->fields["vehicle_id"] = std::move(oldVehicle);
-        else run->fields.erase("vehicle_id");
-        st.db.vehicles.resize(cards);
-        st.db.next = next;
-        return std::unexpected(s.error());
-    }
+    auto undo = [before](Database& db) {
+        if (Run* r = find(db.runs, before->run)) {
+            if (before->hadProfile) r->fields["profile"] = before->profile;
+            else r->fields.erase("profile");
+            if (before->hadVehicle) r->fields["vehicle_id"] = before->vehicle;
+            else r->fields.erase("vehicle_id");
+        }
+        if (before->newCard) {
+            for (auto it = db.vehicles.begin(); it != db.vehicles.end(); ++it)
+                if (recordId(*it) == before->newCard) {
+                    db.vehicles.erase(it);
+                    break;
+                }
+            db.next = before->next;
+        }
+    };
+    if (auto s = commit(st, undo); !s) return std::unexpected(s.error());
     return plan->cardId;
 }
 
@@ -101,11 +120,13 @@ Result<bool> toggleFavorite(DbStore& st, std::int64_t cardId) {
     Json before = had ? (*card)["favorite"] : Json();
     bool now = !isTrue(*card, "favorite");
     (*card)["favorite"] = now;
-    if (auto s = store(st); !s) {
-        if (had) (*card)["favorite"] = std::move(before);
-        else card->erase("favorite");
-        return std::unexpected(s.error());
-    }
+    auto undo = [cardId, had, before](Database& db) {
+        Json* c = find(db.vehicles, cardId);
+        if (!c || !c->is_object()) return;
+        if (had) (*c)["favorite"] = before;
+        else c->erase("favorite");
+    };
+    if (auto s = commit(st, undo); !s) return std::unexpected(s.error());
     return now;
 }
 
@@ -136,11 +157,13 @@ Status saveCardFields(DbStore& st, std::int64_t cardId, const CardTexts& typed) 
     }
     if (str(copy, "name").empty()) return fail("Podaj markę i model");
     std::swap(st.db.vehicles[at], copy);
-    if (auto s = store(st); !s) {
-        std::swap(st.db.vehicles[at], copy);
-        return s;
-    }
-    return {};
+    return commit(st, [cardId, old = std::move(copy)](Database& db) {
+        for (Json& v : db.vehicles)
+            if (recordId(v) == cardId) {
+                v = old;
+                return;
+            }
+    });
 }
 
 CardTexts cardTexts(const Json& card) {

@@ -78,7 +78,10 @@ Result<Undo> renameRun(Run* run, std::string_view text) {
     Json& p = run->fields["profile"];
     p["name"] = *name;
     p["custom_run_name"] = true;
-    return Undo([run, old] { run->fields["profile"] = std::move(*old); });
+    const std::int64_t id = recordId(*run);
+    return Undo([id, old](Database& db) {
+        if (Run* r = find(db.runs, id)) r->fields["profile"] = std::move(*old);
+    });
 }
 
 Result<Undo> renameSavedVehicle(Database& db, std::int64_t cardId, std::string_view text) {
@@ -87,37 +90,36 @@ Result<Undo> renameSavedVehicle(Database& db, std::int64_t cardId, std::string_v
     Json* card = cardId > 0 ? find(db.vehicles, cardId) : nullptr;
     if (!card) return fail("Pomiar nie jest przypisany do pojazdu");
     struct Saved {
-        Json* card;
+        std::int64_t card = 0;
         Json name;
-        bool hadName;
-        std::vector<std::pair<Run*, Json>> profiles;
+        bool hadName = false;
+        std::vector<std::pair<std::int64_t, Json>> profiles;  // run id, profile before
     };
     auto saved = std::make_shared<Saved>();
-    saved->card = card;
+    saved->card = cardId;
     saved->hadName = card->is_object() && card->contains("name");
     if (saved->hadName) saved->name = (*card)["name"];
     for (Run& r : db.runs) {
         if (vehicleIdOf(r) != cardId || r.demo() || !r.profile().is_object()) continue;
         if (isTrue(r.profile(), "custom_run_name")) continue;
         Json& p = r.fields["profile"];
-        saved->profiles.emplace_back(&r, p);
+        saved->profiles.emplace_back(recordId(r), p);
         p["name"] = *name;
     }
     (*card)["name"] = *name;
-    return Undo([saved] {
-        if (saved->hadName)
-            (*saved->card)["name"] = std::move(saved->name);
-        else
-            saved->card->erase("name");
-        for (auto& [run, profile] : saved->profiles) run->fields["profile"] = std::move(profile);
+    return Undo([saved](Database& d) {
+        if (Json* c = find(d.vehicles, saved->card); c && c->is_object()) {
+            if (saved->hadName)
+                (*c)["name"] = std::move(saved->name);
+            else
+                c->erase("name");
+        }
+        for (auto& [id, profile] : saved->profiles)
+            if (Run* r = find(d.runs, id)) r->fields["profile"] = std::move(profile);
     });
 }
 
-Status storeOrUndo(DbStore& st, const Undo& undo) {
-    Status s = store(st);
-    if (!s && undo) undo();
-    return s;
-}
+Status storeOrUndo(DbStore& st, const Undo& undo) { return commit(st, undo); }
 
 std::string nextRunCaption(std::string_view name) {
     Collapsed c = collapse(name);

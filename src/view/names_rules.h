@@ -4,7 +4,8 @@
 //
 // A rename changes records in place and hands back how to take the change
 // back; the caller stores the database and runs the undo when the write
-// fails. A name never touches a result: it is not a measurement.
+// fails. The undo finds the records by their ids: the write may fail after
+// the lists changed. A name never touches a result: it is not a measurement.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,7 +17,7 @@
 
 namespace vt::view {
 
-using Undo = std::function<void()>;
+using Undo = StoreUndo;
 
 inline constexpr std::size_t kMaxNameLength = 100;  // code points
 
@@ -34,8 +35,8 @@ Result<Undo> renameRun(Run* run, std::string_view text);
 // theirs.
 Result<Undo> renameSavedVehicle(Database& db, std::int64_t cardId, std::string_view text);
 
-// Stores the database after a rename; a failed write runs undo and returns
-// the error, so memory and file agree.
+// Stores the database after a rename (commit: at once, or by the writer);
+// a failed write runs undo, so memory and file agree.
 Status storeOrUndo(DbStore& st, const Undo& undo);
 
 // Caption of the "Nazwa pomiaru" button for a next-run name: the name in at

@@ -51,15 +51,22 @@ TEST(CleanRunName, TheRulesOfATypedName) {
 }
 
 TEST(RenameRun, NameOnlyAndUndoable) {
-    vt::Run r = archiveRun(4, 1, "2024-03-07 10:00:00", "BASE", "Golf");
-    Json result = r.result(), before = r.record();
-    auto undo = renameRun(&r, "  Golf  po  remapie ");
+    Database db;
+    db.runs = {archiveRun(4, 1, "2024-03-07 10:00:00", "BASE", "Golf"),
+               archiveRun(3, 1, "2024-03-06 10:00:00", "BASE", "Golf")};
+    Json result = db.runs[0].result(), before = db.runs[0].record(), other = db.runs[1].record();
+    auto undo = renameRun(&db.runs[0], "  Golf  po  remapie ");
     ASSERT_TRUE(undo);
-    EXPECT_EQ(str(r.profile(), "name"), "Golf po remapie");
-    EXPECT_TRUE(isTrue(r.profile(), "custom_run_name"));
-    EXPECT_EQ(r.result(), result) << "a name never changes a measurement";
-    (*undo)();
-    EXPECT_EQ(r.record(), before);
+    EXPECT_EQ(str(db.runs[0].profile(), "name"), "Golf po remapie");
+    EXPECT_TRUE(isTrue(db.runs[0].profile(), "custom_run_name"));
+    EXPECT_EQ(db.runs[0].result(), result) << "a name never changes a measurement";
+    // The write may fail after the list changed: the undo finds its run by id.
+    db.runs.insert(db.runs.begin(), archiveRun(5, 1, "2024-03-08 10:00:00", "MOD", "Nowy"));
+    (*undo)(db);
+    EXPECT_EQ(db.runs[1].record(), before);
+    EXPECT_EQ(db.runs[2].record(), other);
+    EXPECT_EQ(str(db.runs[0].profile(), "name"), "Nowy");
+    vt::Run r = db.runs[1];
 
     EXPECT_EQ(renameRun(nullptr, "x").error().message, "Wybierz rzeczywisty pomiar");
     r.fields["demo"] = true;
@@ -89,7 +96,12 @@ TEST(RenameSavedVehicle, RunsWithoutTheirOwnNameFollowTheCard) {
     EXPECT_EQ(str(db.runs[2].profile(), "name"), "Golf IV");
     EXPECT_FALSE(has(db.runs[2].profile(), "custom_run_name"));
     EXPECT_EQ(str(db.runs[3].profile(), "name"), "Passat");
-    (*undo)();
+    // The undo finds the card and the runs by id, wherever they are now.
+    std::swap(db.vehicles[0], db.vehicles[1]);
+    std::swap(db.runs[0], db.runs[2]);
+    (*undo)(db);
+    std::swap(db.vehicles[0], db.vehicles[1]);
+    std::swap(db.runs[0], db.runs[2]);
     EXPECT_EQ(dbText(db), before);
 
     for (std::int64_t id : {0, -1, 9})

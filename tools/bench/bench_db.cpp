@@ -15,18 +15,26 @@
 //                            the one-time copy beside it (made from FILE when
 //                            missing), its check done in full and after a
 //                            start has kept the copy's stamp
+//   bench_db stall FILE [REPS]  storing one run with a ticker taking the
+//                            lock every 2 ms: the window's longest stall,
+//                            the whole store under the lock and through the
+//                            writer's thread, side by side
 //   bench_db start FOLDER    the start's loads of FOLDER as the program does
 //                            them (the one-time copy made or checked, its
 //                            stamp kept)
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -40,6 +48,8 @@
 #include "platform/files.h"
 #include "store/database.h"
 #include "store/db_format.h"
+#include "store/store_plan.h"
+#include "store/store_queue.h"
 
 namespace {
 
@@ -354,6 +364,102 @@ int storeOne(const std::string& path, int reps) {
     return 0;
 }
 
+// The window's stall while one run is stored into the database: the caller
+// saves it holding the lock, as a command or the capture does, while a
+// ticker takes the lock every 2 ms, as timer 1 would. Stored as before (the
+// whole write under the lock) and through the writer's thread. Prints, per
+// way, the median and worst of: the caller's time in save(), the ticker's
+// longest wait for the lock, and the time until the file was on disk.
+int stall(const std::string& path, int reps) {
+    vt::DbStore st;
+    if (auto r = vt::loadDatabase(st, path); !r) {
+        std::fprintf(stderr, "%s\n", r.error().message.c_str());
+        return 1;
+    }
+    std::mutex lock;
+    std::mt19937 gen(11);
+    for (int queued = 0; queued < 2; ++queued) {
+        std::vector<double> caller, waited, disk;
+        for (int rep = 0; rep < reps; ++rep) {
+            std::atomic<bool> ticking{true};
+            double worst = 0;
+            std::thread ticker([&] {
+                while (ticking) {
+                    auto a = Clock::now();
+                    { std::lock_guard<std::mutex> l(lock); }
+                    worst = std::max(worst, seconds(a, Clock::now()));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            vt::Samples raw = rawSamples(700, gen);
+            auto t0 = Clock::now(), t1 = t0;
+            bool ok = true;
+            if (queued) {
+                vt::StoreQueue writer(st, lock);
+                {
+                    std::lock_guard<std::mutex> l(lock);
+                    ok = static_cast<bool>(vt::save(st, profileRecord(rep), std::move(raw), resultRecord(rep), "MOD",
+                                                    false, vt::WallTime{}));
+                    t1 = Clock::now();
+                }
+                writer.finish();
+                std::lock_guard<std::mutex> l(lock);
+                for (const auto& o : writer.take()) ok = ok && static_cast<bool>(o.status);
+            } else {
+                std::lock_guard<std::mutex> l(lock);
+                ok = static_cast<bool>(vt::save(st, profileRecord(rep), std::move(raw), resultRecord(rep), "MOD", false,
+                                                vt::WallTime{}));
+                t1 = Clock::now();
+            }
+            auto t2 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ticking = false;
+            ticker.join();
+            if (!ok) return 1;
+            caller.push_back(seconds(t0, t1));
+            waited.push_back(worst);
+            disk.push_back(seconds(t0, t2));
+            st.db.runs.erase(st.db.runs.begin());
+            if (!vt::store(st)) return 1;
+        }
+        auto worstOf = [](std::vector<double> v) { return *std::max_element(v.begin(), v.end()); };
+        std::printf("%s: in save() %.4f s (worst %.4f), tick's longest wait %.4f s (worst %.4f), on disk after %.3f s\n",
+                    queued ? "through the writer's thread" : "under the lock (before)   ", median(caller),
+                    worstOf(caller), median(waited), worstOf(waited), median(disk));
+    }
+    // The writer's steps one by one: what it does under the lock (the plan,
+    // the rename, the adoption) and without it (the write).
+    st.db.runs.insert(st.db.runs.begin(), vt::runFromJson(vt::Json{{"id", st.db.next++}, {"profile", profileRecord(0)},
+                                                                      {"result", resultRecord(0)}}));
+    st.db.runs.front().raw = rawSamples(700, gen);
+    double piece = 0;
+    auto a = Clock::now();
+    auto last = a;
+    auto plan = vt::planStore(st, [&] {
+        auto now = Clock::now();
+        piece = std::max(piece, seconds(last, now));
+        last = now;
+    });
+    auto b = Clock::now();
+    piece = std::max(piece, seconds(last, b));
+    if (!plan || !vt::writePlan(*plan)) return 1;
+    auto c = Clock::now();
+    std::optional<vt::InFile> replaced;
+    if (!vt::renamePlan(*plan, &replaced)) return 1;
+    auto d = Clock::now();
+    vt::adoptPlan(st, *plan);
+    auto e = Clock::now();
+    replaced.reset();
+    auto f = Clock::now();
+    std::printf("the writer's steps: plan %.4f s (longest piece %.4f s), write %.3f s (off the lock), rename %.4f s, "
+                "adopt %.4f s, the old file closed %.4f s (off the lock)\n",
+                seconds(a, b), piece, seconds(b, c), seconds(c, d), seconds(d, e), seconds(e, f));
+    st.db.runs.erase(st.db.runs.begin());
+    if (!vt::store(st)) return 1;
+    return 0;
+}
+
 // A plain copy of the file beside it: read, written, flushed, renamed.
 double plainCopy(const std::string& path) {
     std::string to = path + ".copy";
@@ -472,6 +578,7 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "side")
         return side(argv[2], argv[0], !(argc > 3 && std::string(argv[3]) == "--no-python"));
     if (argc >= 3 && std::string(argv[1]) == "store1") return storeOne(argv[2], 3);
+    if (argc >= 3 && std::string(argv[1]) == "stall") return stall(argv[2], argc > 3 ? std::atoi(argv[3]) : 5);
     std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "gen" && argc >= 3)
         return generate(argv[2], argc > 3 ? std::atoi(argv[3]) : 1000, argc > 4 ? std::atoi(argv[4]) : 700);

@@ -15,6 +15,7 @@
 #include "ui/run_form.h"
 #include "ui/window_state.h"
 #include "view/archive_lists.h"
+#include "view/cars_layout.h"
 #include "view/cards_rules.h"
 #include "view/form_profile.h"
 
@@ -145,21 +146,19 @@ void showArchiveOf(std::int64_t vehicle) {
 void createCars() {
     Program& p = program();
     p.app.pageTitles.add(pageKey(Page::Cars), kCarsPageTitle);
-    makeControl(Ctl::Vehicles, L"BUTTON", "Pojazdy", Page::Db, kPushButton);
-    makeControl(Ctl::MoreOptions, L"BUTTON", "Więcej opcji…", Page::Db, kPushButton);
-    makeControl(Ctl::CarsSearchLabel, L"STATIC", "Szukaj auta", Page::Cars, kLabel);
+    makeControl(Ctl::Vehicles, L"BUTTON", view::kVehiclesCaption, Page::Db, kPushButton);
+    makeControl(Ctl::MoreOptions, L"BUTTON", view::kMoreOptionsCaption, Page::Db, kPushButton);
+    makeControl(Ctl::CarsSearchLabel, L"STATIC", view::kCarsSearchCaption, Page::Cars, kLabel);
     makeControl(Ctl::CarsSearch, L"EDIT", "", Page::Cars, kEdit);
     makeControl(Ctl::CarsList, WC_LISTVIEWW, "", Page::Cars, kReportListSingle);
     setupCarsList();
-    static const char* labels[] = {"Marka i model", "Rok", "Silnik / wersja", "Rejestracja",
-                                   "Klient", "Seryjne KM", "Seryjne Nm", "Uwagi"};
     for (int i = 0; i < 8; ++i) {
-        makeControl(Ctl::CarsLabelFirst + i, L"STATIC", labels[i], Page::Cars, kLabel);
+        makeControl(Ctl::CarsLabelFirst + i, L"STATIC", view::kCarsLabels[static_cast<std::size_t>(i)], Page::Cars, kLabel);
         makeControl(Ctl::CarsEditFirst + i, L"EDIT", "", Page::Cars, kEdit);
     }
-    static const char* buttons[] = {"Zapisz dane", "Wczytaj do pomiaru", "Pomiary pojazdu", "Całe archiwum"};
-    for (int i = 0; i < 4; ++i) makeControl(Ctl::CarsSave + i, L"BUTTON", buttons[i], Page::Cars, kPushButton);
-    makeControl(Ctl::AllVehicles, L"BUTTON", "Wszystkie pojazdy", Page::Db, kPushButton);
+    for (int i = 0; i < 4; ++i)
+        makeControl(Ctl::CarsSave + i, L"BUTTON", view::kCarsButtons[static_cast<std::size_t>(i)], Page::Cars, kPushButton);
+    makeControl(Ctl::AllVehicles, L"BUTTON", view::kAllVehiclesCaption, Page::Db, kPushButton);
 }
 
 PageModule carsModule([] {

@@ -82,11 +82,9 @@ void showQualityMode() {
     set(Ctl::QualityToggle, qualityText ? "Lista kontroli" : "Pełny tekst");
 }
 
-view::IRect qualityArea(int W, int H) { return {28, 158, W - 28, H - 82}; }
-
 void paintQuality(HDC dc, int W, int H) {
     if (qualityText) return;
-    renderDrawList(dc, view::buildQualityRows(view::qualityRows(get(Ctl::QualityText)), qualityArea(W, H), theme().pal));
+    renderDrawList(dc, view::buildQualityRows(view::qualityRows(get(Ctl::QualityText)), view::qualityRowsArea(W, H), theme().pal));
 }
 
 bool qualityToggle(Ctl id, int code, HWND) {

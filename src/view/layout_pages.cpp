@@ -57,27 +57,6 @@ Placement savePlacement(int W, int H) {
     return p;
 }
 
-Placement dbPlacement(int W, int H) {
-    Placement p;
-    p.push_back({Ctl::AllVehicles, {W - 252, 94, 224, 31}});
-    p.push_back({Ctl::SearchLabel, {28, 139, 72, 26}});
-    p.push_back({Ctl::ArchiveSearch, {105, 132, 195, 34}});
-    p.push_back({Ctl::ArchiveVehicleFilter, {308, 132, 116, 170}});
-    p.push_back({Ctl::ArchiveKindFilter, {432, 132, 132, 210}});
-    p.push_back({Ctl::Vehicles, {W - 435, 132, 175, 34}});
-    p.push_back({Ctl::MoreOptions, {W - 252, 132, 224, 34}});
-    p.push_back({Ctl::ArchiveList, {28, 178, W - 56, H - 354}});
-    p.push_back({Ctl::RecentLabel, {28, H - 173, W - 56, 22}});
-    p.push_back({Ctl::Repeatability, {28, H - 150, W - 56, 23}});
-    int w = (W - 83) / 4;
-    const Ctl rows[2][4] = {{Ctl::OpenRun, Ctl::CompareTwo, Ctl::ArchiveReport, Ctl::StockToModified},
-                            {Ctl::SelectAll, Ctl::SelectNone, Ctl::EditName, Ctl::DeleteSelected}};
-    const int ys[2] = {H - 125, H - 86};
-    for (int r = 0; r < 2; ++r)
-        for (int k = 0; k < 4; ++k) p.push_back({rows[r][k], {28 + (w + 9) * k, ys[r], w, 35}});
-    return p;
-}
-
 // The GPS page as a form: on the left the receiver's rows (label, field and
 // the button that acts on it, in aligned columns), its state, then the
 // model's settings in a grid of label and field pairs; on the right the

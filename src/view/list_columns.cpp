@@ -126,7 +126,8 @@ std::vector<std::size_t> carSortOrder(const std::vector<CarCells>& rows, CarColu
 const std::vector<Column>& archiveColumns() {
     static const std::vector<Column> c{
         {"Nr", 46, 0, true},   {"Data", 132, 1, false},       {"Pojazd", 150, 6, false}, {"Rodzaj", 80, 0, false},
-        {"Moc", 82, 1, true}, {"Moment", 88, 1, true}, {"Jakość", 150, 3, false},
+        // "zakres 96% • wybieg 26% • 6 uwag" whole at the smallest window.
+        {"Moc", 82, 1, true}, {"Moment", 88, 1, true}, {"Jakość", 250, 3, false},
     };
     return c;
 }

@@ -49,31 +49,6 @@ PageLayout layoutNames(int W, int /*H*/) {
     };
 }
 
-PageLayout layoutCars(int W, int H) {
-    // The card list grows with the window; below it the eight fields, label
-    // beside field in two columns of four rows, and the buttons above the
-    // status line.
-    constexpr int kRow = 42, kLabel = 130, kListTop = 178;
-    int buttons = H - 80;
-    int fields = buttons - 10 - 4 * kRow;
-    PageLayout out = {
-        {Ctl::CarsSearchLabel, 28, 143, 125, 24},
-        {Ctl::CarsSearch, 156, 135, 210, 35},
-        {Ctl::CarsList, 28, kListTop, W - 56, std::max(fields - 12 - kListTop, 90)},
-    };
-    fields = std::max(fields, kListTop + 90 + 12);
-    int column = (W - 85) / 2;
-    for (int k = 0; k < 8; ++k) {
-        int x = k % 2 == 0 ? 28 : 28 + (W - 56) / 2;
-        int y = fields + kRow * (k / 2);
-        out.push_back({Ctl::CarsLabelFirst + k, x, y + 6, kLabel, 24});
-        out.push_back({Ctl::CarsEditFirst + k, x + kLabel + 5, y, column - kLabel - 5, 36});
-    }
-    buttons = std::max(buttons, fields + 4 * kRow + 10);
-    for (int k = 0; k < 4; ++k) out.push_back({Ctl::CarsSave + k, (W - 56) * k / 4 + 28, buttons, (W - 95) / 4, 40});
-    return out;
-}
-
 PageLayout pageLayout(Page page, int W, int H, const LayoutInputs& in) {
     switch (page) {
         case Page::Run: return placesOf(runPlacement(W, H));
@@ -81,7 +56,7 @@ PageLayout pageLayout(Page page, int W, int H, const LayoutInputs& in) {
         case Page::Db: return placesOf(dbPlacement(W, H));
         case Page::Gps: return placesOf(gpsPlacement(W, H, in.advanced));
         case Page::Catalog: return layoutCatalog(W, H);
-        case Page::MassRevision: return layoutRevision(W);
+        case Page::MassRevision: return layoutRevision(W, H);
         case Page::Performance: return layoutPerformance(W, H);
         case Page::Quality: return layoutQuality(W, H);
         case Page::Extra: return layoutWorkspace(W, H);

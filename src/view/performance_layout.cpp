@@ -37,35 +37,55 @@ PageTable qualityControls() {
     };
 }
 
+// The tiles take what the page has between the GNSS line and the run's
+// lines: from 60 units on the smallest client to kTileMost, past which a
+// figure would float in an empty card.
 TileSize perfTileSize(int W, int H) {
-    int d = std::min((H - 440) / 2, 120);
-    if (d <= 60) d = 60;
-    return {d, (W - 76) / 3};
+    constexpr int kTileMost = 220;
+    return {std::clamp((H - 440) / 2, 60, kTileMost), (W - 76) / 3};
 }
+
+namespace {
+
+constexpr int kTilesTop = 240;
+
+// The figure of a tile: under its caption, and in the middle of what is
+// left of the tile once the tile is taller than the figure needs.
+PagePlace valueIn(Ctl id, const TileRect& t) {
+    const int d = t.bottom - t.top, room = d - 38, h = std::min(room, 44);
+    return {id, t.left + 14, t.top + 35 + (room - h) / 2, t.right - t.left - 28, h};
+}
+
+}  // namespace
 
 PageLayout layoutPerformance(int W, int H) {
     PageLayout l{{Ctl::PerfHeading, 28, 125, W - 56, 24}};
-    int b = (W - 83) / 4;
+    // The three buttons keep a button's width on a wide client.
+    int b = std::min((W - 83) / 4, 280);
     for (int i = 0; i < 3; ++i) l.push_back({std::array{Ctl::PerfArm, Ctl::PerfFinish, Ctl::PerfFromArchive}[i], 28 + i * (b + 9), 156, b, 38});
     l.push_back({Ctl::PerfState, 28, 205, W - 56, 25});
-    auto [d, e] = perfTileSize(W, H);
+    const auto tiles = perfTiles(W, H);
     for (int i = 0; i < kPerfResultCount; ++i) {
-        int c = i % 3, r = i / 3;
-        int x = 42 + c * (e + 10), g = r * (d + 12);
-        l.push_back({Ctl::PerfLabelFirst + i, x, 248 + g, e - 28, 24});
-        l.push_back({Ctl::PerfValueFirst + i, x, 275 + g, e - 28, d - 38});
+        const TileRect& t = tiles[static_cast<std::size_t>(i)];
+        l.push_back({Ctl::PerfLabelFirst + i, t.left + 14, t.top + 8, t.right - t.left - 28, 24});
+        l.push_back(valueIn(Ctl::PerfValueFirst + i, t));
     }
+    int d = perfTileSize(W, H).d;
     l.push_back({Ctl::PerfRun, 28, 264 + 2 * d, W - 56, 24});
     l.push_back({Ctl::PerfNote, 28, 289 + 2 * d, W - 56, 24});
-    l.push_back({Ctl::PerfQuality, 28, H - 83, 260, 36});
-    l.push_back({Ctl::PerfCsv, 300, H - 83, 210, 36});
+    l.push_back({Ctl::PerfQuality, 28, H - 83, 280, 36});
+    l.push_back({Ctl::PerfCsv, 320, H - 83, 210, 36});
     return l;
 }
 
+// The rows of the quality page (painted) and the full text in their place.
+IRect qualityRowsArea(int W, int H) { return {28, 158, W - 28, H - 82}; }
+
 PageLayout layoutQuality(int W, int H) {
+    const IRect a = qualityRowsArea(W, H);
     return {
         {Ctl::QualityHeading, 28, 125, W - 56, 24},
-        {Ctl::QualityText, 28, 158, W - 56, H - 240},
+        {Ctl::QualityText, a.L, a.T, a.R - a.L, a.B - a.T},
         {Ctl::QualityBack, 28, H - 75, 240, 34},
         {Ctl::QualityToggle, 280, H - 75, 200, 34},
     };
@@ -76,7 +96,7 @@ std::array<TileRect, kPerfResultCount> perfTiles(int W, int H) {
     std::array<TileRect, kPerfResultCount> out{};
     for (int i = 0; i < kPerfResultCount; ++i) {
         int c = i % 3, r = i / 3;
-        int left = 28 + c * (e + 10), top = 240 + r * (d + 12);
+        int left = 28 + c * (e + 10), top = kTilesTop + r * (d + 12);
         out[static_cast<std::size_t>(i)] = {left, top, left + e, top + d};
     }
     return out;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "timing/performance_session.h"
+#include "view/chart_draw.h"
 #include "view/page_spec.h"
 
 namespace vt::view {
@@ -17,6 +18,9 @@ PageTable performanceControls();
 PageTable qualityControls();
 PageLayout layoutPerformance(int W, int H);
 PageLayout layoutQuality(int W, int H);
+// Where the quality page draws its rows of checks (the full text takes the
+// same place when it is shown instead).
+IRect qualityRowsArea(int W, int H);
 
 // Height d and width e of one result tile.
 struct TileSize {

@@ -1,5 +1,6 @@
 #include "view/quality_rows.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "view/contrast.h"
@@ -97,60 +98,96 @@ std::vector<QualityRow> qualityRows(const std::string& report) {
     return out;
 }
 
-DrawList buildQualityRows(const std::vector<QualityRow>& rows, IRect area, const Palette& col) {
-    DrawList d;
-    d.roundRect(area, 12, col.card, col.border);
+namespace {
+
+// Where a column of rows is drawn: x to R, figures from fx on.
+struct RowColumn {
+    int x = 0, R = 0, fx = 0;
+};
+
+void drawRow(DrawList& d, const QualityRow& r, const RowColumn& c, int y, int h, bool separated, const Palette& col) {
     const Colour white = rgb(255, 255, 255);
     Colour green = legibleOn(col.green, col.card, kBodyContrast);
     Colour amber = legibleOn(rgb(0xd9, 0x8a, 0x00), col.card, kLargeContrast);
     Colour red = legibleOn(col.accentFill, col.card, kLargeContrast);
-    int y = area.T + 10, x = area.L + 16, R = area.R - 16;
-    int textW = std::max(180, (R - x) * 2 / 5);
-    std::size_t shown = 0;
-    for (const QualityRow& r : rows) {
-        int h = r.mark == QualityMark::group ? 34 : 28;
-        if (y + h > area.B - 34 && shown < rows.size() - 1) break;
-        if (y + h > area.B - 6) break;
-        if (r.mark == QualityMark::group) {
-            if (shown > 0) d.fill({x, y + 4, R, y + 5}, col.border);
-            d.text({x, y + 8, x + textW, y + h}, r.text, FontRole::button, col.text);
-            d.text({x + textW + 8, y + 8, R, y + h}, r.figure, FontRole::small, col.muted);
-        } else {
-            int cy = y + h / 2;
-            IRect badge{x, cy - 9, x + 18, cy + 9};
-            switch (r.mark) {
-                case QualityMark::ok:
-                    d.roundRect(badge, 18, green, green);
-                    d.line(x + 4, cy, x + 8, cy + 4, white, 2);
-                    d.line(x + 8, cy + 4, x + 14, cy - 4, white, 2);
-                    break;
-                case QualityMark::warning:
-                    d.polygon({{x + 9.0, cy - 9.0}, {x + 18.0, cy + 8.0}, {x + 0.0, cy + 8.0}}, amber);
-                    d.line(x + 9, cy - 3, x + 9, cy + 2, white, 2);
-                    d.fill({x + 8, cy + 4, x + 10, cy + 6}, white);
-                    break;
-                case QualityMark::refusal:
-                    d.roundRect(badge, 18, red, red);
-                    d.line(x + 5, cy - 4, x + 13, cy + 4, white, 2);
-                    d.line(x + 13, cy - 4, x + 5, cy + 4, white, 2);
-                    break;
-                default: break;
-            }
-            bool note = r.mark == QualityMark::note;
-            int tx = note ? x : x + 28;
-            if (r.figure.empty()) {
-                d.text({tx, y, R, y + h}, r.text, note ? FontRole::small : FontRole::control, note ? col.muted : col.text);
-            } else {
-                d.text({tx, y, x + textW, y + h}, r.text, FontRole::control, col.text);
-                d.text({x + textW + 8, y, R, y + h}, r.figure, FontRole::control, col.muted);
-            }
-        }
-        y += h;
-        ++shown;
+    const int x = c.x, R = c.R;
+    if (r.mark == QualityMark::group) {
+        if (separated) d.fill({x, y + 4, R, y + 5}, col.border);
+        d.text({x, y + 8, c.fx - 8, y + h}, r.text, FontRole::button, col.text);
+        d.text({c.fx, y + 8, R, y + h}, r.figure, FontRole::small, col.muted);
+        return;
     }
-    if (shown < rows.size()) {
-        std::size_t more = rows.size() - shown;
-        d.text({x, area.B - 30, R, area.B - 6},
+    int cy = y + h / 2;
+    IRect badge{x, cy - 9, x + 18, cy + 9};
+    switch (r.mark) {
+        case QualityMark::ok:
+            d.roundRect(badge, 18, green, green);
+            d.line(x + 4, cy, x + 8, cy + 4, white, 2);
+            d.line(x + 8, cy + 4, x + 14, cy - 4, white, 2);
+            break;
+        case QualityMark::warning:
+            d.polygon({{x + 9.0, cy - 9.0}, {x + 18.0, cy + 8.0}, {x + 0.0, cy + 8.0}}, amber);
+            d.line(x + 9, cy - 3, x + 9, cy + 2, white, 2);
+            d.fill({x + 8, cy + 4, x + 10, cy + 6}, white);
+            break;
+        case QualityMark::refusal:
+            d.roundRect(badge, 18, red, red);
+            d.line(x + 5, cy - 4, x + 13, cy + 4, white, 2);
+            d.line(x + 13, cy - 4, x + 5, cy + 4, white, 2);
+            break;
+        default: break;
+    }
+    bool note = r.mark == QualityMark::note;
+    int tx = note ? x : x + 28;
+    if (r.figure.empty()) {
+        d.text({tx, y, R, y + h}, r.text, note ? FontRole::small : FontRole::control, note ? col.muted : col.text);
+    } else {
+        d.text({tx, y, c.fx - 8, y + h}, r.text, FontRole::control, col.text);
+        d.text({c.fx, y, R, y + h}, r.figure, FontRole::control, col.muted);
+    }
+}
+
+int rowHeight(const QualityRow& r) { return r.mark == QualityMark::group ? 34 : 28; }
+
+}  // namespace
+
+DrawList buildQualityRows(const std::vector<QualityRow>& rows, IRect area, const Palette& col) {
+    DrawList d;
+    d.roundRect(area, 12, col.card, col.border);
+    // A wide page sets the rows in two columns, so a maximised window shows
+    // the whole report where one column would leave half the card empty and
+    // send the rest to the full text. A column ends before a group's
+    // heading that would stand alone at its foot.
+    const int columns = area.width() >= kQualityTwoColumns ? 2 : 1, gap = 40;
+    const int inner = area.width() - 32;
+    const int colW = (inner - gap * (columns - 1)) / columns;
+    std::size_t next = 0;
+    for (int k = 0; k < columns && next < rows.size(); ++k) {
+        RowColumn c;
+        c.x = area.L + 16 + k * (colW + gap);
+        c.R = c.x + colW;
+        c.fx = c.x + std::max(180, colW * 2 / 5) + 8;
+        if (k > 0) d.fill({c.x - gap / 2, area.T + 12, c.x - gap / 2 + 1, area.B - 12}, col.border);
+        const bool last = k == columns - 1;
+        int y = area.T + 10;
+        bool first = true;
+        while (next < rows.size()) {
+            const QualityRow& r = rows[next];
+            int h = rowHeight(r);
+            // The last column keeps the room of the line that counts the rest.
+            if (last && y + h > area.B - 34 && next < rows.size() - 1) break;
+            if (y + h > area.B - 6) break;
+            if (!last && r.mark == QualityMark::group && next + 1 < rows.size() && y + h + rowHeight(rows[next + 1]) > area.B - 6) break;
+            drawRow(d, r, c, y, h, !first, col);
+            y += h;
+            ++next;
+            first = false;
+        }
+    }
+    if (next < rows.size()) {
+        std::size_t more = rows.size() - next;
+        int x = area.L + 16 + (columns - 1) * (colW + gap);
+        d.text({x, area.B - 30, x + colW, area.B - 6},
                "… i " + polishCount(static_cast<std::int64_t>(more), "wiersz", "wiersze", "wierszy") +
                    " więcej w pełnym tekście",
                FontRole::small, col.muted);

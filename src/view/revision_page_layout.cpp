@@ -1,7 +1,10 @@
 #include "view/revision_page_layout.h"
 
+#include <algorithm>
+
 #include "reports/layout_text.h"
 #include "view/control_ids.h"
+#include "view/text_width.h"
 
 namespace vt::view {
 
@@ -11,11 +14,11 @@ PageTable revisionControls() {
     return {
         {Ctl::RevisionIntro, K::Label, "Korekta masy i wygładzania — oryginalny pomiar pozostanie w archiwum.", p},
         {Ctl::RevisionSummary, K::Label, "", p},
-        {Ctl::RevisionMassLabel, K::Label, "Nowa masa całkowita [kg] (auto + osoby i wyposażenie)", p},
+        {Ctl::RevisionMassLabel, K::Label, kRevisionMassLabel, p},
         {Ctl::RevisionMass, K::Edit, "", p},
         {Ctl::RevisionWeighed, K::Check, "Masa zweryfikowana przez ważenie (deklaracja)", p},
         {Ctl::RevisionCard, K::Check, "Zapamiętaj tę masę w karcie zapisanego pojazdu", p},
-        {Ctl::RevisionSmoothLabel, K::Label, "Wygładzanie GPS [s] (0,4–2,0; 1,0 standard)", p},
+        {Ctl::RevisionSmoothLabel, K::Label, kRevisionSmoothLabel, p},
         {Ctl::RevisionSmooth, K::Edit, "", p},
         {Ctl::RevisionDiagnostics, K::Label, "", p, PageFont::Small},
         {Ctl::RevisionSource, K::Label, "", p, PageFont::Small},
@@ -26,14 +29,42 @@ PageTable revisionControls() {
     };
 }
 
-PageLayout layoutRevision(int W) {
-    return {
-        {Ctl::RevisionIntro, 28, 135, W - 56, 26}, {Ctl::RevisionSummary, 28, 172, W - 56, 28}, {Ctl::RevisionMassLabel, 28, 217, 490, 26},
-        {Ctl::RevisionMass, 530, 210, 165, 36},   {Ctl::RevisionWeighed, 28, 265, W - 56, 26}, {Ctl::RevisionCard, 28, 291, W - 56, 23},
-        {Ctl::RevisionSmoothLabel, 28, 320, 490, 26},    {Ctl::RevisionSmooth, 530, 314, 165, 34},   {Ctl::RevisionDiagnostics, 28, 360, W - 56, 26},
-        {Ctl::RevisionSource, 28, 394, W - 56, 26}, {Ctl::RevisionPreview, 28, 428, W - 56, 26}, {Ctl::RevisionSave, 28, 480, 270, 42},
-        {Ctl::RevisionBack, 310, 480, 250, 42},   {Ctl::RevisionPreviewButton, 575, 480, 215, 42},
-    };
+// A compact form, left under the page's title: the mass and the smoothing
+// each label beside its field in one column of aligned rows (the labels'
+// column as wide as the longer of the two), the checks under the mass, the
+// run's lines, then the buttons. A taller client gives the rows a little
+// more air, never a stretched form; the lines of text keep a readable
+// length on a wide one.
+PageLayout layoutRevision(int W, int H) {
+    const int air = std::clamp((H - 740) / 40, 0, 6);
+    const int labelW = std::max(textWidth(kRevisionMassLabel, TextFont::Control), textWidth(kRevisionSmoothLabel, TextFont::Control)) + 12;
+    const int fx = 28 + std::max(labelW, 490) + 12;
+    const int lineW = std::min(W - 56, 1200);
+    PageLayout l;
+    int y = 135;
+    l.push_back({Ctl::RevisionIntro, 28, y, lineW, 26});
+    y += 37 + air;
+    l.push_back({Ctl::RevisionSummary, 28, y, lineW, 28});
+    y += 38 + air * 2;
+    l.push_back({Ctl::RevisionMassLabel, 28, y + 7, fx - 12 - 28, 26});
+    l.push_back({Ctl::RevisionMass, fx, y, 165, 36});
+    y += 55 + air;
+    l.push_back({Ctl::RevisionWeighed, 28, y, lineW, 26});
+    y += 26;
+    l.push_back({Ctl::RevisionCard, 28, y, lineW, 23});
+    y += 23 + air;
+    l.push_back({Ctl::RevisionSmoothLabel, 28, y + 6, fx - 12 - 28, 26});
+    l.push_back({Ctl::RevisionSmooth, fx, y, 165, 34});
+    y += 46 + air * 2;
+    for (Ctl id : {Ctl::RevisionDiagnostics, Ctl::RevisionSource, Ctl::RevisionPreview}) {
+        l.push_back({id, 28, y, lineW, 26});
+        y += 34 + air;
+    }
+    y += 18 + air * 2;
+    l.push_back({Ctl::RevisionSave, 28, y, 270, 42});
+    l.push_back({Ctl::RevisionBack, 310, y, 250, 42});
+    l.push_back({Ctl::RevisionPreviewButton, 575, y, 215, 42});
+    return l;
 }
 
 namespace {

@@ -12,11 +12,13 @@ namespace vt::view {
 
 inline constexpr const char* kRevisionNote =
     "Moc silnika pozostaje estymacją; nieznane nachylenie i lokalny wiatr mogą zniekształcać wynik.";
+inline constexpr const char* kRevisionMassLabel = "Nowa masa całkowita [kg] (auto + osoby i wyposażenie)";
+inline constexpr const char* kRevisionSmoothLabel = "Wygładzanie GPS [s] (0,4–2,0; 1,0 standard)";
 // The label the preview of a correction is written into.
 inline constexpr Ctl kRevisionPreviewLabel = Ctl::RevisionPreview;
 
 PageTable revisionControls();
-PageLayout layoutRevision(int W);
+PageLayout layoutRevision(int W, int H);
 
 // What opening a run puts on the page.
 struct RevisionInfo {

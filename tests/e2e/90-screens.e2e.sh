@@ -42,6 +42,28 @@ s_round() {  # theme size
   ui expect-visible 392 >/dev/null || return 1
   sleep 0.6
   e2e_shot "screens-$S_TAG-$1-$2-cars" || return 1
+  # The quality of the first run and its mass revision, both from the archive.
+  ui_script <<'UI' >/dev/null || return 1
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 221
+expect-visible 293
+wait-text 292 "kg" 10
+UI
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-quality" || return 1
+  ui_script <<'UI' >/dev/null || return 1
+click 3
+click 171
+sleep 0.5
+select 81 0
+click 89
+expect-visible 203 245
+UI
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-massrevision" || return 1
 }
 s_sizes() {  # theme
   if [ "${E2E_DPI:-96}" = 96 ]; then

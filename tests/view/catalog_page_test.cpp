@@ -49,7 +49,10 @@ TEST(CatalogPageLayout, ControlsAndPlaces) {
     EXPECT_EQ(placeOf(l, Ctl::CatalogQuery), (PagePlace{Ctl::CatalogQuery, 28, 157, 732, 35}));
     EXPECT_EQ(placeOf(l, Ctl::CatalogImport), (PagePlace{Ctl::CatalogImport, 1072, 157, 180, 35}));
     EXPECT_EQ(placeOf(l, Ctl::CatalogList), (PagePlace{Ctl::CatalogList, 28, 228, 1224, 376}));
-    EXPECT_EQ(placeOf(l, Ctl::CatalogExtra), (PagePlace{Ctl::CatalogExtra, 1135, 635, 117, 34}));
+    // The second mass row starts the page's second column, its field right
+    // after its label.
+    EXPECT_EQ(placeOf(l, Ctl::CatalogExtraLabel).x, 28 + 1224 / 2);
+    EXPECT_EQ(placeOf(l, Ctl::CatalogExtra), (PagePlace{Ctl::CatalogExtra, 640 + 285 + 8, 635, 116, 34}));
     EXPECT_EQ(placeOf(l, Ctl::CatalogAttribution), (PagePlace{Ctl::CatalogAttribution, 28, 745, 1224, 20}));
     // A short window keeps a usable result list.
     EXPECT_EQ(placeOf(layoutCatalog(1000, 450), Ctl::CatalogList).h, 70);

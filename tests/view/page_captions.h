@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "view/cars_layout.h"
 #include "view/catalog_page_layout.h"
 #include "view/layout_tables.h"
 #include "view/log_import_page.h"
@@ -67,6 +68,20 @@ inline std::map<Ctl, Known> knownControls() {
                                                                                       : Kind::Other;
             out[c.id] = {k, c.caption, fontOf(c.font), c.tag};
         }
+    // The vehicle list's module makes its controls (and three of the
+    // archive's buttons) from its captions.
+    out[Ctl::CarsSearchLabel] = {Kind::Label, kCarsSearchCaption, TextFont::Control, Page::Cars};
+    out[Ctl::CarsSearch] = {Kind::Edit, "", TextFont::Control, Page::Cars};
+    out[Ctl::CarsList] = {Kind::List, "", TextFont::Control, Page::Cars};
+    for (std::size_t i = 0; i < kCarsLabels.size(); ++i) {
+        out[Ctl::CarsLabelFirst + static_cast<int>(i)] = {Kind::Label, kCarsLabels[i], TextFont::Control, Page::Cars};
+        out[Ctl::CarsEditFirst + static_cast<int>(i)] = {Kind::Edit, "", TextFont::Control, Page::Cars};
+    }
+    for (std::size_t i = 0; i < kCarsButtons.size(); ++i)
+        out[Ctl::CarsSave + static_cast<int>(i)] = {Kind::Button, kCarsButtons[i], TextFont::Control, Page::Cars};
+    out[Ctl::Vehicles] = {Kind::Button, kVehiclesCaption, TextFont::Control, Page::Db};
+    out[Ctl::MoreOptions] = {Kind::Button, kMoreOptionsCaption, TextFont::Control, Page::Db};
+    out[Ctl::AllVehicles] = {Kind::Button, kAllVehiclesCaption, TextFont::Control, Page::Db};
     return out;
 }
 

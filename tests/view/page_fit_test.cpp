@@ -23,11 +23,13 @@ namespace {
 // Client sizes in 96-DPI units: the smallest window (1040 x 635 with its
 // frame), the default 1100 x 740 window, a 1280 x 800 screen, maximised on
 // 1920 x 1080 at 96 DPI (Wine without a taskbar, and Windows with one), and
-// maximised on 2880 x 1800 at 192 DPI.
+// maximised on 2880 x 1800 at 192 DPI, and maximised on a 1366 x 768
+// laptop screen with its taskbar (the smallest client whose list pages put
+// their controls in a column beside the list).
 struct Client {
     int W, H;
 };
-constexpr Client kClients[] = {{1032, 608}, {1092, 713}, {1272, 773}, {1920, 1017}, {1920, 1040}, {1440, 881}};
+constexpr Client kClients[] = {{1032, 608}, {1092, 713}, {1272, 773}, {1920, 1017}, {1920, 1040}, {1440, 881}, {1366, 705}};
 constexpr int kDpis[] = {96, 144, 192};
 
 constexpr Page kPages[] = {Page::Run,   Page::Save,        Page::Db,    Page::Gps,   Page::Catalog, Page::MassRevision,

@@ -25,13 +25,14 @@ TEST(PageLayout, EveryPageHasItsOwnTable) {
     EXPECT_EQ(pageLayout(Page::Gps, W, H, {.advanced = true}), placesOf(gpsPlacement(W, H, true)));
     EXPECT_NE(pageLayout(Page::Gps, W, H, {.advanced = true}), pageLayout(Page::Gps, W, H));
     EXPECT_EQ(pageLayout(Page::Catalog, W, H), layoutCatalog(W, H));
-    EXPECT_EQ(pageLayout(Page::MassRevision, W, H), layoutRevision(W));
+    EXPECT_EQ(pageLayout(Page::MassRevision, W, H), layoutRevision(W, H));
     EXPECT_EQ(pageLayout(Page::Performance, W, H), layoutPerformance(W, H));
     EXPECT_EQ(pageLayout(Page::Quality, W, H), layoutQuality(W, H));
     EXPECT_EQ(pageLayout(Page::Extra, W, H), layoutWorkspace(W, H));
     EXPECT_EQ(pageLayout(Page::Studio, W, H), layoutStudio(W, H));
-    // The preview button of the mass revision sits where the window always put it.
-    EXPECT_EQ(placeOf(pageLayout(Page::MassRevision, W, H), Ctl::RevisionPreviewButton),
+    // The preview button of the mass revision sits where the window always
+    // put it on the default window.
+    EXPECT_EQ(placeOf(pageLayout(Page::MassRevision, 1092, 713), Ctl::RevisionPreviewButton),
               (PagePlace{Ctl::RevisionPreviewButton, 575, 480, 215, 42}));
 }
 

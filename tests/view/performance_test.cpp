@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "capture/recovery.h"
 #include "platform/files.h"
@@ -39,17 +40,32 @@ TEST(PerformanceLayout, TablesAndPlaces) {
     }
 
     PageLayout l = layoutPerformance(1280, 800);
-    int b = (1280 - 83) / 4;  // 299
+    int b = 280;  // (1280 - 83) / 4 = 299 would stretch them: a button's width
     EXPECT_EQ(placeOf(l, Ctl::PerfArm), (PagePlace{Ctl::PerfArm, 28, 156, b, 38}));
     EXPECT_EQ(placeOf(l, Ctl::PerfFinish), (PagePlace{Ctl::PerfFinish, 28 + b + 9, 156, b, 38}));
     EXPECT_EQ(placeOf(l, Ctl::PerfFromArchive), (PagePlace{Ctl::PerfFromArchive, 28 + 2 * (b + 9), 156, b, 38}));
-    int e = (1280 - 76) / 3;  // 401, d = 120
+    int e = (1280 - 76) / 3;  // 401, d = 180
     EXPECT_EQ(placeOf(l, Ctl::PerfLabelFirst), (PagePlace{Ctl::PerfLabelFirst, 42, 248, e - 28, 24}));
-    EXPECT_EQ(placeOf(l, Ctl::PerfValueFirst + 5), (PagePlace{Ctl::PerfValueFirst + 5, 42 + 2 * (e + 10), 275 + 132, e - 28, 82}));
-    EXPECT_EQ(placeOf(l, Ctl::PerfRun), (PagePlace{Ctl::PerfRun, 28, 504, 1224, 24}));
-    EXPECT_EQ(placeOf(l, Ctl::PerfNote), (PagePlace{Ctl::PerfNote, 28, 529, 1224, 24}));
-    EXPECT_EQ(placeOf(l, Ctl::PerfQuality), (PagePlace{Ctl::PerfQuality, 28, 717, 260, 36}));
-    EXPECT_EQ(placeOf(l, Ctl::PerfCsv), (PagePlace{Ctl::PerfCsv, 300, 717, 210, 36}));
+    // The figure in the middle of what its caption leaves of the tile.
+    EXPECT_EQ(placeOf(l, Ctl::PerfValueFirst + 5), (PagePlace{Ctl::PerfValueFirst + 5, 42 + 2 * (e + 10), 432 + 35 + 49, e - 28, 44}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfRun), (PagePlace{Ctl::PerfRun, 28, 624, 1224, 24}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfNote), (PagePlace{Ctl::PerfNote, 28, 649, 1224, 24}));
+    // Wide enough for the caption with a five-digit run number.
+    EXPECT_EQ(placeOf(l, Ctl::PerfQuality), (PagePlace{Ctl::PerfQuality, 28, 717, 280, 36}));
+    EXPECT_EQ(placeOf(l, Ctl::PerfCsv), (PagePlace{Ctl::PerfCsv, 320, 717, 210, 36}));
+    for (const auto& [W, H] : {std::pair{1032, 608}, {1092, 713}, {1920, 1040}, {1440, 881}}) {
+        PageLayout at = layoutPerformance(W, H);
+        auto tiles = perfTiles(W, H);
+        for (int i = 0; i < kPerfResultCount; ++i) {
+            const TileRect& t = tiles[static_cast<std::size_t>(i)];
+            for (Ctl id : {Ctl::PerfLabelFirst + i, Ctl::PerfValueFirst + i}) {
+                PagePlace c = placeOf(at, id);
+                EXPECT_TRUE(c.x >= t.left && c.y >= t.top && c.x + c.w <= t.right && c.y + c.h <= t.bottom)
+                    << id << " inside its tile at " << W << "x" << H;
+            }
+        }
+        EXPECT_LE(placeOf(at, Ctl::PerfNote).y + 24, placeOf(at, Ctl::PerfQuality).y) << W << "x" << H;
+    }
 
     PageLayout q = layoutQuality(1280, 800);
     EXPECT_EQ(placeOf(q, Ctl::QualityText), (PagePlace{Ctl::QualityText, 28, 158, 1224, 560}));
@@ -59,11 +75,11 @@ TEST(PerformanceLayout, TablesAndPlaces) {
 TEST(PerformanceLayout, TileHeights) {
     struct Case {
         int H, d;
-    } cases[] = {{500, 60}, {560, 60}, {562, 61}, {640, 100}, {800, 120}, {1200, 120}};
+    } cases[] = {{500, 60}, {560, 60}, {562, 61}, {640, 100}, {800, 180}, {1040, 220}, {1200, 220}};
     for (const Case& c : cases) EXPECT_EQ(perfTileSize(1280, c.H).d, c.d) << c.H;
     auto tiles = perfTiles(1280, 800);
-    EXPECT_EQ(tiles[0], (TileRect{28, 240, 28 + 401, 360}));
-    EXPECT_EQ(tiles[4], (TileRect{28 + 411, 372, 28 + 411 + 401, 492}));
+    EXPECT_EQ(tiles[0], (TileRect{28, 240, 28 + 401, 420}));
+    EXPECT_EQ(tiles[4], (TileRect{28 + 411, 432, 28 + 411 + 401, 612}));
     // Tiles of one row never overlap and leave a 10 px gap.
     EXPECT_EQ(tiles[1].left - tiles[0].right, 10);
 }

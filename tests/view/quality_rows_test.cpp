@@ -73,5 +73,40 @@ TEST(QualityRows, RowsThatDoNotFitAreCountedNotCut) {
     EXPECT_GT(texts, 16);
 }
 
+TEST(QualityRows, AWidePageSetsTheRowsInTwoColumns) {
+    auto rows = qualityRows(kReport);
+    auto more = [](const DrawList& d) {
+        for (const DrawOp* t : d.texts())
+            if (t->text.rfind("… i ", 0) == 0) return true;
+        return false;
+    };
+    // 300 px hold about half of the sixteen rows in one column.
+    IRect narrow{28, 158, 1072, 458}, wide{28, 158, 1892, 458};
+    ASSERT_LT(narrow.width(), kQualityTwoColumns);
+    ASSERT_GE(wide.width(), kQualityTwoColumns);
+    EXPECT_TRUE(more(buildQualityRows(rows, narrow, palette(false))));
+    auto d = buildQualityRows(rows, wide, palette(false));
+    EXPECT_FALSE(more(d)) << "two columns hold every row";
+    EXPECT_TRUE(d.findText("To analiza wrażliwości, nie przedział ufności ani certyfikat dokładności."));
+    // Each text stays in its own column, inside the card.
+    const int mid = (wide.L + wide.R) / 2;
+    int left = 0, right = 0;
+    for (const DrawOp* t : d.texts()) {
+        EXPECT_TRUE(t->r.R <= mid || t->r.L >= mid) << t->text;
+        EXPECT_GE(t->r.T, wide.T);
+        EXPECT_LE(t->r.B, wide.B);
+        (t->r.R <= mid ? left : right) += 1;
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+    // A group's heading never ends a column: the first column's last text
+    // is not "Wpływ masy" or "Powtarzalność".
+    const DrawOp* lastLeft = nullptr;
+    for (const DrawOp* t : d.texts())
+        if (t->r.R <= mid && (!lastLeft || t->r.T >= lastLeft->r.T)) lastLeft = t;
+    ASSERT_NE(lastLeft, nullptr);
+    for (const char* heading : {"Wpływ masy", "Powtarzalność", "Dane GPS i przejazdu"}) EXPECT_NE(lastLeft->text, heading);
+}
+
 }  // namespace
 }  // namespace vt::view

@@ -46,8 +46,8 @@ TEST(RevisionPageLayout, ControlsAndPlaces) {
     EXPECT_EQ(t.size(), 14u);
     EXPECT_EQ(t.back().id, Ctl::RevisionPreviewButton);
     EXPECT_EQ(t.back().caption, "Podgląd korekty");
-    PageLayout l = layoutRevision(1280);
-    EXPECT_EQ(placeOf(l, Ctl::RevisionSummary), (PagePlace{Ctl::RevisionSummary, 28, 172, 1224, 28}));
+    PageLayout l = layoutRevision(1280, 740);
+    EXPECT_EQ(placeOf(l, Ctl::RevisionSummary), (PagePlace{Ctl::RevisionSummary, 28, 172, 1200, 28}));
     EXPECT_EQ(placeOf(l, Ctl::RevisionSmooth), (PagePlace{Ctl::RevisionSmooth, 530, 314, 165, 34}));
     EXPECT_EQ(placeOf(l, Ctl::RevisionSave), (PagePlace{Ctl::RevisionSave, 28, 480, 270, 42}));
     EXPECT_EQ(placeOf(l, Ctl::RevisionPreviewButton), (PagePlace{Ctl::RevisionPreviewButton, 575, 480, 215, 42}));

@@ -445,7 +445,11 @@ void run(const Args& a) {
         std::printf("resize with its layout: median %.2f ms, worst %.2f ms; the layout pass: median %.2f ms, worst %.2f ms (%d)\n",
                     times[times.size() / 2], times.back(), passes[passes.size() / 2], passes.back(), n);
     } else if (c == "maximize") {
-        ShowWindow(waitMain(5), SW_MAXIMIZE);
+        // The program starts maximised, and `size` leaves it so: restored
+        // first, or SW_MAXIMIZE would keep the size `size` gave it.
+        HWND m = waitMain(5);
+        if (IsZoomed(m)) ShowWindow(m, SW_RESTORE);
+        ShowWindow(m, SW_MAXIMIZE);
     } else if (c == "mouse-move" || c == "mouse-click") {
         // The mouse as the window sees it, in client coordinates: posted
         // moves, presses and releases of the left button.

@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "ui/card_surface.h"
 #include "ui/draw.h"
 #include "ui/dpi.h"
 #include "ui/registry.h"
@@ -58,7 +59,7 @@ double easeToward(double x, double target, double dt, double tau) {
 void paintDropDown(HWND h, Ctl id, HDC dc, const RECT& rc) {
     const view::Palette& p = theme().pal;
     Rect r{rc.left, rc.top, rc.right, rc.bottom};
-    fill(dc, r, tagOf(id).is(Page::Run) ? p.card : p.background);
+    fill(dc, r, tagOf(id).is(Page::Run) || onPageCard(id) ? p.card : p.background);
     bool focus = GetFocus() == h;
     bool enabled = IsWindowEnabled(h);
     gradientCard(dc, r, 8, blendColor(p.field, p.text, 0.035), p.field, focus ? p.accent : p.border);
@@ -77,7 +78,7 @@ void paintDropDown(HWND h, Ctl id, HDC dc, const RECT& rc) {
 void paintCheck(HWND h, Ctl id, HDC dc, const RECT& rc) {
     const view::Palette& p = theme().pal;
     Rect r{rc.left, rc.top, rc.right, rc.bottom};
-    fill(dc, r, tagOf(id).is(Page::Run) ? p.card : p.background);
+    fill(dc, r, tagOf(id).is(Page::Run) || onPageCard(id) ? p.card : p.background);
     bool enabled = IsWindowEnabled(h);
     bool on = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
     bool focus = GetFocus() == h;
@@ -290,7 +291,11 @@ void captionTooltip(HDC dc, HWND h, const Rect& room, const std::string& caption
 // (device pixels), by a key of their own: a label lets the mouse through to
 // the window (it is transparent to hit tests), so a tool of its own window
 // would never see the pointer.
-std::unordered_map<UINT_PTR, std::string> cutTitles;
+struct CutTitle {
+    std::string caption;
+    RECT at;
+};
+std::unordered_map<UINT_PTR, CutTitle> cutTitles;
 
 void rectTip(UINT_PTR key, const RECT& device, const std::string& caption, bool cut) {
     if (!tooltips) return;
@@ -311,14 +316,18 @@ void rectTip(UINT_PTR key, const RECT& device, const std::string& caption, bool 
     ti.lpszText = t.data();
     if (it == cutTitles.end()) {
         SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        cutTitles[key] = caption;
+        cutTitles[key] = {caption, device};
         return;
     }
-    // The place follows the window's size and the text what the program set.
-    SendMessageW(tooltips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
-    if (it->second != caption) {
+    // The place follows the window's size and the text what the program
+    // set; a paint that changes neither sends nothing.
+    if (!EqualRect(&it->second.at, &device)) {
+        SendMessageW(tooltips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+        it->second.at = device;
+    }
+    if (it->second.caption != caption) {
         SendMessageW(tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
-        it->second = caption;
+        it->second.caption = caption;
     }
 }
 
@@ -378,7 +387,7 @@ void drawButton(const DRAWITEMSTRUCT& di) {
     const view::Colour white = view::rgb(255, 255, 255);
 
     view::Colour base = p.background;
-    if (onRunOrAll(id)) base = p.card;
+    if (onRunOrAll(id) || onPageCard(id)) base = p.card;
     if (isTab(id)) base = p.background;
     fill(dc, r, base);
 
@@ -478,6 +487,7 @@ HBRUSH ctrlColor(HDC dc, HWND child, bool editOrList) {
     if (page == Page::Performance && ((id >= Ctl::PerfLabelFirst && id <= Ctl::PerfLabelFirst + 5) || (id >= Ctl::PerfValueFirst && id <= Ctl::PerfValueFirst + 5))) card = true;
     if (page == Page::Run && ((id >= Ctl::EnginePower && id <= Ctl::Speed) || id == Ctl::WeatherHeading || id == Ctl::WeatherLine)) card = true;
     if (page == Page::Run && tag.is(Page::Run) && (id <= Ctl::Comparison || id == Ctl::AutoNote || id == Ctl::WeatherNote)) card = true;
+    if (onPageCard(id)) card = true;
     SetBkColor(dc, card ? p.card : p.background);
     return card ? t.cardBrush : t.backgroundBrush;
 }

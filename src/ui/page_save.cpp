@@ -10,7 +10,6 @@
 #include "capture/global_lock.h"
 #include "store/archive_copy.h"
 #include "ui/archive_pages.h"
-#include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/everyday.h"
 #include "ui/page_hooks.h"
@@ -19,7 +18,6 @@
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
-#include "view/caption_fit.h"
 #include "view/cards_photo.h"
 #include "view/cards_rules.h"
 
@@ -138,25 +136,12 @@ void drawPhoto(HDC dc, const Image& img, int x, int y, int w, int h) {
     StretchDIBits(dc, x, y, w, h, 0, 0, w, h, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
-// The photo box's title is cut with "…" where the box is narrow (1100 x
-// 740); its tooltip then holds the whole title.
-constexpr UINT_PTR kPhotoTitleTip = 1;
-constexpr const char* kPhotoTitle = "ZDJĘCIE POJAZDU";
-
-void paintVehiclePhoto(HDC dc, int W, int) {
-    if (win().page != Page::Save || !view::photoPanelShown(W)) {
-        paintedCaptionTip(kPhotoTitleTip, {}, kPhotoTitle, false);
-        return;
-    }
+// The panel itself is one of the page's cards (the shell paints it with its
+// title); this fills it with the card's photo.
+void paintVehiclePhoto(HDC dc, int W, int H) {
+    if (win().page != Page::Save || !view::photoPanelShown(W)) return;
     const view::Palette& pal = theme().pal;
-    Rect panel{935, 207, W - 28, 515};
-    roundedRect(dc, panel, 8, pal.card, pal.border);
-    Rect title{945, 213, W - 33, 235};
-    leftText(dc, title, kPhotoTitle, theme().smallFont, pal.muted);
-    HGDIOBJ font = SelectObject(dc, theme().smallFont);
-    bool cut = view::captionCut(extent(dc, kPhotoTitle), title.width());
-    SelectObject(dc, font);
-    paintedCaptionTip(kPhotoTitleTip, title, kPhotoTitle, cut);
+    Rect panel = view::photoPanel(W, H);
     std::int64_t card = photoCache().shown;
     const std::string& dataDir = program().app.dataDir;
     if (card < 1) return;
@@ -166,13 +151,13 @@ void paintVehiclePhoto(HDC dc, int W, int) {
         c.picture = view::loadPhoto(dataDir, card);
     }
     if (c.picture) {
-        view::PhotoRect r = view::photoRect(W, c.picture->width, c.picture->height);
+        view::PhotoRect r = view::photoRect(W, H, c.picture->width, c.picture->height);
         if (r.w > 0 && r.h > 0) {
             drawPhoto(dc, *c.picture, r.x, r.y, r.w, r.h);
             return;
         }
     }
-    center(dc, Rect{935, 242, W - 28, 515}, "Brak zdjęcia", theme().controlFont, pal.muted);
+    center(dc, Rect{panel.left, panel.top + 35, panel.right, panel.bottom}, "Brak zdjęcia", theme().controlFont, pal.muted);
 }
 
 PageModule saveModule([] {

@@ -116,7 +116,10 @@ void paintShell(HDC dc, int W, int H) {
         if (!tag.shownOn(w.page)) continue;
         view::Rect r = placedRect(id);
         bool focus = GetFocus() == control(id);
-        gradientCard(dc, r, 7, blendColor(p.field, p.text, 0.035), p.field, focus ? p.accent : p.border);
+        // Flat in the field's colour: a single-line edit covers only the
+        // middle band of its card, and a gradient would show above and
+        // below it as a second shade.
+        gradientCard(dc, r, 7, p.field, p.field, focus ? p.accent : p.border);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "ui/card_surface.h"
 #include "ui/draw.h"
 #include "ui/dpi.h"
 #include "ui/registry.h"
@@ -55,7 +56,7 @@ double easeToward(double x, double target, double dt, double tau) {
 void paintDropDown(HWND h, Ctl id, HDC dc, const RECT& rc) {
     const view::Palette& p = theme().pal;
     Rect r{rc.left, rc.top, rc.right, rc.bottom};
-    fill(dc, r, tagOf(id).is(Page::Run) ? p.card : p.background);
+    fill(dc, r, tagOf(id).is(Page::Run) || onPageCard(id) ? p.card : p.background);
     bool focus = GetFocus() == h;
     bool enabled = IsWindowEnabled(h);
     gradientCard(dc, r, 8, blendColor(p.field, p.text, 0.035), p.field, focus ? p.accent : p.border);
@@ -74,7 +75,7 @@ void paintDropDown(HWND h, Ctl id, HDC dc, const RECT& rc) {
 void paintCheck(HWND h, Ctl id, HDC dc, const RECT& rc) {
     const view::Palette& p = theme().pal;
     Rect r{rc.left, rc.top, rc.right, rc.bottom};
-    fill(dc, r, tagOf(id).is(Page::Run) ? p.card : p.background);
+    fill(dc, r, tagOf(id).is(Page::Run) || onPageCard(id) ? p.card : p.background);
     bool enabled = IsWindowEnabled(h);
     bool on = SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
     bool focus = GetFocus() == h;
@@ -284,7 +285,7 @@ void drawButton(const DRAWITEMSTRUCT& di) {
     const view::Colour white = view::rgb(255, 255, 255);
 
     view::Colour base = p.background;
-    if (onRunOrAll(id)) base = p.card;
+    if (onRunOrAll(id) || onPageCard(id)) base = p.card;
     if (isTab(id)) base = p.background;
     fill(dc, r, base);
 
@@ -384,6 +385,7 @@ HBRUSH ctrlColor(HDC dc, HWND child, bool editOrList) {
     if (page == Page::Performance && ((id >= Ctl::PerfLabelFirst && id <= Ctl::PerfLabelFirst + 5) || (id >= Ctl::PerfValueFirst && id <= Ctl::PerfValueFirst + 5))) card = true;
     if (page == Page::Run && ((id >= Ctl::EnginePower && id <= Ctl::Speed) || id == Ctl::WeatherHeading || id == Ctl::WeatherLine)) card = true;
     if (page == Page::Run && tag.is(Page::Run) && (id <= Ctl::Comparison || id == Ctl::AutoNote || id == Ctl::WeatherNote)) card = true;
+    if (onPageCard(id)) card = true;
     SetBkColor(dc, card ? p.card : p.background);
     return card ? t.cardBrush : t.backgroundBrush;
 }

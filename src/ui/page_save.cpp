@@ -136,12 +136,12 @@ void drawPhoto(HDC dc, const Image& img, int x, int y, int w, int h) {
     StretchDIBits(dc, x, y, w, h, 0, 0, w, h, px.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
-void paintVehiclePhoto(HDC dc, int W, int) {
+// The panel itself is one of the page's cards (the shell paints it with its
+// title); this fills it with the card's photo.
+void paintVehiclePhoto(HDC dc, int W, int H) {
     if (win().page != Page::Save || !view::photoPanelShown(W)) return;
     const view::Palette& pal = theme().pal;
-    Rect panel{935, 207, W - 28, 515};
-    roundedRect(dc, panel, 8, pal.card, pal.border);
-    leftText(dc, Rect{945, 213, W - 33, 235}, "ZDJĘCIE POJAZDU", theme().smallFont, pal.muted);
+    Rect panel = view::photoPanel(W, H);
     std::int64_t card = photoCache().shown;
     const std::string& dataDir = program().app.dataDir;
     if (card < 1) return;
@@ -151,13 +151,13 @@ void paintVehiclePhoto(HDC dc, int W, int) {
         c.picture = view::loadPhoto(dataDir, card);
     }
     if (c.picture) {
-        view::PhotoRect r = view::photoRect(W, c.picture->width, c.picture->height);
+        view::PhotoRect r = view::photoRect(W, H, c.picture->width, c.picture->height);
         if (r.w > 0 && r.h > 0) {
             drawPhoto(dc, *c.picture, r.x, r.y, r.w, r.h);
             return;
         }
     }
-    center(dc, Rect{935, 242, W - 28, 515}, "Brak zdjęcia", theme().controlFont, pal.muted);
+    center(dc, Rect{panel.left, panel.top + 35, panel.right, panel.bottom}, "Brak zdjęcia", theme().controlFont, pal.muted);
 }
 
 PageModule saveModule([] {

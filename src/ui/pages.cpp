@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "capture/global_lock.h"
 #include "platform/serial.h"
+#include "ui/card_surface.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/program.h"
 #include "ui/dpi.h"
@@ -134,7 +135,9 @@ void layout() {
     w.chart = view::proLayout(W, H).chart;
 
     Page page = w.page;
-    placePage(view::pageLayout(page, W, H, {.advanced = checked(Ctl::Advanced)}));
+    const view::LayoutInputs inputs{.advanced = checked(Ctl::Advanced)};
+    placePage(view::pageLayout(page, W, H, inputs));
+    setPageCards(view::pageCards(page, W, H, inputs));
     hooks::runLayout(page, W, H);
     if (page == Page::Run) updateLiveVisibility();
     applyTabOrder();

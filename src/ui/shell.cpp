@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/page_titles.h"
+#include "ui/card_surface.h"
 #include "ui/draw.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/registry.h"
@@ -67,6 +68,13 @@ void paintShell(HDC dc, int W, int H) {
         HGDIOBJ o = SelectObject(dc, t.titleFont);
         text(dc, 28, 97, app().pageTitles.title(pageKey(w.page)), p.text);
         SelectObject(dc, o);
+        // The page's group cards, under the field cards of the edits on them.
+        for (const view::PageCard& c : shownPageCards()) {
+            if (c.r.width() <= 0 || c.r.height() <= 0) continue;
+            roundedRect(dc, c.r, 10, p.card, p.border);
+            if (!c.title.empty())
+                leftText(dc, {c.r.left + 10, c.r.top + 6, c.r.right - 5, c.r.top + 28}, std::string(c.title), t.smallFont, p.muted);
+        }
     }
     if (w.page == Page::Performance) hooks::runPaint(PaintSlot::Performance, dc, W, H);
 

@@ -8,6 +8,7 @@
 #include "ui/shell.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
+#include "view/studio_layout.h"
 
 namespace vt::ui {
 
@@ -76,7 +77,8 @@ void paintPage(HDC dc, int W, int H, Stopwatch& sw) {
         hooks::runPaint(PaintSlot::Quality, dc, W, H);
     } else if (w.page == Page::Studio) {
         HBRUSH b = CreateSolidBrush(theme().pal.preview);
-        RECT r{28, 340, W - 28, H - 100};  // W and H are 96-DPI units here
+        view::PreviewRect a = view::studioPreviewArea(W, H);  // W and H are 96-DPI units here
+        RECT r{a.left, a.top, a.right, a.bottom};
         FillRect(dc, &r, b);
         DeleteObject(b);
         hooks::runPaint(PaintSlot::StudioPreview, dc, W, H);

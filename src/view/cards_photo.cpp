@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/files.h"
+#include "view/layout_pages.h"
 
 namespace vt::view {
 
@@ -46,16 +47,25 @@ std::optional<Image> loadPhoto(const std::string& dataDir, std::int64_t cardId) 
 
 bool photoPanelShown(int W) { return W >= 1050 && W - 963 >= 120; }
 
-PhotoRect photoRect(int W, int iw, int ih) {
+Rect photoPanel(int W, int H) {
+    if (!photoPanelShown(W)) return {};
+    return {935, kSaveCardTop, W - 28, saveGeometry(W, H).cardBottom};
+}
+
+PhotoRect photoRect(int W, int H, int iw, int ih) {
     PhotoRect r;
-    if (!photoPanelShown(W) || iw < 1 || ih < 1) return r;
-    double s = std::min(static_cast<double>(W - 983) / iw, 258.0 / ih);
+    Rect panel = photoPanel(W, H);
+    if (panel.width() <= 0 || iw < 1 || ih < 1) return r;
+    // 14 units of the card around the picture, and the title's band above it.
+    Rect room{panel.left + 14, panel.top + 36, panel.right - 14, panel.bottom - 14};
+    if (room.width() < 1 || room.height() < 1) return r;
+    double s = std::min(static_cast<double>(room.width()) / iw, static_cast<double>(room.height()) / ih);
     int w = static_cast<int>(iw * s), h = static_cast<int>(ih * s);
     if (w <= 0 || h <= 0) return r;
     r.w = w;
     r.h = h;
-    r.x = (W - w - 963) / 2 + 935;
-    r.y = 243;
+    r.x = room.left + (room.width() - w) / 2;
+    r.y = room.top + (room.height() - h) / 2;
     return r;
 }
 

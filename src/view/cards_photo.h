@@ -11,6 +11,7 @@
 
 #include "model/error.h"
 #include "reports/image_info.h"
+#include "view/layout_geometry.h"
 
 namespace vt::view {
 
@@ -31,12 +32,17 @@ Result<Image> savePhoto(const std::string& dataDir, std::int64_t cardId, const s
 std::optional<Image> loadPhoto(const std::string& dataDir, std::int64_t cardId);
 
 // Where the photo panel of the assignment page puts a picture in a window
-// of client width W; empty (w or h 0) when nothing is drawn.
+// of client size W x H; empty (w or h 0) when nothing is drawn.
 struct PhotoRect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 // Whether the panel itself is drawn in a window of client width W.
 bool photoPanelShown(int W);
-PhotoRect photoRect(int W, int imageWidth, int imageHeight);
+// The panel, a card beside the save form as tall as the form's card; its
+// title "ZDJĘCIE POJAZDU" takes the band at its top.
+Rect photoPanel(int W, int H);
+// The picture as large as it fits inside the panel below the title, its
+// shape kept, centred.
+PhotoRect photoRect(int W, int H, int imageWidth, int imageHeight);
 
 }  // namespace vt::view

@@ -1,5 +1,7 @@
 #include "view/dashboard_panels.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -228,6 +230,8 @@ void metric(DrawList& d, const Palette& col, IRect r, const std::string& title, 
     d.text({r.L + 50, r.B - 18, r.R - 10, r.B - 2}, sub, FontRole::small, col.muted);
 }
 
+int metricCardHeight(int H) { return H < 690 ? 70 : 77 + std::clamp((H - 740) / 6, 0, 33); }
+
 DrawList buildPanels(const PanelInput& in) {
     DrawList d;
     const Palette& col = in.colors;
@@ -235,7 +239,9 @@ DrawList buildPanels(const PanelInput& in) {
 
     const IRect& m = in.metrics;
     int C = m.L, T = m.T, D = m.R, B = m.B;
-    int h = in.H < 690 ? 70 : 77;
+    int h = metricCardHeight(in.H);
+    // The speed and RPM cards grow by half as much as the peak cards.
+    const int half = 66 + (h - 77) / 2;
     static const Curve none;
     const Curve& curve = in.displayed ? *in.displayed : none;
     const CurvePoint* hp = peakPoint(curve, &CurvePoint::hp);
@@ -254,7 +260,7 @@ DrawList buildPanels(const PanelInput& in) {
            wheel ? peakWithUncertainty(result, "wheel_hp", wheel->wheel_hp, "KM") : "— KM", "wartość estymowana",
            col.text);
 
-    int y0 = T + 3 * h + 21, y1 = T + 3 * h + 87, mid = (C + D) / 2;
+    int y0 = T + 3 * h + 21, y1 = y0 + half, mid = (C + D) / 2;
     IRect speed{C, y0, mid - 3, y1}, rpmCard{mid + 3, y0, D, y1};
     const Json* latest = goodLatest(in.status);
     // "4350 RPM" in the value face needs about 90 px: the narrow column's
@@ -275,7 +281,7 @@ DrawList buildPanels(const PanelInput& in) {
         d.text({rpmCard.L + 12, rpmCard.T + 24, rpmCard.R - 8, rpmCard.B - 8},
                rpm.is_number() ? format("%.0f RPM", num(rpm)) : "— RPM", halfFace, col.text);
     }
-    if (B > T + 3 * h + 94) weatherCard(d, in, C, D, T + 3 * h + 94, B);
+    if (B > y1 + 7) weatherCard(d, in, C, D, y1 + 7, B);
     return d;
 }
 

@@ -36,6 +36,11 @@ struct PanelInput {
 inline constexpr const char* kRecoveryHint =
     "Próbki zachowane • Preferencje dodatkowe → Odzyskaj niepełne dane GPS";
 
+// The height of a peak card in the metrics column: 70 on short clients, 77
+// from 690, taller on a tall client (up to a cap), so the column's cards
+// take the height a maximised window gives them.
+int metricCardHeight(int H);
+
 // The information strip and the metrics column.
 DrawList buildPanels(const PanelInput& in);
 

@@ -16,6 +16,14 @@ struct Slot {
     bool operator==(const Slot&) const = default;
 };
 
+// A group card of a page (page_cards.h): the room its title takes above
+// its first row, and the padding between its edge and the controls on it.
+inline constexpr int kCardTitleBand = 26;
+inline constexpr int kCardPad = 12;
+// The line of a page's title (painted at y 97 in the title font) ends here;
+// a page's cards start below it.
+inline constexpr int kPageTitleBottom = 124;
+
 inline Slot slotOf(const Rect& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 inline Rect rectOf(const Slot& s) { return {s.x, s.y, s.x + s.w, s.y + s.h}; }
 

@@ -21,7 +21,9 @@ Placement runPlacement(int W, int H) {
     }
     ProLayout pro = proLayout(W, H);
     int x0 = pro.buttons.left, y0 = pro.buttons.top, x1 = pro.buttons.right;
-    int l = (x1 - x0 - 20) / 3;
+    // The strip's two buttons share its width: a third of it left blank
+    // reads as a missing button.
+    int l = (x1 - x0 - 15) / 2;
     p.push_back({Ctl::Report, {x0 + 5, y0 + 5, l, 38}});
     p.push_back({Ctl::Reports, {x0 + l + 10, y0 + 5, l, 38}});
     int R = pro.chart.right, T = pro.chart.top;
@@ -32,22 +34,47 @@ Placement runPlacement(int W, int H) {
     return p;
 }
 
-Placement savePlacement(int W, int H) {
-    Placement p;
+SaveGeometry saveGeometry(int W, int H) {
+    SaveGeometry g;
     // Rows closer together on a short client, so the buttons stay above
     // the status line at the smallest window.
-    const int pitch = H < 680 ? 36 : 40, eh = H < 680 ? 32 : 34;
-    int fw = std::min(W - 285, 650);
-    p.push_back({Ctl::SaveIntro, {28, 130, W - 56, 25}});
-    p.push_back({Ctl::AssignLabel, {28, 166, 210, 23}});
-    p.push_back({Ctl::Assign, {250, 163, fw, 220}});
+    const bool compact = H < 680;
+    const int basePitch = compact ? 36 : 40, baseField = compact ? 32 : 34;
+    const int statusGap = compact ? 29 : 34;
+    g.fieldW = std::min(W - 285, 650);
+    // At the base sizes the buttons end at `natural`; a taller client
+    // spreads the rows (up to a cap) instead of leaving it all below them.
+    // The fields keep the height of the assignment's drop-down above them.
+    auto layoutWith = [&](int grow) {
+        g.pitch = basePitch + grow;
+        g.fieldH = baseField;
+        g.assignY = 163;
+        g.firstRow = 205;
+        g.cardBottom = g.firstRow + 7 * g.pitch + g.fieldH + 10;
+        g.statusY = g.cardBottom + 4 + grow / 2;
+        g.buttonsY = g.statusY + statusGap + grow / 2;
+    };
+    layoutWith(0);
+    const int room = statusLineSlot(W, H).y - 12 - (g.buttonsY + 42);
+    // In steps, as the measurement form: each moved control costs a trip to
+    // the window server.
+    layoutWith(std::clamp(room / 32 * 4, 0, 18));
+    return g;
+}
+
+Placement savePlacement(int W, int H) {
+    const SaveGeometry g = saveGeometry(W, H);
+    Placement p;
+    p.push_back({Ctl::SaveIntro, {28, 132, g.fieldW + 250 - 28, 25}});
+    p.push_back({Ctl::AssignLabel, {28, g.assignY + 3, 210, 23}});
+    p.push_back({Ctl::Assign, {250, g.assignY, g.fieldW, 220}});
     for (int i = 0; i < 8; ++i) {
-        p.push_back({Ctl::SaveLabelFirst + i, {28, 205 + pitch * i + (eh - 24) / 2 + 1, 215, 24}});
-        p.push_back({Ctl::SaveEditFirst + i, {250, 205 + pitch * i, fw, eh}});
+        int y = g.firstRow + g.pitch * i;
+        p.push_back({Ctl::SaveLabelFirst + i, {28, y + (g.fieldH - 24) / 2 + 1, 215, 24}});
+        p.push_back({Ctl::SaveEditFirst + i, {250, y, g.fieldW, g.fieldH}});
     }
-    int y = 205 + pitch * 8 + 4;
-    p.push_back({Ctl::SaveStatus, {28, y, W - 56, 25}});
-    y += 34;
+    p.push_back({Ctl::SaveStatus, {28, g.statusY, W - 56, 25}});
+    int y = g.buttonsY;
     p.push_back({Ctl::SaveVehicleRun, {250, y, 245, 42}});
     p.push_back({Ctl::SaveBack, {505, y, 215, 42}});
     p.push_back({Ctl::Favourite, {730, y, 130, 42}});

@@ -17,6 +17,14 @@ using Placement = std::vector<std::pair<Ctl, Slot>>;
 // a height of 180 (the height of their open list).
 Placement runPlacement(int W, int H);
 Placement savePlacement(int W, int H);
+// The save page's rows: the card with the intro, the assignment and the
+// eight fields ends at cardBottom; the status and the buttons follow.
+struct SaveGeometry {
+    int fieldW = 0, pitch = 0, fieldH = 0, assignY = 0, firstRow = 0, cardBottom = 0, statusY = 0, buttonsY = 0;
+};
+SaveGeometry saveGeometry(int W, int H);
+// The top of the save page's cards (the form with its intro, the photo).
+inline constexpr int kSaveCardTop = kPageTitleBottom;
 Placement dbPlacement(int W, int H);
 // advanced: check box 131 is checked (the weather fields stay in the grid).
 Placement gpsPlacement(int W, int H, bool advanced);

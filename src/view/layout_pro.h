@@ -26,8 +26,14 @@ int formWidth(int W);
 int metricsInset(int W);
 
 ProLayout proLayout(int W, int H);
+// Kept free below the form's last row before its rows start to grow.
+inline constexpr int kFormMargin = 45;
+// The height the form's rows grow by in one step.
+inline constexpr int kFormGrowthStep = 32;
 ProHeader proHeader(int W);
-// The measurement form: control id to rectangle.
+// The measurement form: control id to rectangle. On a card taller than
+// its rows need, the gaps (most between the groups) and the buttons grow,
+// up to a cap.
 std::map<Ctl, Rect> proForm(int W, int H);
 
 // The ids of the header tabs, in the order of proHeader's rectangles.

@@ -216,12 +216,14 @@ PageTable importControls() {
 
 PageLayout layoutImport(int W, int H) {
     const int w = W - 56;
+    // The file and the card it goes onto in one card above the pull list,
+    // which takes the rest of the height.
     return {
-        {kImportTitle, 28, 130, w, 25},
-        {kImportFile, 28, 158, w, 20},
-        {kImportCardLabel, 28, 192, 150, 24},
-        {kImportCard, 185, 186, std::min(W - 213, 520), 220},
-        {kImportList, 28, 232, w, std::max(H - 350, 80)},
+        {kImportTitle, 28, 136, w, 25},
+        {kImportFile, 28, 164, w, 20},
+        {kImportCardLabel, 28, 198, 150, 24},
+        {kImportCard, 185, 192, std::min(W - 213, 520), 220},
+        {kImportList, 28, 250, w, std::max(H - 368, 80)},
         {kImportSummary, 28, H - 110, w, 24},
         {kImportStore, 28, H - 78, 240, 40},
         {kImportNone, 280, H - 78, 200, 40},

@@ -39,14 +39,28 @@ PageLayout headerLayout(int W, int H) {
     return out;
 }
 
-PageLayout layoutNames(int W, int /*H*/) {
+PageLayout layoutNames(int W, int H) {
     int w = std::min(W - 56, 700), x = (W - w) / 2;
-    // 318 and 321 share a place: the page shows the one its target needs.
-    return {
-        {Ctl::NameLabel, x, 140, w, 34},     {Ctl::NameInfo, x, 181, w, 26},    {Ctl::Name, x, 218, w, 42},
-        {Ctl::SaveName, x, 280, w, 46},      {Ctl::RenameVehicle, x, 338, w, 42}, {Ctl::RenameLast, x, 338, w, 42},
-        {Ctl::NamesAssign, x, 390, w, 42},   {Ctl::NameStatus, x, 448, w, 30},  {Ctl::NamesBack, x, 500, 180, 40},
+    // A taller client opens the gaps between the field, its buttons and the
+    // note a little; the column itself stays a compact card.
+    const int d = std::clamp((H - 740) / 24, 0, 8);
+    int y = 140;
+    PageLayout out;
+    auto put = [&](Ctl id, int h, int after) {
+        out.push_back({id, x, y, w, h});
+        y += h + after;
     };
+    put(Ctl::NameLabel, 34, 7);
+    put(Ctl::NameInfo, 26, 11 + d);
+    put(Ctl::Name, 42, 20 + d);
+    put(Ctl::SaveName, 46, 12);
+    // 318 and 321 share a place: the page shows the one its target needs.
+    out.push_back({Ctl::RenameVehicle, x, y, w, 42});
+    put(Ctl::RenameLast, 42, 10);
+    put(Ctl::NamesAssign, 42, 16 + d);
+    put(Ctl::NameStatus, 30, kCardPad + 10);
+    out.push_back({Ctl::NamesBack, x, y, 180, 40});
+    return out;
 }
 
 PageLayout pageLayout(Page page, int W, int H, const LayoutInputs& in) {

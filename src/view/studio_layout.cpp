@@ -36,28 +36,46 @@ PageTable studioControls() {
     return t;
 }
 
+StudioGeometry studioGeometry(int W, int H) {
+    StudioGeometry g;
+    // The two logos' cards side by side, the workshop's lines in a card
+    // across the page, then the preview, which takes what the height gives.
+    const int cw = (W - 32 - 16) / 2;
+    g.logo[0] = {16, kPageTitleBottom, 16 + cw, 266};
+    g.logo[1] = {W - 16 - cw, kPageTitleBottom, W - 16, 266};
+    g.shop = {16, 276, W - 16, 361};
+    g.preview = {28, 373, W - 28, H - 100};
+    return g;
+}
+
 PageLayout layoutStudio(int W, int H) {
+    const StudioGeometry g = studioGeometry(W, H);
     PageLayout l;
     for (int k = 0; k < 2; ++k) {
-        int a = k == 0 ? 0 : W / 2 - 14;
+        const Rect& c = g.logo[k];
+        int x = c.left + 12, sliderX = x + 150, sliderW = c.right - 12 - sliderX;
         Ctl base = k == 0 ? Ctl::BannerCheck : Ctl::WatermarkCheck;
-        l.push_back({base, a + 28, 125, 160, 32});
-        l.push_back({base + 1, a + 203, 125, 205, 34});
-        l.push_back({base + 2, a + 28, 173, 145, 30});
-        l.push_back({base + 3, a + 178, 173, W / 2 - 205, 30});
-        l.push_back({base + 4, a + 28, 213, 145, 30});
-        l.push_back({base + 5, a + 178, 213, W / 2 - 205, 30});
+        l.push_back({base, x, 136, 160, 32});
+        l.push_back({base + 1, x + 175, 136, 205, 34});
+        l.push_back({base + 2, x, 184, 145, 30});
+        l.push_back({base + 3, sliderX, 184, sliderW, 30});
+        l.push_back({base + 4, x, 224, 145, 30});
+        l.push_back({base + 5, sliderX, 224, sliderW, 30});
     }
+    const int inner = g.shop.width() - 24;
     for (int i = 0; i < 4; ++i) {
-        int x = (W - 56) * i / 4 + 28;
-        l.push_back({Ctl::ShopLabelFirst + i, x, 259, (W - 72) / 4, 24});
-        l.push_back({Ctl::ShopName + i, x, 285, (W - 90) / 4, 35});
+        int x = g.shop.left + 12 + (inner + 10) * i / 4;
+        l.push_back({Ctl::ShopLabelFirst + i, x, 288, (inner + 10) / 4 - 10, 24});
+        l.push_back({Ctl::ShopName + i, x, 314, (inner + 10) / 4 - 10, 35});
     }
     for (int i = 0; i < 5; ++i) l.push_back({Ctl::StudioBack + i, (W - 56) * i / 5 + 28, H - 83, (W - 90) / 5, 37});
     return l;
 }
 
-PreviewRect studioPreviewArea(int W, int H) { return {28, 340, W - 28, H - 100}; }
+PreviewRect studioPreviewArea(int W, int H) {
+    const Rect& r = studioGeometry(W, H).preview;
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 std::optional<PreviewRect> previewMark(const PreviewRect& area, int k, const PreviewPicture& p) {
     int L = area.left, T = area.top, R = area.right, B = area.bottom;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/local_time.h"
+#include "view/layout_geometry.h"
 #include "view/page_spec.h"
 
 namespace vt::view {
@@ -17,6 +18,13 @@ inline constexpr const char* kStudioResetQuestion =
 inline constexpr const char* kStudioResetCaption = "Personalizacja";
 
 PageTable studioControls();
+// The page's cards: each logo's check box, picture button and sliders, and
+// the four shop lines; the preview below them grows with the window.
+struct StudioGeometry {
+    std::array<Rect, 2> logo;
+    Rect shop, preview;
+};
+StudioGeometry studioGeometry(int W, int H);
 PageLayout layoutStudio(int W, int H);
 
 // The preview area (left, top, right, bottom), filled with the preview

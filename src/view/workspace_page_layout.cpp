@@ -1,8 +1,11 @@
 #include "view/workspace_page_layout.h"
 
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/settings.h"
 #include "view/control_ids.h"
+#include "view/text_width.h"
 
 namespace vt::view {
 
@@ -35,11 +38,37 @@ PageTable workspaceControls(const AppState& st) {
     return t;
 }
 
+WorkspaceGeometry workspaceGeometry(int W, int H) {
+    WorkspaceGeometry g;
+    // The actions' card keeps its buttons' width; the settings' card takes
+    // the rest, its label and field side by side.
+    constexpr int kActionsW = 12 + 300 + 12, kGap = 20, kFieldMax = 520;
+    g.pitch = 44 + std::clamp((H - 740) / 30, 0, 8);
+    g.labelW = textWidth("Stopka raportu: firma / kontakt", TextFont::Control) + 6;
+    g.fieldX = 28 + g.labelW + 8;
+    const int natural = g.fieldX + kFieldMax + 12 - 16;
+    const int settingsW = std::min(natural, W - 16 - kGap - kActionsW - 16);
+    g.settings = {16, kPageTitleBottom, 16 + settingsW, 0};
+    g.actions = {g.settings.right + kGap, kPageTitleBottom, g.settings.right + kGap + kActionsW, 0};
+    g.fieldW = std::min(g.settings.right - 12 - g.fieldX, kFieldMax);
+    return g;
+}
+
 PageLayout layoutWorkspace(int W, int H) {
+    const WorkspaceGeometry g = workspaceGeometry(W, H);
+    const int x = 28, top = 136, checkW = std::min(g.settings.right - 12 - x, 420);
+    auto row = [&](int i) { return top + g.pitch * i; };
+    const int rx = g.actions.left + 12;
     return {
-        {Ctl::AutoGps, 28, 135, W - 56, 30}, {Ctl::DailyBackup, 28, 180, W - 56, 30}, {Ctl::FooterLabel, 28, 235, W - 56, 25},
-        {Ctl::Footer, 28, 265, W - 56, 35}, {Ctl::SavePreferences, 28, 320, 240, 35},    {Ctl::RecoverGps, 280, 320, 300, 35},
-        {Ctl::Studio, 28, 377, 300, 38},    {Ctl::CsvExcel, 28, 435, W - 56, 30}, {Ctl::PreferencesBack, 28, H - 75, 240, 34},
+        {Ctl::AutoGps, x, row(0), checkW, 30},
+        {Ctl::DailyBackup, x, row(1), checkW, 30},
+        {Ctl::CsvExcel, x, row(2), checkW, 30},
+        {Ctl::FooterLabel, x, row(3) + 6, g.labelW, 25},
+        {Ctl::Footer, g.fieldX, row(3), g.fieldW, 35},
+        {Ctl::SavePreferences, g.fieldX, row(4) + 4, 240, 35},
+        {Ctl::RecoverGps, rx, row(0), 300, 35},
+        {Ctl::Studio, rx, row(1), 300, 38},
+        {Ctl::PreferencesBack, x, H - 75, 240, 34},
     };
 }
 

@@ -6,6 +6,7 @@
 
 #include "model/error.h"
 #include "view/page_access.h"
+#include "view/layout_geometry.h"
 #include "view/page_spec.h"
 
 namespace vt {
@@ -27,6 +28,15 @@ PageTable entryButtons();
 
 // The check boxes and the text field take the workspace values at creation.
 PageTable workspaceControls(const AppState& st);
+// Two cards side by side: the settings "Zapisz ustawienia" stores (the
+// three switches, the footer's label beside its field) and the page's ways
+// to other work (the recovery export, the report studio). Card rectangles
+// are (left, top, right, 0): their bottoms follow the rows (page_cards).
+struct WorkspaceGeometry {
+    Rect settings, actions;
+    int pitch = 0, labelW = 0, fieldX = 0, fieldW = 0;
+};
+WorkspaceGeometry workspaceGeometry(int W, int H);
 PageLayout layoutWorkspace(int W, int H);
 
 // "Zapisz ustawienia": the four keys from the page into the workspace

@@ -105,6 +105,12 @@ e2e_check "again: picked" ui file-dialog "$(winpath "$E2E_CASE_DIR/road.ubx")" 1
 e2e_check "again: the runs it made" ui_script <<'UI'
 wait-text 426 "Ten dziennik został już zaimportowany: pomiary 2–3" 20
 expect-disabled 427
+UI
+# The page maximised: the pull list takes the height.
+ui maximize >/dev/null
+sleep 0.8
+e2e_shot dark-import-max
+e2e_check "again: back to the archive" ui_script <<'UI'
 click 428
 expect-visible 81
 UI

@@ -42,6 +42,26 @@ s_round() {  # theme size
   ui expect-visible 392 >/dev/null || return 1
   sleep 0.6
   e2e_shot "screens-$S_TAG-$1-$2-cars" || return 1
+  # The form pages reached from the others: the preferences, the report
+  # studio and the names page.
+  ui click 4 >/dev/null
+  ui click 220 >/dev/null
+  ui expect-visible 243 350 >/dev/null || return 1
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-extra" || return 1
+  ui click 350 >/dev/null
+  ui expect-visible 372 >/dev/null || return 1
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-studio" || return 1
+  ui click 372 >/dev/null
+  ui expect-visible 238 >/dev/null || return 1
+  ui click 238 >/dev/null
+  ui click 1 >/dev/null
+  ui click 312 >/dev/null
+  ui expect-visible 315 >/dev/null || return 1
+  sleep 0.6
+  e2e_shot "screens-$S_TAG-$1-$2-names" || return 1
+  ui click 319 >/dev/null
   # The quality of the first run and its mass revision, both from the archive.
   ui_script <<'UI' >/dev/null || return 1
 click 3

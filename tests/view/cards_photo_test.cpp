@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "platform/files.h"
 #include "reports/png_encode.h"
@@ -125,16 +127,26 @@ TEST(SavePhoto, ABadPickKeepsTheOldPhoto) {
 TEST(PhotoRect, ThePanelOfTheAssignmentPage) {
     EXPECT_FALSE(photoPanelShown(1082));
     EXPECT_TRUE(photoPanelShown(1083));
-    EXPECT_EQ(photoRect(1082, 100, 100).w, 0);
-    // W 1283: the panel is 300 px wide inside, 258 px high.
-    PhotoRect r = photoRect(1283, 600, 300);
-    EXPECT_EQ(r.w, 300);
-    EXPECT_EQ(r.h, 150);
-    EXPECT_EQ(r.x, (1283 - 300 - 963) / 2 + 935);
-    EXPECT_EQ(r.y, 243);
-    r = photoRect(1283, 100, 400);
-    EXPECT_EQ(r.h, 258);
-    EXPECT_EQ(r.w, 64);
+    EXPECT_EQ(photoRect(1082, 740, 100, 100).w, 0);
+    EXPECT_EQ(photoPanel(1082, 740).width(), 0);
+    for (int H : {608, 740, 1040}) {
+        const Rect panel = photoPanel(1283, H);
+        // Below the title band, inside the card, the shape kept and centred.
+        for (auto [iw, ih] : {std::pair{600, 300}, std::pair{100, 400}}) {
+            PhotoRect r = photoRect(1283, H, iw, ih);
+            ASSERT_GT(r.w, 0) << H;
+            EXPECT_GE(r.x, panel.left + 14);
+            EXPECT_LE(r.x + r.w, panel.right - 14);
+            EXPECT_GE(r.y, panel.top + 36);
+            EXPECT_LE(r.y + r.h, panel.bottom - 14);
+            EXPECT_NEAR(static_cast<double>(r.w) / r.h, static_cast<double>(iw) / ih, 0.05);
+            // It fills the room along one side.
+            EXPECT_TRUE(r.w >= panel.width() - 29 || r.h >= panel.height() - 51) << H;
+            EXPECT_LE(std::abs((r.x - panel.left) - (panel.right - r.x - r.w)), 1);
+        }
+    }
+    // A taller window gives the picture a taller panel.
+    EXPECT_GT(photoRect(1283, 1040, 100, 400).h, photoRect(1283, 740, 100, 400).h);
 }
 
 }  // namespace

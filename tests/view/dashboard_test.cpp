@@ -160,6 +160,21 @@ TEST(Dashboard, MetricCards) {
     in.H = 689;
     d = view::buildPanels(in);
     EXPECT_EQ(d.findText("MOMENT MAKSYMALNY")->r.T, 86 + 70 + 7 + 5);
+    // Maximised, the peak cards take more of the column's height, within a
+    // cap, and the weather card below them still fits.
+    EXPECT_GT(view::metricCardHeight(1040), view::metricCardHeight(740));
+    EXPECT_EQ(view::metricCardHeight(1600), view::metricCardHeight(1040));
+    for (int H : {881, 1040}) {
+        view::PanelInput tall = in;
+        tall.H = H;
+        tall.metrics.B = H - 38;
+        auto t = view::buildPanels(tall);
+        int card = view::metricCardHeight(H);
+        EXPECT_EQ(t.findText("MOMENT MAKSYMALNY")->r.T, 86 + card + 7 + 5) << H;
+        ASSERT_TRUE(t.findText("Temperatura")) << H;
+        EXPECT_GT(t.findText("Temperatura")->r.T, t.findText("PRĘDKOŚĆ")->r.T) << H;
+        for (const view::DrawOp* op : t.texts()) EXPECT_LE(op->r.B, tall.metrics.B) << op->text << " at " << H;
+    }
     // The value font shrinks on small cards (lower than 75 or narrower than 245).
     EXPECT_EQ(d.findText("131.3 KM")->font, view::FontRole::value);
     in.H = 740;

@@ -103,10 +103,15 @@ std::map<Ctl, Slot> asMap(const Placement& p) {
 }
 
 TEST(PagePlacement, SaveFormEditsAreCappedAt650) {
-    auto s = asMap(savePlacement(1100, 740));
-    EXPECT_EQ(s.at(Ctl::SaveEditFirst), (Slot{250, 205, 650, 34}));
-    EXPECT_EQ(s.at(Ctl::SaveEditFirst + 7), (Slot{250, 205 + 280, 650, 34}));
-    EXPECT_EQ(s.at(Ctl::SaveLabelFirst + 7), (Slot{28, 205 + 280 + 6, 215, 24}));
+    // The default window: the rows as they always were, label beside field.
+    auto s = asMap(savePlacement(1100, 713));
+    const int pitch = s.at(Ctl::SaveEditFirst + 1).y - s.at(Ctl::SaveEditFirst).y;
+    EXPECT_GE(pitch, 40);
+    EXPECT_EQ(s.at(Ctl::SaveEditFirst).x, 250);
+    EXPECT_EQ(s.at(Ctl::SaveEditFirst).w, 650);
+    EXPECT_EQ(s.at(Ctl::SaveEditFirst + 7).y, s.at(Ctl::SaveEditFirst).y + 7 * pitch);
+    EXPECT_EQ(s.at(Ctl::SaveLabelFirst + 7).y, s.at(Ctl::SaveEditFirst + 7).y + 6);
+    EXPECT_EQ(asMap(savePlacement(1920, 1040)).at(Ctl::SaveEditFirst).w, 650);
     // On the smallest client the rows close up and the buttons stay above the status line.
     auto small = asMap(savePlacement(1032, 608));
     EXPECT_EQ(small.at(Ctl::SaveEditFirst + 7), (Slot{250, 205 + 7 * 36, 650, 32}));
@@ -129,9 +134,11 @@ TEST(PagePlacement, RunPageDropDownsAndStrips) {
     EXPECT_EQ(r.at(Ctl::Comparison).h, 180);
     EXPECT_EQ(r.at(Ctl::Mass).h, 30);
     ProLayout p = proLayout(1100, 740);
-    int l = (p.buttons.right - p.buttons.left - 20) / 3;
+    // The two report buttons share the strip, nothing of it left blank.
+    int l = (p.buttons.right - p.buttons.left - 15) / 2;
     EXPECT_EQ(r.at(Ctl::Report), (Slot{p.buttons.left + 5, p.buttons.top + 5, l, 38}));
     EXPECT_EQ(r.at(Ctl::Reports), (Slot{p.buttons.left + l + 10, p.buttons.top + 5, l, 38}));
+    EXPECT_GE(r.at(Ctl::Reports).x + l, p.buttons.right - 6);
     EXPECT_EQ(r.at(Ctl::ZoomReset), (Slot{p.chart.right - 42, p.chart.top + 7, 36, 25}));
     EXPECT_EQ(r.at(Ctl::BackToChart), (Slot{1100 - 206, 20, 180, 42}));
 }

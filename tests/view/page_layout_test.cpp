@@ -55,8 +55,9 @@ TEST(PageLayout, EachControlOncePerPageAndInsideTheClientWidth) {
 }
 
 TEST(PageLayout, NamesAndCarsAsTheWindowPlacedThem) {
-    PageLayout n = layoutNames(1280, 800);
+    PageLayout n = layoutNames(1280, 740);
     EXPECT_EQ(placeOf(n, Ctl::Name), (PagePlace{Ctl::Name, 290, 218, 700, 42}));
+    EXPECT_GT(placeOf(layoutNames(1280, 1040), Ctl::NameStatus).y, placeOf(n, Ctl::NameStatus).y);
     // Only one of the two is shown: they share a place.
     EXPECT_EQ(placeOf(n, Ctl::RenameVehicle).y, placeOf(n, Ctl::RenameLast).y);
     EXPECT_EQ(placeOf(layoutNames(700, 600), Ctl::Name).w, 644);

@@ -35,9 +35,19 @@ TEST(WorkspacePage, ControlsFromTheSettingsAndSave) {
     EXPECT_EQ(excel->caption, "CSV dla polskiego Excela");
     EXPECT_FALSE(excel->checked);  // off by default
     PageLayout l = layoutWorkspace(1280, 800);
-    // Below the studio's button, clear of it and of "Powrót do GPS".
-    EXPECT_EQ(placeOf(l, Ctl::CsvExcel), (PagePlace{Ctl::CsvExcel, 28, 435, 1224, 30}));
-    EXPECT_EQ(placeOf(l, Ctl::RecoverGps), (PagePlace{Ctl::RecoverGps, 280, 320, 300, 35}));
+    // The three switches in one column, the footer's label beside its field
+    // and "Zapisz ustawienia" under the field; the recovery export and the
+    // studio beside them; "Powrót do GPS" at the foot of the page.
+    PagePlace daily = placeOf(l, Ctl::DailyBackup), excelAt = placeOf(l, Ctl::CsvExcel);
+    PagePlace label = placeOf(l, Ctl::FooterLabel), footer = placeOf(l, Ctl::Footer);
+    EXPECT_EQ(excelAt.x, 28);
+    EXPECT_GE(excelAt.y, daily.y + daily.h);
+    EXPECT_GE(label.y, excelAt.y + excelAt.h);
+    EXPECT_EQ(footer.x, label.x + label.w + 8);
+    EXPECT_LT(footer.y, label.y + label.h);
+    EXPECT_EQ(placeOf(l, Ctl::SavePreferences).x, footer.x);
+    EXPECT_GT(placeOf(l, Ctl::RecoverGps).x, footer.x + footer.w);
+    EXPECT_EQ(placeOf(l, Ctl::RecoverGps).x, placeOf(l, Ctl::Studio).x);
     EXPECT_EQ(placeOf(l, Ctl::PreferencesBack), (PagePlace{Ctl::PreferencesBack, 28, 725, 240, 34}));
 
     FakeAccess ui;
@@ -84,14 +94,23 @@ TEST(StudioLayout, PlacesAndPreviewGeometry) {
         }
     }
     PageLayout l = layoutStudio(1280, 800);
-    EXPECT_EQ(placeOf(l, Ctl::BannerCheck), (PagePlace{Ctl::BannerCheck, 28, 125, 160, 32}));
-    EXPECT_EQ(placeOf(l, Ctl::WatermarkCheck), (PagePlace{Ctl::WatermarkCheck, 654, 125, 160, 32}));
-    EXPECT_EQ(placeOf(l, Ctl::WatermarkSize), (PagePlace{Ctl::WatermarkSize, 804, 173, 435, 30}));
-    EXPECT_EQ(placeOf(l, Ctl::ShopPhone), (PagePlace{Ctl::ShopPhone, 334, 285, 297, 35}));
+    // Each logo's rows in its half, the shop lines in four columns.
+    EXPECT_EQ(placeOf(l, Ctl::BannerCheck), (PagePlace{Ctl::BannerCheck, 28, 136, 160, 32}));
+    PagePlace check = placeOf(l, Ctl::WatermarkCheck), size = placeOf(l, Ctl::WatermarkSize);
+    EXPECT_EQ(check.y, 136);
+    EXPECT_GT(check.x, 640);
+    EXPECT_EQ(size.x + size.w, 1280 - 28);
+    EXPECT_EQ(placeOf(l, Ctl::BannerSize).y, size.y);
+    EXPECT_EQ(placeOf(l, Ctl::ShopPhone).y, placeOf(l, Ctl::ShopName).y);
+    EXPECT_GT(placeOf(l, Ctl::ShopPhone).x, placeOf(l, Ctl::ShopName).x + placeOf(l, Ctl::ShopName).w);
     EXPECT_EQ(placeOf(l, Ctl::StudioRemovePictures), (PagePlace{Ctl::StudioRemovePictures, 1007, 717, 238, 37}));
+    PreviewRect shown = studioPreviewArea(1280, 800);
+    EXPECT_EQ(shown.left, 28);
+    EXPECT_EQ(shown.right, 1252);
+    EXPECT_EQ(shown.bottom, 700);
+    EXPECT_GE(shown.top, placeOf(l, Ctl::ShopName).y + placeOf(l, Ctl::ShopName).h);
 
-    PreviewRect area = studioPreviewArea(1280, 800);
-    EXPECT_EQ(area, (PreviewRect{28, 340, 1252, 700}));
+    const PreviewRect area{28, 340, 1252, 700};
     // Banner 400 × 100 at 80 %: min(0.28·1224/400, 0.19·360/100) = 0.684, × 0.8.
     auto banner = previewMark(area, 0, {400, 100, 80});
     ASSERT_TRUE(banner);

@@ -6,11 +6,11 @@
 #include "app/crash_log.h"
 #include "capture/global_lock.h"
 #include "capture/recovery.h"
-#include "store/store_queue.h"
 #include "model/polish_count.h"
 #include "platform/files.h"
 #include "platform/keep_awake.h"
 #include "store/kinds.h"
+#include "store/store_queue.h"
 
 namespace vt {
 
@@ -134,6 +134,16 @@ void CaptureDriver::captureEnded(bool stored) {
     recoveryWriter_.stop();
     takeRecoveryOutcomes();
     postedRawCount_ = 0;
+    if (stored && db_.writer && db_.writer->busy()) {
+        // The run went to the writer and is not in the file yet; a failed
+        // write takes it out of the database again. Until it is there the
+        // samples stay in the recovery file, complete.
+        if (!(recoveryWritten && savedRawCount == g_.raw.size())) (void)writeRecoveryNow(clock_());
+        if (recoveryWritten && savedRawCount == g_.raw.size()) awaitedStore_ = db_.writer->nextRequest() - 1;
+        savedRawCount = 0;
+        recoveryWritten = false;
+        return;
+    }
     if (stored) {
         // Only a file this execution wrote for this capture goes: one left by
         // an earlier crash is still the user's only copy of that pull.
@@ -151,6 +161,18 @@ void CaptureDriver::captureEnded(bool stored) {
         startupStage(app_, "recovery: " + std::to_string(savedRawCount) + " próbek w " + kRecoveryFile);
     else if (!st)
         recoveryFailed(st.error());
+}
+
+void CaptureDriver::storeDone(std::uint64_t request, bool stored) {
+    if (request == 0 || request != awaitedStore_) return;
+    awaitedStore_ = 0;
+    if (!stored) {
+        startupStage(app_, "recovery: the run's write failed; its samples stay in " + std::string(kRecoveryFile));
+        return;
+    }
+    // A capture since then wrote the file for itself: it is that one's now.
+    if (recoveryWritten || g_.busy()) return;
+    if (auto st = removeFile(recoveryPath(app_.dataDir)); !st) startupStage(app_, "recovery: " + st.error().message);
 }
 
 bool CaptureDriver::recoveryKept() const {
@@ -299,6 +321,8 @@ void CaptureDriver::reloadChangedDatabase() {
         return;
     }
     startupStage(app_, "database changed on disk: loaded again");
+    if (std::size_t in = takeInUnstored(db_))
+        startupStage(app_, "database changed on disk: " + std::to_string(in) + " new run(s) stored into it again");
     auto again = [&](std::optional<Run>& shown, std::int64_t id) {
         const Run* r = id > 0 ? find(db_.db.runs, id) : nullptr;
         if (r)

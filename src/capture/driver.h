@@ -112,7 +112,12 @@ public:
     // The end of a capture that recorded samples, in the step that ended
     // it: a stored run takes the recovery file this execution wrote for it
     // along; any other end writes every sample received into the file.
+    // With the database's writer on its own thread, a stored run is not in
+    // the file yet: its samples stay in the recovery file until storeDone
+    // tells that the write of it succeeded.
     void captureEnded(bool stored);
+    // The writer's outcome of a request (caller holds the global lock).
+    void storeDone(std::uint64_t request, bool stored);
     // True while the samples of a capture that ended without a run are all
     // in the recovery file, where "Odzyskaj niepełne dane GPS" finds them.
     bool recoveryKept() const;
@@ -165,6 +170,9 @@ private:
     // failed capture, which is copied on every tick, does not queue the same
     // copy again while the writer is still at it.
     std::size_t postedRawCount_ = 0;
+    // The writer's request that stores the run whose samples the recovery
+    // file still holds; 0 when none is awaited.
+    std::uint64_t awaitedStore_ = 0;
     // Last: destroyed first, so its thread ends while the rest still exists.
     RecoveryWriter recoveryWriter_;
 };

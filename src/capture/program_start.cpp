@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "store/database.h"
 #include "store/db_format.h"
+#include "store/store_queue.h"
 #include "update/local_update.h"
 #include "weather/weather_acquire.h"
 
@@ -152,7 +153,9 @@ StartupServices startupServices(AppState& app, DbStore& db, WeatherState& weathe
         if (out.status) {
             // Whatever was read of the empty database meanwhile is read again.
             std::uint64_t changes = db.changes;
+            StoreQueue* writer = db.writer;  // the program's, not the loader's
             db = std::move(pending->db);
+            db.writer = writer;
             db.changes = changes + 1;
             if (!pending->notices.startupNotice.empty()) app.startupNotice = pending->notices.startupNotice;
         }

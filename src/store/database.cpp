@@ -129,6 +129,23 @@ auto findIn(List& list, std::int64_t id) -> decltype(&list[0]) {
     return nullptr;
 }
 
+// The undo of a new run stored through the writer: the run out again by
+// its id, the counter back (every change after this one is undone before,
+// so the counter is this one's again). A run refused because the file
+// changed under the program is kept for the load of the file as it is now.
+StoreUndo takeBackNewRun(DbStore& st, std::int64_t id) {
+    DbStore* store = &st;
+    return [store, id](Database& db) {
+        for (auto it = db.runs.begin(); it != db.runs.end(); ++it)
+            if (idIs(it->fields, id)) {
+                if (sourceStale(*store)) store->unstored.push_back(std::move(*it));
+                db.runs.erase(it);
+                break;
+            }
+        db.next = id;
+    };
+}
+
 // raw is moved into the run and, when the store fails, moved back.
 Result<std::int64_t> saveRun(DbStore& st, const Json& profile, Samples& raw, const Json& result,
                              const std::string& label, bool demo, WallTime now) {
@@ -156,14 +173,7 @@ Result<std::int64_t> saveRun(DbStore& st, const Json& profile, Samples& raw, con
         // The writer stores it; a failure takes the run out again, found by
         // its id, and hands the counter back (every change after this one is
         // undone before, so the counter is this one's again).
-        (void)commit(st, [id](Database& db) {
-            for (auto it = db.runs.begin(); it != db.runs.end(); ++it)
-                if (idIs(it->fields, id)) {
-                    db.runs.erase(it);
-                    break;
-                }
-            db.next = id;
-        });
+        (void)commit(st, takeBackNewRun(st, id));
         return id;
     }
     if (auto s = store(st); !s) {
@@ -191,6 +201,29 @@ Result<std::int64_t> saveRun(DbStore& st, const Json& profile, Samples& raw, con
 }
 
 }  // namespace
+
+std::size_t takeInUnstored(DbStore& st) {
+    std::vector<Run> runs = std::exchange(st.unstored, {});
+    std::size_t in = 0;
+    // Oldest first, so the newest ends at the front as it would have.
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        auto id = takeId(st.db);
+        if (!id) break;
+        it->fields["id"] = *id;
+        st.db.runs.insert(st.db.runs.begin(), std::move(*it));
+        ++in;
+        if (st.writer) {
+            (void)commit(st, takeBackNewRun(st, *id));
+        } else if (!store(st)) {
+            // Kept for the next load, as the writer's undo keeps it.
+            st.unstored.insert(st.unstored.begin(), std::move(st.db.runs.front()));
+            st.db.runs.erase(st.db.runs.begin());
+            st.db.next = *id;
+            --in;
+        }
+    }
+    return in;
+}
 
 const Json* find(const std::vector<Json>& list, std::int64_t id) { return findIn(list, id); }
 Json* find(std::vector<Json>& list, std::int64_t id) { return findIn(list, id); }

@@ -48,6 +48,10 @@ struct DbStore {
     // window): changes are then stored through commit() and never by a
     // store() of their own, which would write beside it.
     StoreQueue* writer = nullptr;
+    // New runs a write through the writer took out again because the file
+    // had changed under the program: the load of the file as it is now
+    // takes them in (takeInUnstored), so a finished pull is not lost for it.
+    std::vector<Run> unstored;
 };
 
 // Whether the file the database was loaded from has changed under the
@@ -113,6 +117,10 @@ Result<std::int64_t> save(DbStore& st, const Json& profile, const Samples& raw, 
                           const std::string& label, bool demo, WallTime now);
 Result<std::int64_t> save(DbStore& st, const Json& profile, Samples&& raw, const Json& result,
                           const std::string& label, bool demo, WallTime now);
+
+// After a load: the runs of `unstored` put in at the front under the new
+// counter's ids and stored (commit). The number put in.
+std::size_t takeInUnstored(DbStore& st);
 
 // The one-time copy beside database.json, made from the bytes start-up read
 // at the first start of this version and only checked afterwards. A copy

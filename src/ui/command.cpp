@@ -149,6 +149,7 @@ view::GuardInputs guardInputs() {
 
 Status command(Ctl id, int code) {
     std::lock_guard<std::mutex> lock(globalLock());
+    const StoreWatch stores = watchStores();
     syncRunState();
     auto& t = hooks::table();
     Status result;
@@ -170,6 +171,7 @@ Status command(Ctl id, int code) {
         }
     }
     syncRunState();
+    deferSavedText(stores);
     return result;
 }
 

@@ -291,6 +291,9 @@ public:
             DispatchMessageW(&m);
         }
         joinReaders();
+        // A way out that did not come through the close: the last store
+        // asked for is waited for here.
+        if (program().writer) program().writer->finish();
         {
             std::lock_guard<std::mutex> lock(globalLock());
             program().driver.stopRecoveryWrites();

@@ -43,8 +43,20 @@ void onCommand(WPARAM wp, LPARAM lp) {
     if (code == 0 && view::isDialogAction(id)) {
         auto& d = hooks::table().dialog;
         auto it = d.find(id);
-        if (it != d.end())
-            if (Status st = it->second(); !st) showError(st.error());
+        if (it != d.end()) {
+            // A dialog's action takes the lock itself, around its questions.
+            StoreWatch stores;
+            {
+                std::lock_guard<std::mutex> lock(globalLock());
+                stores = watchStores();
+            }
+            Status st = it->second();
+            {
+                std::lock_guard<std::mutex> lock(globalLock());
+                deferSavedText(stores);
+            }
+            if (!st) showError(st.error());
+        }
         return;
     }
     bool routed = (code == 0 && view::routesClick(id)) || (code == 1 && view::routesSelect(id));
@@ -81,6 +93,8 @@ void tickStep() {
     if (w.modal || w.tickRunning) return;
     hooks::runTimer(TickSlot::CatalogJob);
     collectExport();
+    collectStores();
+    if (w.modal) return;
     w.tickRunning = true;
     program().driver.tick();
     w.tickRunning = false;
@@ -123,6 +137,9 @@ void closeMainWindow() {
         p.receiver.close();
         p.driver.finishRecoveryWrites();
     }
+    // The last change asked to be stored is on disk (or its error shown)
+    // before the window goes: the writer's thread would not outlive it.
+    finishStores();
     DestroyWindow(win().hwnd);
 }
 

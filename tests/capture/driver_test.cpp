@@ -17,6 +17,7 @@
 #include "store/db_format.h"
 #include "platform/files.h"
 #include "store/database.h"
+#include "store/store_queue.h"
 #include "support/testutil.h"
 
 namespace vt {
@@ -301,6 +302,48 @@ TEST(DriverWorkspace, DoneRemovesItsRecoveryFileAtOnce) {
     feed(other, 0, 10.64, pull);
     ASSERT_EQ(other.rig.g.capture, CaptureState::done);
     EXPECT_EQ(recoveryRecord(other)["label"], "BASE");
+}
+
+// With the database's writer on its own thread the run is stored after the
+// capture's end: until the file holds it, its samples stay in the recovery
+// file, which goes once the write succeeded and stays when it failed (the
+// failed write took the run out of the database again).
+TEST(DriverWorkspace, ARunOnItsWayToTheFileKeepsTheRecoveryFileUntilItIsThere) {
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the write fails" : "the write succeeds");
+        DriverRig d;
+        StoreQueue writer(d.store, globalLock());
+        if (fails) std::filesystem::create_directories(fsPath(d.store.path + ".tmp"));
+        d.armNow();
+        d.drive(0, 5, pull);
+        d.settle();
+        std::uint64_t request = 0;
+        {
+            // Held as the reader task holds it: the writer starts after.
+            std::lock_guard<std::mutex> lock(globalLock());
+            feed(d, 5, 10.64, pull);
+            ASSERT_EQ(d.rig.g.capture, CaptureState::done);
+            ASSERT_TRUE(writer.busy());
+            request = writer.nextRequest() - 1;
+            EXPECT_EQ(d.store.db.runs.size(), 1u);
+        }
+        EXPECT_TRUE(d.recoveryExists()) << "the run is not in the file yet";
+        writer.finish();
+        std::lock_guard<std::mutex> lock(globalLock());
+        auto done = writer.take();
+        ASSERT_EQ(done.size(), 1u);
+        EXPECT_EQ(done[0].request, request);
+        EXPECT_EQ(static_cast<bool>(done[0].status), !fails);
+        d.drv.storeDone(done[0].request, static_cast<bool>(done[0].status));
+        EXPECT_EQ(d.recoveryExists(), fails);
+        EXPECT_EQ(d.store.db.runs.size(), fails ? 0u : 1u);
+        if (fails) {
+            EXPECT_EQ(recoveryRecord(d)["raw"].size(), d.rig.g.raw.size()) << "every sample of the pull";
+            EXPECT_EQ(d.store.db.next, 1) << "the id is handed out again";
+        } else {
+            EXPECT_TRUE(exists(d.store.path));
+        }
+    }
 }
 
 // However a capture ends without a run, every sample it received is in the

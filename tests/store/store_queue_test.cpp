@@ -304,6 +304,52 @@ TEST_F(StoreQueueTest, AFailedWriteUndoesTheRightRunsAfterTheListChanged) {
     EXPECT_EQ(firstDifference(test::readFile(fsPath(path)), textOf(st.db)), "");
 }
 
+TEST_F(StoreQueueTest, ARunRefusedByAFileChangedUnderTheProgramGoesIntoThatFile) {
+    DbStore st;
+    std::string path = pathIn("changed");
+    load(st, path, textOf(base()));
+    std::mutex lock;
+    StoreQueue queue(st, lock);
+    // Another program writes the file: one run fewer, and a later "next".
+    Database other = base();
+    other.runs.erase(other.runs.begin());
+    other.next = 90;
+    test::writeFile(fsPath(path), textOf(other));
+    const std::string changed = test::readFile(fsPath(path));
+    std::int64_t id = 0;
+    {
+        std::lock_guard<std::mutex> l(lock);
+        id = st.db.next;
+        apply(st, Op{0, 0, 5});
+        ASSERT_NE(find(st.db.runs, id), nullptr);
+    }
+    queue.finish();
+    {
+        std::lock_guard<std::mutex> l(lock);
+        auto done = queue.take();
+        ASSERT_EQ(done.size(), 1u);
+        ASSERT_FALSE(done[0].status);
+        EXPECT_EQ(done[0].status.error().message, kStaleDatabaseText);
+        EXPECT_EQ(find(st.db.runs, id), nullptr) << "not in the database the program holds";
+        ASSERT_EQ(st.unstored.size(), 1u);
+        EXPECT_TRUE(sourceStale(st));
+        EXPECT_EQ(test::readFile(fsPath(path)), changed) << "nothing written from a stale span";
+        // The load of the file as it is now (the tick's) takes the run in.
+        ASSERT_TRUE(loadDatabase(st, path));
+        EXPECT_EQ(takeInUnstored(st), 1u);
+        EXPECT_TRUE(st.unstored.empty());
+        ASSERT_EQ(st.db.runs.front().id(), 90);
+        EXPECT_EQ(st.db.runs.front().profile()["mass"], 1505);
+    }
+    queue.finish();
+    std::lock_guard<std::mutex> l(lock);
+    EXPECT_TRUE(queue.take().at(0).status);
+    Database expect = std::move(other);
+    expect.runs.insert(expect.runs.begin(), st.db.runs.front());
+    expect.next = 91;
+    EXPECT_EQ(firstDifference(test::readFile(fsPath(path)), textOf(expect)), "");
+}
+
 TEST_F(StoreQueueTest, APlanMadeInPiecesStartsAgainWhenTheDatabaseChangesBetweenThem) {
     Database db = base();
     while (db.runs.size() < 3 * kPlanRuns) {

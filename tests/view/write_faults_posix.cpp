@@ -11,11 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 #include "platform/files.h"
 #include "reports/png_encode.h"
 #include "store/archive_copy.h"
+#include "store/store_queue.h"
 #include "support/archive_fixture.h"
 #include "support/testutil.h"
 #include "view/archive_actions.h"
@@ -179,6 +181,114 @@ TEST_P(WriteFaults, EveryChangeFailsAndChangesNothing) {
     for (const Op& op : ops) {
         EXPECT_TRUE(op.run()) << op.what << " did not fail";
         EXPECT_TRUE(snap() == before) << op.what << " changed something";
+    }
+    EXPECT_FALSE(fs::exists(data() / "database.json.tmp"));
+}
+
+template <class T>
+Status statusOf(const Result<T>& r) {
+    if (!r) return std::unexpected(r.error());
+    return {};
+}
+
+// The same changes as the window makes them, through the writer's thread:
+// each is taken at once, and the failed write puts every one back, found by
+// id, the file untouched, the error the same as the direct store's.
+TEST_P(WriteFaults, EveryChangeThroughTheWriterIsTakenBack) {
+    Database copyDb;
+    {
+        Database whole;
+        whole.vehicles = st.db.vehicles;
+        for (const vt::Run& r : st.db.runs) whole.runs.push_back(r);
+        whole.runs.insert(whole.runs.begin(), archiveRun(6, 1, "2024-03-08 10:00:00", "MOD", "Golf"));
+        whole.next = 7;
+        ASSERT_TRUE(archiveBackup(utf8(outside() / "kopie"), whole, std::chrono::system_clock::now()));
+    }
+    std::string copyPath;
+    for (const auto& e : fs::directory_iterator(outside() / "kopie")) copyPath = utf8(e.path());
+    const Snapshot before = snap();
+    std::string direct;
+    {
+        auto u = renameRun(find(st.db.runs, 3), "Golf GTI");
+        ASSERT_TRUE(u);
+        Status s = storeOrUndo(st, *u);
+        ASSERT_FALSE(s);
+        direct = s.error().message;
+    }
+    ASSERT_TRUE(snap() == before);
+
+    std::mutex lock;
+    StoreQueue writer(st, lock);
+    CardTexts typed = {"Octavia", "2010", "2.0", "KR 1", "Nowak", "150", "320", ""};
+    ArchiveEnv env;
+    env.db = &st;
+    env.lock = &lock;
+    env.folder = [this]() -> Result<std::string> { return utf8(outside() / "kopie"); };
+    env.pickCopy = [&]() -> Result<std::string> { return copyPath; };
+    Answer answer = Answer::yes;
+    env.ask = [&](const Question&) { return answer; };
+    auto locked = [&](const std::function<Status()>& f) {
+        std::lock_guard<std::mutex> l(lock);
+        return f();
+    };
+    struct Op {
+        const char* what;
+        std::function<Status()> run;
+    };
+    const Op ops[] = {
+        {"attach to a new card", [&] { return locked([&] { return statusOf(attach(st, 4, 0, typed)); }); }},
+        {"favourite", [&] { return locked([&] { return statusOf(toggleFavorite(st, 1)); }); }},
+        {"card data", [&] { return locked([&] { return saveCardFields(st, 1, typed); }); }},
+        {"rename a run",
+         [&] {
+             return locked([&] {
+                 auto u = renameRun(find(st.db.runs, 3), "Golf GTI");
+                 return u ? storeOrUndo(st, *u) : Status(std::unexpected(u.error()));
+             });
+         }},
+        {"rename a vehicle",
+         [&] {
+             return locked([&] {
+                 auto u = renameSavedVehicle(st.db, 1, "Golf IV");
+                 return u ? storeOrUndo(st, *u) : Status(std::unexpected(u.error()));
+             });
+         }},
+        {"restore",
+         [&] {
+             answer = Answer::yes;
+             return restoreArchive(env);
+         }},
+        {"delete without a copy",
+         [&] {
+             answer = Answer::no;
+             return deleteArchiveRuns(env, {4, 2});
+         }},
+    };
+    // One by one, and all at once while the first is still being written.
+    for (bool together : {false, true}) {
+        std::size_t asked = 0;
+        for (const Op& op : ops) {
+            Status s = op.run();
+            EXPECT_TRUE(s) << op.what << ": " << (s ? "" : s.error().message);
+            ++asked;
+            if (!together) {
+                writer.finish();
+                std::lock_guard<std::mutex> l(lock);
+                auto done = writer.take();
+                ASSERT_EQ(done.size(), 1u) << op.what;
+                ASSERT_FALSE(done[0].status) << op.what;
+                EXPECT_EQ(done[0].status.error().message, direct) << op.what;
+                EXPECT_TRUE(snap() == before) << op.what << " changed something";
+            }
+        }
+        writer.finish();
+        std::lock_guard<std::mutex> l(lock);
+        auto done = writer.take();
+        if (together) {
+            EXPECT_EQ(done.size(), asked);
+            for (const auto& o : done) EXPECT_FALSE(o.status);
+        }
+        EXPECT_TRUE(snap() == before) << (together ? "together" : "one by one");
     }
     EXPECT_FALSE(fs::exists(data() / "database.json.tmp"));
 }

@@ -7,7 +7,8 @@
 # window program built the same way (bench_blank_window.exe: Wine's own floor
 # for a window). For each it prints where the resident memory lies at that
 # moment: the mappings by file (Wine's own libraries and DLLs, the program
-# file, fonts), the anonymous memory, the mapped database.
+# file, fonts), the anonymous memory, the mapped database. MB are 10^6 bytes,
+# as the file sizes elsewhere.
 # usage: scripts/bench-window-memory.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
 #        BENCH_DISPLAY=:92 picks the Xvfb display; BENCH_SAFE_UI=0 starts with the splash
 set -uo pipefail
@@ -68,18 +69,18 @@ progPid() {  # folder exe
 where() {
   awk '/^[0-9a-f]+-[0-9a-f]+ /{name=($6==""?"[anonymous]":$6); for(i=7;i<=NF;i++) name=name" "$i}
        /^Rss:/{rss[name]+=$2}
-       END{for(n in rss) if (rss[n] >= 512) printf "    %7.1f MB  %s\n", rss[n]/1024, n}' "/proc/$1/smaps" | sort -rn | head -14
+       END{for(n in rss) if (rss[n] >= 256) printf "    %7.1f MB  %s\n", rss[n]*1.024/1000, n}' "/proc/$1/smaps" | sort -rn | head -40
 }
 report() {  # label pid
   local s
-  s=$(grep -E '^(VmHWM|VmRSS|RssAnon|RssFile|RssShmem):' "/proc/$2/status" | awk '{printf "%s %.1f MB  ", $1, $2/1024}')
+  s=$(grep -E '^(VmHWM|VmRSS|RssAnon|RssFile|RssShmem):' "/proc/$2/status" | awk '{printf "%s %.1f MB  ", $1, $2*1.024/1000}')
   echo "$1: $s"
 }
 
 prepare "$WORK/empty" 0
 prepare "$WORK/big" "${BENCH_DB_RUNS:-1000}"
 size=$(stat -c %s "$WORK/big/local/velTRACK_Rava_EXE/database.json")
-echo "database: ${BENCH_DB_RUNS:-1000} runs, $(awk -v s="$size" 'BEGIN{printf "%.1f MB", s/1048576}')"
+echo "database: ${BENCH_DB_RUNS:-1000} runs, $(awk -v s="$size" 'BEGIN{printf "%.1f MB", s/1e6}')"
 mode=--safe-ui
 [ "${BENCH_SAFE_UI:-1}" = 0 ] && mode=""
 
@@ -87,12 +88,13 @@ echo "== a plain window (bench_blank_window.exe)"
 use "$WORK/empty"
 for i in $(seq "$RUNS"); do
   (wine "$WORK/empty/app/bench_blank_window.exe" </dev/null >/dev/null 2>&1) &
+  started=$!
   pid=$(progPid "$WORK/empty" bench_blank_window.exe)
   sleep 2
   report "blank window" "$pid"
   [ "$i" = 1 ] && where "$pid"
   kill "$pid"
-  wait 2>/dev/null
+  wait "$started" 2>/dev/null
 done
 
 for db in empty big; do
@@ -101,15 +103,17 @@ for db in empty big; do
   # The first start of a prepared folder writes the copy's stamp; the rest
   # find the copy whole by it.
   (wine "$WORK/$db/app/velTRACK.exe" $mode </dev/null >/dev/null 2>&1) &
+  started=$!
   drv wait-window 120 >/dev/null
   log=$WORK/$db/local/velTRACK_Rava_EXE/crash-1.0.0.log
   for _ in $(seq 600); do grep -q 'database loaded' "$log" 2>/dev/null && break; sleep 0.05; done
   sleep 1
   drv close >/dev/null
-  wait 2>/dev/null
+  wait "$started" 2>/dev/null
   for i in $(seq "$RUNS"); do
     : >"$log"
     (wine "$WORK/$db/app/velTRACK.exe" $mode </dev/null >/dev/null 2>&1) &
+    started=$!
     pid=$(progPid "$WORK/$db" velTRACK.exe)
     drv wait-window 120 >/dev/null
     for _ in $(seq 600); do grep -q 'database loaded' "$log" 2>/dev/null && break; sleep 0.05; done
@@ -119,6 +123,6 @@ for db in empty big; do
     report "velTRACK.exe, $db" "$pid"
     [ "$i" = 1 ] && where "$pid"
     drv close >/dev/null
-    wait 2>/dev/null
+    wait "$started" 2>/dev/null
   done
 done

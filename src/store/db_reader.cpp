@@ -408,14 +408,25 @@ constexpr std::string_view kRunStart = "},{\"created\":\"";
 
 // Pieces a good deal smaller than a thread's share, so that threads that
 // the system runs slower or later do not hold up the end; and pages handed
-// back every few megabytes, so the check never holds more of the file than
-// that per thread.
+// back every megabyte, so the check never holds more of the file than that
+// (and the run it is in) per thread: at four, eight threads held 30 MB of a
+// 1,000-run file at once under Wine, a fifth of it.
 constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
-constexpr std::size_t kDropBytes = std::size_t{4} << 20;
+constexpr std::size_t kDropBytes = std::size_t{1} << 20;
+constexpr std::size_t kDropLag = std::size_t{2} << 20;
 
 void Reader::readPiece(Piece& piece, ParsedDatabase* out) {
     const char* b = piece.from;
     const char* dropFrom = b;
+    // A page fault maps a whole folio of the page cache around it, up to
+    // 2 MB: bytes behind the cursor already handed back, or the end of the
+    // piece before, come back with it. So every hand-back reaches that far
+    // behind what was handed back last.
+    auto drop = [&](const char* to) {
+        const char* from = dropFrom - begin_ > static_cast<std::ptrdiff_t>(kDropLag) ? dropFrom - kDropLag : begin_;
+        pagesDone_(offset(from), static_cast<std::size_t>(to - from));
+        dropFrom = to;
+    };
     auto skipWs = [&](const char* q) {
         while (q < end_ && (*q == ' ' || *q == '\n' || *q == '\r' || *q == '\t')) ++q;
         return q;
@@ -432,8 +443,7 @@ void Reader::readPiece(Piece& piece, ParsedDatabase* out) {
         }
         const char* q = skipWs(p_);
         if (pagesDone_ && static_cast<std::size_t>(q - dropFrom) >= kDropBytes) {
-            pagesDone_(offset(dropFrom), static_cast<std::size_t>(q - dropFrom));
-            dropFrom = q;
+            drop(q);
         }
         if (q < end_ && *q == ',') {
             q = skipWs(q + 1);
@@ -453,7 +463,7 @@ void Reader::readPiece(Piece& piece, ParsedDatabase* out) {
         piece.next = q;
         break;
     }
-    if (pagesDone_ && piece.next > dropFrom) pagesDone_(offset(dropFrom), static_cast<std::size_t>(piece.next - dropFrom));
+    if (pagesDone_ && piece.next > dropFrom) drop(piece.next);
 }
 
 bool Reader::parallelRuns(ParsedDatabase* out) {
@@ -555,6 +565,8 @@ bool Reader::parallelRuns(ParsedDatabase* out) {
         for (Piece* piece : taken)
             for (Run& r : piece->runs) out->db.runs.push_back(std::move(r));
     }
+    // Whatever the threads' last faults brought back of pieces done.
+    if (pagesDone_ && expected > q) pagesDone_(offset(q), static_cast<std::size_t>(expected - q));
     // Past the closing bracket of the list.
     p_ = expected;
     ++p_;

@@ -119,7 +119,46 @@ view::PageAccess& pageControls() {
     return a;
 }
 
+namespace {
+
+// The file dialogs' library is loaded when a dialog is first opened, not at
+// start: comdlg32 brings the printing system along (winspool, and under
+// Wine libcups with the TLS and Kerberos libraries behind it), some 3 MB of
+// every start's memory for a dialog most sessions never open.
+struct FileDialogs {
+    decltype(&GetOpenFileNameW) open = nullptr;
+    decltype(&CommDlgExtendedError) error = nullptr;
+    DWORD loadError = 0;
+};
+
+const FileDialogs& fileDialogs() {
+    static const FileDialogs d = [] {
+        FileDialogs f;
+        HMODULE m = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (m) {
+            f.open = reinterpret_cast<decltype(&GetOpenFileNameW)>(reinterpret_cast<void*>(GetProcAddress(m, "GetOpenFileNameW")));
+            f.error = reinterpret_cast<decltype(&CommDlgExtendedError)>(
+                reinterpret_cast<void*>(GetProcAddress(m, "CommDlgExtendedError")));
+        }
+        if (!f.open || !f.error) {
+            f.open = nullptr;
+            f.loadError = GetLastError() ? GetLastError() : ERROR_PROC_NOT_FOUND;
+        }
+        return f;
+    }();
+    return d;
+}
+
+}  // namespace
+
 Result<std::optional<std::string>> openFileDialog(const OpenDialog& d, const char* failText) {
+    const FileDialogs& dialogs = fileDialogs();
+    auto failed = [&](DWORD code) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(code));
+        return fail(std::string(failText) + text);
+    };
+    if (!dialogs.open) return failed(dialogs.loadError);
     std::wstring buf(32768, L'\0');
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
@@ -139,16 +178,14 @@ Result<std::optional<std::string>> openFileDialog(const OpenDialog& d, const cha
     BOOL ok;
     {
         ModalScope modal;
-        ok = GetOpenFileNameW(&ofn);
+        ok = dialogs.open(&ofn);
     }
     // Where the dialog was, the window draws itself again at once.
     RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     if (!ok) {
-        DWORD code = CommDlgExtendedError();
+        DWORD code = dialogs.error();
         if (code == 0) return std::optional<std::string>();
-        char text[32];
-        std::snprintf(text, sizeof text, "%lX", static_cast<unsigned long>(code));
-        return fail(std::string(failText) + text);
+        return failed(code);
     }
     return std::optional<std::string>(narrow(buf.c_str()));
 }

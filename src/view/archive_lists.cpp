@@ -305,6 +305,7 @@ void updateIndex(const Database& db, RunIndex& ix) {
 
     ix.rows.clear();
     ix.rows.resize(n);
+    std::vector<std::uint32_t> fresh;  // the rows to summarise
     for (std::size_t i = 0; i < n; ++i) {
         const Run& r = db.runs[i];
         RunSummary& s = ix.rows[i];
@@ -320,10 +321,36 @@ void updateIndex(const Database& db, RunIndex& ix) {
             s.created = created[i];
             s.label = label[i];
         } else {
-            buildSummary(r, cards, s);
+            fresh.push_back(static_cast<std::uint32_t>(i));
         }
         s.fingerprint = prints[i];
     }
+    // The summaries to make, on the same few threads: after a load that is
+    // every run, and 20,000 of them one after the other took 165 ms under
+    // Wine, most of the first list. Each writes its own row and reads only
+    // its run and the cards; a run whose warnings are still in the file
+    // reads them from there, and is summarised here, on this thread.
+    auto inFile = [&](std::uint32_t i) {
+        const Run& r = db.runs[i];
+        return std::any_of(r.kept.begin(), r.kept.end(), [](const Run::Kept& k) { return k.key == "warnings"; });
+    };
+    auto buildRange = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            if (!inFile(fresh[k])) buildSummary(db.runs[fresh[k]], cards, ix.rows[fresh[k]]);
+    };
+    const std::size_t m = fresh.size();
+    if (workers > 1 && m >= 4096) {
+        std::vector<std::thread> threads;
+        const std::size_t chunk = (m + workers - 1) / workers;
+        for (std::size_t w = 1; w < workers; ++w)
+            threads.emplace_back(buildRange, std::min(m, w * chunk), std::min(m, (w + 1) * chunk));
+        buildRange(0, std::min(m, chunk));
+        for (std::thread& t : threads) t.join();
+    } else {
+        buildRange(0, m);
+    }
+    for (std::uint32_t i : fresh)
+        if (inFile(i)) buildSummary(db.runs[i], cards, ix.rows[i]);
     // The counts as vehicleRunIndex makes them, out of the summaries.
     ix.perVehicle.clear();
     for (const RunSummary& s : ix.rows) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
 
 #include "store/archive_copy.h"
 #include "support/archive_fixture.h"
@@ -265,6 +267,40 @@ TEST(BuildLists, AnIndexFollowingEveryChangeGivesTheListsBuiltAfresh) {
                         EXPECT_EQ(a.archiveCells[i].vehicleKey, b.archiveCells[i].vehicleKey);
                     }
                 }
+    }
+}
+
+// Thousands of runs are summarised on several threads: every row must be
+// the one its run gives alone, in its place.
+TEST(BuildLists, ThousandsOfRunsSummarisedOnThreadsAsEachAlone) {
+    Database db = sample();
+    const char* names[] = {"Łódź Special", "Polonez Caro", "Fiat 126p", "Škoda Octavia"};
+    for (int i = 0; i < 6000; ++i) {
+        char created[32];
+        std::snprintf(created, sizeof created, "2024-%02d-%02d %02d:00:00", 1 + i % 12, 1 + i % 28, i % 24);
+        db.runs.push_back(archiveRun(100 + i, i % 4, created, i % 2 ? "MOD" : "BASE", names[i % 4], 50 + i % 97, 100 + i % 89));
+    }
+    RunIndex index;
+    for (std::uint64_t version : {1u, 2u}) {
+        for (const char* search : {"", "lodz"}) {
+            ListFilters f;
+            f.search = search;
+            RunLists a = buildLists(db, f, index, version);
+            ASSERT_EQ(a.archiveRows.size(), a.archiveIds.size());
+            ASSERT_EQ(a.archiveCells.size(), a.archiveIds.size());
+            EXPECT_GT(a.archiveRows.size(), 1000u);
+            std::map<std::int64_t, const vt::Run*> byId;
+            for (const vt::Run& r : db.runs) byId[static_cast<std::int64_t>(num(r.fields, "id"))] = &r;
+            for (std::size_t i = 0; i < a.archiveIds.size(); ++i) {
+                const vt::Run* run = byId[a.archiveIds[i]];
+                ASSERT_NE(run, nullptr);
+                EXPECT_EQ(a.archiveRows[i], runLine(*run, true));
+                ArchiveCells alone = archiveCells(*run);
+                for (int c = 0; c < kArchiveColumns; ++c) EXPECT_EQ(a.archiveCells[i].text[c], alone.text[c]);
+            }
+        }
+        // Half of them revised: summarised again, on the threads again.
+        for (std::size_t i = 0; i < db.runs.size(); i += 2) db.runs[i].fields["label"] = "MOD";
     }
 }
 

@@ -500,11 +500,14 @@ int startOnce(const std::string& folder) {
 std::pair<double, long> dbCheck(const std::string& cli, const std::string& folder) {
     double sec = -1;
     long kb = -1;
-    std::string cmd = "/usr/bin/time -f '%e %M' \"" + cli + "\" db check \"" + folder + "\" 2>&1 >/dev/null";
+    // Timed here: time's own figure has only hundredths of a second.
+    std::string cmd = "/usr/bin/time -f '%M' \"" + cli + "\" db check \"" + folder + "\" 2>&1 >/dev/null";
+    auto t0 = Clock::now();
     if (FILE* f = popen(cmd.c_str(), "r")) {
-        if (std::fscanf(f, "%lf %ld", &sec, &kb) != 2) sec = -1;
+        if (std::fscanf(f, "%ld", &kb) == 1) sec = 0;
         pclose(f);
     }
+    if (sec == 0) sec = seconds(t0, Clock::now());
     return {sec, kb};
 }
 
@@ -516,18 +519,25 @@ void dbCheckSide(const std::string& path, const char* self, double dd, double si
     std::string copy = vt::utf8(folder / vt::kReleaseBackupFile);
     if (!fs::exists(copy)) fs::copy_file(vt::fsPath(path), vt::fsPath(copy));
     (void)timed("cat \"" + copy + "\" > /dev/null");
+    std::string file = "\"" + vt::utf8(folder / vt::kDatabaseFile) + "\"";
     for (int pass = 0; pass < 2; ++pass) {
-        std::vector<double> t, m;
-        for (int rep = 0; rep < 3; ++rep) {
+        // Each check right after a dd of the same file, so that both see the
+        // machine as it is at that moment (it is shared, and its load moves
+        // the figures of both by half).
+        std::vector<double> t, m, d;
+        int reps = pass == 0 ? 3 : 9;
+        for (int rep = 0; rep < reps; ++rep) {
             if (pass == 0) (void)vt::removeFile(vt::utf8(folder / vt::kReleaseStampFile));
+            d.push_back(timed("dd if=" + file + " of=/dev/null bs=16M status=none"));
             auto [sec, kb] = dbCheck(vt::utf8(cli), vt::utf8(folder));
             t.push_back(sec);
             m.push_back(static_cast<double>(kb));
         }
-        std::printf("%s %.3f s = %.1f x dd, peak %.1f MB = %.2f x file\n",
+        (void)dd;
+        std::printf("%s %.3f s beside dd %.3f s = %.1f x dd, peak %.1f MB = %.2f x file\n",
                     pass == 0 ? "db check, the copy checked in full, median of 3:" :
-                                "db check after a start (copy's stamp kept):    ",
-                    median(t), median(t) / dd, median(m) / 1024, median(m) * 1024 / size);
+                                "db check after a start (copy's stamp kept), median of 9:",
+                    median(t), median(d), median(t) / median(d), median(m) / 1024, median(m) * 1024 / size);
         if (pass == 0 && startOnce(vt::utf8(folder)) != 0) std::printf("the start failed\n");
     }
 }

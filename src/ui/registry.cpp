@@ -177,9 +177,15 @@ void apply(Ctl id, Entry& e) {
     RECT d = pxRect(view::rectOf(s));
     bool same = e.moved && EqualRect(&d, &e.device);
     if (!same) {
+        // A control only moved keeps its size: SWP_NOSIZE spares it the
+        // resize. A drop-down needs this most: it is given the height of
+        // its list, shrinks itself to its field on every resize and paints
+        // itself there and then (4 to 8 ms each under Wine).
+        bool sameSize = e.moved && d.right - d.left == e.device.right - e.device.left &&
+                        d.bottom - d.top == e.device.bottom - e.device.top;
         e.device = d;
         e.moved = true;
-        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (sameSize ? SWP_NOSIZE : 0u);
         HDWP& b = batch();
         if (b) {
             batchMoved().push_back({e.hwnd, d});

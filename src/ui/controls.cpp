@@ -12,6 +12,7 @@
 #include "ui/dpi.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
+#include "view/caption_fit.h"
 #include "view/contrast.h"
 #include "view/shortcuts.h"
 #include "ui/window_state.h"
@@ -21,6 +22,8 @@ namespace vt::ui {
 namespace {
 
 using view::blendColor;
+
+void captionTooltip(HDC dc, HWND h, const Rect& room, const std::string& caption, HFONT font);
 
 struct Interaction {
     bool hovered = false, pressed = false;
@@ -94,6 +97,7 @@ void paintCheck(HWND h, Ctl id, HDC dc, const RECT& rc) {
     GetWindowTextW(h, buf.data(), n + 1);
     buf.resize(static_cast<std::size_t>(n));
     leftText(dc, {28, r.top, r.right, r.bottom}, narrow(buf), theme().controlFont, enabled ? p.text : p.muted);
+    captionTooltip(dc, h, {28, r.top, r.right, r.bottom}, narrow(buf), theme().controlFont);
 }
 
 // Drop-downs and check boxes paint off-screen like the window, so a tick
@@ -149,9 +153,18 @@ LRESULT procUnderneath(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return CallWindowProcW(proc, h, msg, wp, lp);
 }
 
+void fitLabelCaption(HWND h);
+
 LRESULT CALLBACK controlSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
     Ctl cid = ctlOf(static_cast<int>(id));
     Theming kind = kindOf(cid);
+    if (kind == Theming::label) {
+        // Whoever sets the text (the tick's GPS and weather states, a status
+        // line) or the size, the label decides again whether it is cut.
+        LRESULT r = procUnderneath(h, msg, wp, lp);
+        if (msg == WM_SETTEXT || msg == WM_WINDOWPOSCHANGED || msg == WM_SETFONT) fitLabelCaption(h);
+        return r;
+    }
     if (kind == Theming::action) {
         Interaction& st = interactions()[cid];
         switch (msg) {
@@ -208,7 +221,9 @@ void modernize(Ctl id, HWND h, const wchar_t* cls, DWORD style) {
         setKind(id, Theming::report);
         return;
     }
-    if (c == L"COMBOBOX")
+    if (c == L"STATIC" && (style & SS_TYPEMASK) == SS_LEFT)
+        setKind(id, Theming::label);
+    else if (c == L"COMBOBOX")
         setKind(id, Theming::combo);
     else if (c == L"BUTTON" && (style & BS_TYPEMASK) == BS_OWNERDRAW)
         setKind(id, Theming::action);
@@ -249,11 +264,8 @@ void tooltipFor(HWND h, const std::string& text, bool add) {
     SendMessageW(tooltips, add ? TTM_ADDTOOLW : TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
-void captionTooltip(HDC dc, HWND h, const Rect& room, const std::string& caption) {
+void wholeCaptionTip(HWND h, const std::string& caption, bool cut) {
     if (!tooltips || view::symbolTooltip(ctlOf(GetDlgCtrlID(h)))) return;
-    HGDIOBJ old = SelectObject(dc, theme().buttonFont);
-    bool cut = extent(dc, caption) > room.width();
-    SelectObject(dc, old);
     auto it = cutCaptions.find(h);
     if (cut && (it == cutCaptions.end() || it->second != caption)) {
         if (it != cutCaptions.end()) tooltipFor(h, it->second, false);
@@ -265,7 +277,97 @@ void captionTooltip(HDC dc, HWND h, const Rect& room, const std::string& caption
     }
 }
 
+// The caption of a button or check box as its painter measures it, in the
+// painter's 96-DPI DC.
+void captionTooltip(HDC dc, HWND h, const Rect& room, const std::string& caption, HFONT font) {
+    if (!tooltips) return;
+    HGDIOBJ old = SelectObject(dc, font);
+    bool cut = view::captionCut(extent(dc, caption), room.width());
+    SelectObject(dc, old);
+    wholeCaptionTip(h, caption, cut);
+}
+
+// Painted titles and labels are tools of the main window over a rectangle
+// (device pixels), by a key of their own: a label lets the mouse through to
+// the window (it is transparent to hit tests), so a tool of its own window
+// would never see the pointer.
+struct CutTitle {
+    std::string caption;
+    RECT at;
+};
+std::unordered_map<UINT_PTR, CutTitle> cutTitles;
+
+void rectTip(UINT_PTR key, const RECT& device, const std::string& caption, bool cut) {
+    if (!tooltips) return;
+    auto it = cutTitles.find(key);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = win().hwnd;
+    ti.uId = key;
+    if (!cut) {
+        if (it == cutTitles.end()) return;
+        SendMessageW(tooltips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        cutTitles.erase(it);
+        return;
+    }
+    std::wstring t = wide(caption);
+    ti.uFlags = TTF_SUBCLASS;
+    ti.rect = device;
+    ti.lpszText = t.data();
+    if (it == cutTitles.end()) {
+        SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        cutTitles[key] = {caption, device};
+        return;
+    }
+    // The place follows the window's size and the text what the program
+    // set; a paint that changes neither sends nothing.
+    if (!EqualRect(&it->second.at, &device)) {
+        SendMessageW(tooltips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+        it->second.at = device;
+    }
+    if (it->second.caption != caption) {
+        SendMessageW(tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+        it->second.caption = caption;
+    }
+}
+
+// A label the system draws: measured in device pixels with its own font.
+// One line high, it does not wrap but ends in "…" (SS_ENDELLIPSIS) and
+// shows its whole text as a tooltip; taller, it wraps as it always did.
+void fitLabelCaption(HWND h) {
+    int n = GetWindowTextLengthW(h);
+    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(std::max(0, GetWindowTextW(h, text.data(), n + 1))));
+    RECT rc;
+    GetClientRect(h, &rc);
+    HDC dc = GetDC(h);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SIZE ext{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    view::CaptionFit fit = view::fitLabel(ext.cx, tm.tmHeight, rc.right, rc.bottom);
+    LONG style = GetWindowLongW(h, GWL_STYLE);
+    LONG want = fit.oneLine ? style | SS_ENDELLIPSIS : style & ~static_cast<LONG>(SS_ENDELLIPSIS);
+    if (want != style) {
+        SetWindowLongW(h, GWL_STYLE, want);
+        InvalidateRect(h, nullptr, TRUE);
+    }
+    RECT at = rc;
+    MapWindowPoints(h, win().hwnd, reinterpret_cast<POINT*>(&at), 2);
+    // A hidden label (another page's) leaves no tip over the place it had.
+    rectTip(reinterpret_cast<UINT_PTR>(h), at, narrow(text), fit.cut && (style & WS_VISIBLE));
+}
+
 }  // namespace
+
+void paintedCaptionTip(UINT_PTR key, const Rect& room, const std::string& caption, bool cut) {
+    rectTip(key, pxRect(room), caption, cut);
+}
+
 
 void drawButton(const DRAWITEMSTRUCT& di) {
     DpiScope dpi(di.hDC, di.rcItem);
@@ -345,7 +447,7 @@ void drawButton(const DRAWITEMSTRUCT& di) {
     Rect room = inner;
     if (r.width() > 112 && actionIcon(dc, id, r.left + 16, (r.top + r.bottom) / 2, tc)) room.left = r.left + 25;
     center(dc, room, caption, theme().buttonFont, tc);
-    captionTooltip(dc, di.hwndItem, room, caption);
+    captionTooltip(dc, di.hwndItem, room, caption, theme().buttonFont);
     if (focus && !disabled) fill(dc, {r.left + 4, r.top + 4, r.right - 4, r.top + 5}, p.blue);
 }
 
@@ -431,6 +533,10 @@ void addSymbolTooltips() {
         ti.lpszText = t.data();
         SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     }
+    // Labels placed before the tooltip control existed get their tips now.
+    for (Ctl id : controlIds())
+        if (kindOf(id) == Theming::label)
+            if (HWND h = control(id)) fitLabelCaption(h);
 }
 namespace {
 // Every control the registry makes from here on is themed; registered before

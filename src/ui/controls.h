@@ -4,6 +4,9 @@
 // button and drop-down item painters, and the colours of system-drawn
 // controls.
 #include <windows.h>
+#include <string>
+
+#include "ui/draw.h"
 #include "ui/ids.h"
 
 namespace vt::ui {
@@ -17,6 +20,10 @@ HBRUSH ctrlColor(HDC dc, HWND child, bool editOrList);
 void animateControls(double elapsed);
 // Tooltips with the words of the buttons that show a symbol ("−", "+", "1:1").
 void addSymbolTooltips();
+// A title painted in a rectangle (96-DPI units) of the main window: while
+// `cut`, the tooltip there shows the whole caption. `key` names the title
+// (a value no control's window handle takes: a small number).
+void paintedCaptionTip(UINT_PTR key, const Rect& room, const std::string& caption, bool cut);
 // The "SERIA" / "MOD" buttons are on when list 23 selects their kind.
 bool kindButtonOn(Ctl id);
 

@@ -124,11 +124,10 @@ void layout() {
     w.width = W;
     w.height = H;
 
-    // The drop-downs' field height follows the client height and the DPI.
-    static std::pair<int, int> lastField{-1, 0};
-    std::pair<int, int> field{view::comboFieldHeight(H), w.dpi};
-    PlacingPass pass(96, field != lastField);
-    lastField = field;
+    // The drop-downs' field height follows the DPI alone.
+    static int lastDpi = 0;
+    PlacingPass pass(96, w.dpi != lastDpi);
+    lastDpi = w.dpi;
     view::PageLayout header = view::headerLayout(W, H);
     placePage(header);
     showControl(Ctl::GnssBadge, view::gnssLabelShown(w.page, view::placeOf(header, Ctl::GnssBadge).w));

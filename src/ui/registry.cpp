@@ -25,7 +25,7 @@ struct Entry {
     RECT device{};
     bool moved = false;
     bool pending = false;
-    int comboField = -1, comboDpi = 0;
+    int comboDpi = 0;
 };
 
 // The layout pass in progress (BeginDeferWindowPos), else null.
@@ -36,6 +36,7 @@ HDWP& batch() {
 struct Move {
     HWND hwnd;
     RECT to;
+    UINT flags;
 };
 std::vector<Move>& batchMoved() {
     static std::vector<Move> v;
@@ -162,6 +163,29 @@ namespace {
 
 bool styleVisible(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
 
+// The height of a single-line edit's line in 96-DPI units (0 for a
+// multi-line edit): the font's cell, measured once per font (a DPI change
+// makes new fonts), one unit over so the rounding of the placement never
+// clips the descenders.
+int singleLineHeight(HWND h) {
+    if (GetWindowLongW(h, GWL_STYLE) & ES_MULTILINE) return 0;
+    // By DPI too: a font freed at a DPI change may leave its handle to the next.
+    static std::map<std::pair<HFONT, int>, int> lines;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+    if (auto it = lines.find({font, win().dpi}); it != lines.end()) return it->second;
+    HDC dc = GetDC(h);
+    if (!dc) return 0;
+    HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm{};
+    bool got = GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(h, dc);
+    if (!got) return 0;
+    int line = (static_cast<int>(tm.tmHeight) * 96 + win().dpi - 1) / win().dpi + 1;
+    lines[{font, win().dpi}] = line;
+    return line;
+}
+
 // Gives the window what `place` recorded. Under Wine every move, column
 // width and item height is a round trip to the window server, and a
 // visible control moved on its own repaints there and then: a layout pass
@@ -173,7 +197,7 @@ bool styleVisible(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) !
 void apply(Ctl id, Entry& e) {
     int dpi = win().dpi;
     view::Slot s = view::slotOf(e.rect);
-    if (e.kind == Theming::edit) s = view::editInset(s);
+    if (e.kind == Theming::edit) s = view::editInset(s, singleLineHeight(e.hwnd));
     RECT d = pxRect(view::rectOf(s));
     bool same = e.moved && EqualRect(&d, &e.device);
     if (!same) {
@@ -188,7 +212,7 @@ void apply(Ctl id, Entry& e) {
         const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (sameSize ? SWP_NOSIZE : 0u);
         HDWP& b = batch();
         if (b) {
-            batchMoved().push_back({e.hwnd, d});
+            batchMoved().push_back({e.hwnd, d, flags});
             if (!batchFailed()) {
                 HDWP next = DeferWindowPos(b, e.hwnd, nullptr, d.left, d.top, d.right - d.left, d.bottom - d.top,
                                            flags | SWP_NOREDRAW | SWP_NOCOPYBITS);
@@ -204,13 +228,12 @@ void apply(Ctl id, Entry& e) {
     // The list itself skips widths it already has.
     if (e.kind == Theming::report && reportHooks().fit) reportHooks().fit(id, e.rect.width());
     if (e.kind == Theming::combo) {
-        // The list's items depend on the DPI alone, the field also on the
-        // client height.
-        int field = view::comboFieldHeight(win().height);
-        if (dpi != e.comboDpi) SendMessageW(e.hwnd, CB_SETITEMHEIGHT, 0, px(view::kComboItemHeight));
-        if (field != e.comboField || dpi != e.comboDpi)
-            SendMessageW(e.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), px(field));
-        e.comboField = field;
+        // The field and the list's items depend on the DPI alone: a new
+        // height makes the drop-down resize and repaint itself there and then.
+        if (dpi != e.comboDpi) {
+            SendMessageW(e.hwnd, CB_SETITEMHEIGHT, 0, px(view::kComboItemHeight));
+            SendMessageW(e.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), px(view::kComboFieldHeight));
+        }
         e.comboDpi = dpi;
     }
 }
@@ -259,7 +282,7 @@ PlacingPass::~PlacingPass() {
     if (batchFailed()) {
         for (const Move& m : batchMoved())
             SetWindowPos(m.hwnd, nullptr, m.to.left, m.to.top, m.to.right - m.to.left, m.to.bottom - m.to.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOREDRAW | SWP_NOCOPYBITS);
+                         m.flags | SWP_NOREDRAW | SWP_NOCOPYBITS);
     } else if (b) {
         EndDeferWindowPos(b);
     }

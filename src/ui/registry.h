@@ -53,7 +53,7 @@ void setTag(Ctl id, Tag tag);
 // How the theming step paints a control: an edit on its field card, an
 // owner-drawn drop-down, push button ("action") or check box; none for
 // every other class.
-enum class Theming { none, edit, combo, action, check, report };
+enum class Theming { none, edit, combo, action, check, report, label };
 Theming kindOf(Ctl id);
 void setKind(Ctl id, Theming kind);
 view::Rect placedRect(Ctl id);

@@ -3,14 +3,50 @@
 #include "app/app_state.h"
 #include "app/page_titles.h"
 #include "ui/card_surface.h"
+#include "ui/controls.h"
 #include "ui/draw.h"
 #include "ui/page_hooks_internal.h"
 #include "ui/registry.h"
 #include "ui/theme.h"
 #include "ui/window_state.h"
+#include "view/caption_fit.h"
 #include "view/layout_pro.h"
 
 namespace vt::ui {
+
+namespace {
+
+// The page's group cards. A card's title cut with "…" (the save page's
+// photo box at 1100 x 740) shows itself whole as a tooltip over its band;
+// the tips of a page left behind go with it.
+constexpr UINT_PTR kCardTitleTips = 0x100;
+
+void paintPageCards(HDC dc, const std::vector<view::PageCard>& cards) {
+    const Theme& t = theme();
+    const view::Palette& p = t.pal;
+    static std::size_t titled = 0;
+    std::size_t i = 0;
+    for (const view::PageCard& c : cards) {
+        UINT_PTR key = kCardTitleTips + i++;
+        bool shown = c.r.width() > 0 && c.r.height() > 0;
+        if (shown) roundedRect(dc, c.r, 10, p.card, p.border);
+        if (!shown || c.title.empty()) {
+            paintedCaptionTip(key, {}, {}, false);
+            continue;
+        }
+        Rect band{c.r.left + 10, c.r.top + 6, c.r.right - 5, c.r.top + 28};
+        std::string title(c.title);
+        leftText(dc, band, title, t.smallFont, p.muted);
+        HGDIOBJ font = SelectObject(dc, t.smallFont);
+        bool cut = view::captionCut(extent(dc, title), band.width());
+        SelectObject(dc, font);
+        paintedCaptionTip(key, band, title, cut);
+    }
+    for (std::size_t j = i; j < titled; ++j) paintedCaptionTip(kCardTitleTips + j, {}, {}, false);
+    titled = i;
+}
+
+}  // namespace
 
 using view::blendColor;
 
@@ -54,6 +90,7 @@ void paintShell(HDC dc, int W, int H) {
     fill(dc, {0, H - 32, W, H}, p.card);
 
     if (w.page == Page::Run) {
+        paintPageCards(dc, {});
         if (!w.liveShown) {
             view::ProLayout pro = view::proLayout(W, H);
             const view::Rect& f = pro.form;
@@ -69,12 +106,7 @@ void paintShell(HDC dc, int W, int H) {
         text(dc, 28, 97, app().pageTitles.title(pageKey(w.page)), p.text);
         SelectObject(dc, o);
         // The page's group cards, under the field cards of the edits on them.
-        for (const view::PageCard& c : shownPageCards()) {
-            if (c.r.width() <= 0 || c.r.height() <= 0) continue;
-            roundedRect(dc, c.r, 10, p.card, p.border);
-            if (!c.title.empty())
-                leftText(dc, {c.r.left + 10, c.r.top + 6, c.r.right - 5, c.r.top + 28}, std::string(c.title), t.smallFont, p.muted);
-        }
+        paintPageCards(dc, shownPageCards());
     }
     if (w.page == Page::Performance) hooks::runPaint(PaintSlot::Performance, dc, W, H);
 
@@ -84,7 +116,10 @@ void paintShell(HDC dc, int W, int H) {
         if (!tag.shownOn(w.page)) continue;
         view::Rect r = placedRect(id);
         bool focus = GetFocus() == control(id);
-        gradientCard(dc, r, 7, blendColor(p.field, p.text, 0.035), p.field, focus ? p.accent : p.border);
+        // Flat in the field's colour: a single-line edit covers only the
+        // middle band of its card, and a gradient would show above and
+        // below it as a second shade.
+        gradientCard(dc, r, 7, p.field, p.field, focus ? p.accent : p.border);
     }
 }
 

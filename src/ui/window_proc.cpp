@@ -231,7 +231,19 @@ LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_LBUTTONDOWN: {
             auto& cm = hooks::table().chart;
-            if (cm.press && cm.press(logical(GET_X_LPARAM(lp)), logical(GET_Y_LPARAM(lp)))) return 0;
+            int x = logical(GET_X_LPARAM(lp)), y = logical(GET_Y_LPARAM(lp));
+            if (cm.press && cm.press(x, y)) return 0;
+            // A single-line edit is only as tall as its line, centred in the
+            // field card the window paints: a click on the card's rim is a
+            // click into the field.
+            for (Ctl id : controlIds()) {
+                if (kindOf(id) != Theming::edit || !visible(id)) continue;
+                view::Rect r = placedRect(id);
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+                    SetFocus(control(id));
+                    return 0;
+                }
+            }
             break;
         }
         case WM_LBUTTONUP:

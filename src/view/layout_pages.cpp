@@ -30,7 +30,9 @@ Placement runPlacement(int W, int H) {
     p.push_back({Ctl::ZoomOut, {R - 110, T + 7, 30, 25}});
     p.push_back({Ctl::ZoomIn, {R - 76, T + 7, 30, 25}});
     p.push_back({Ctl::ZoomReset, {R - 42, T + 7, 36, 25}});
-    p.push_back({Ctl::BackToChart, {W - 206, 20, 180, 42}});
+    // Beside "Pomoc" and "Motyw", which stay in the header over the live
+    // screen, where the tabs and the link label were.
+    p.push_back({Ctl::BackToChart, {W - 353, 18, 180, 45}});
     return p;
 }
 
@@ -185,8 +187,13 @@ Placement gpsPlacement(int W, int H, bool advanced) {
 Slot statusLineSlot(int W, int H) { return {20, H - 26, W - 40, 22}; }
 Slot liveCancelSlot(int W, int H) { return {W - 160, H - 86, 140, 38}; }
 
-Slot editInset(const Slot& s) { return {s.x + 3, s.y + 4, s.w - 6, s.h - 8}; }
-
-int comboFieldHeight(int H) { return H <= 679 ? 21 : H <= 709 ? 24 : 27; }
+Slot editInset(const Slot& s, int lineHeight) {
+    if (lineHeight <= 0) return {s.x + 3, s.y + 4, s.w - 6, s.h - 8};
+    // A single-line edit draws its line at the top of its window: as tall
+    // as the line and centred in the card, the text sits in the card's
+    // middle. Inside the card's border even where the card is low.
+    int h = std::min(lineHeight, s.h - 2);
+    return {s.x + 3, s.y + (s.h - h + 1) / 2, s.w - 6, h};
+}
 
 }  // namespace vt::view

@@ -35,11 +35,17 @@ Slot statusLineSlot(int W, int H);
 Slot liveCancelSlot(int W, int H);
 
 // What `place` does to an edit: the slot is the painted field card, the
-// system edit sits inside it.
-Slot editInset(const Slot& s);
-// The selection field of a drop-down for a client height; list items are
-// always kComboItemHeight.
-int comboFieldHeight(int H);
+// system edit sits inside it. A single-line edit gives the height of its
+// font's line (96-DPI units, rounded up) and is centred in the card; a
+// multi-line one (0) fills the card inside a margin.
+Slot editInset(const Slot& s, int lineHeight = 0);
+// The selection field of every drop-down and the items of its list, in
+// 96-DPI units at any client size: a field height that followed the client
+// height made every drop-down resize and repaint itself whenever a resize
+// crossed a step (20 ms under Wine). The field is the height the compact
+// run form's rows leave room for at the smallest window; the control adds
+// its frame (6 units) around it.
+inline constexpr int kComboFieldHeight = 21;
 inline constexpr int kComboItemHeight = 31;
 
 }  // namespace vt::view

@@ -23,15 +23,10 @@ double easeToward(double x, double target, double dt, double tau);
 
 // Ticks of a gauge drawn in its colour (the rest in the border colour).
 int gaugeTicksLit(bool active, double value, double maximum);
-// `scale` grows the ticks, their width and the scale's labels with a dial
-// that is drawn larger than the 1100 x 740 one.
+// `k` grows the ticks, their width and the scale's labels (outside the
+// ring) with a dial larger than the 92-unit one of the 1100 x 740 screen.
 void drawGauge(DrawList& d, const Palette& col, double cx, double cy, double radius, Color color, bool active,
-               double value, double maximum, double scale = 1);
-// How much larger than at 1100 x 740 the live screen draws its dials and
-// figures for a client area: 1 up to that size, then growing with the
-// height (the screen is read from the driver's seat) until each dial is a
-// third of it, as far as the width lets two dials stand side by side.
-double liveScale(int W, int H);
+               double value, double maximum, double k = 1);
 
 struct LiveInput {
     int W = 1100, H = 740;

@@ -100,6 +100,9 @@ FontSpec fontSpec(TextFont f) {
         case TextFont::Button: return {15, 600};
         case TextFont::Title: return {20, 650};
         case TextFont::PanelLabel: return {14, 600};
+        // The live screen's figures and state line (grown by a factor there).
+        case TextFont::Live64: return {64, 750};
+        case TextFont::Live46: return {46, 650};
     }
     return {};
 }

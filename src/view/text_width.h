@@ -11,7 +11,7 @@
 
 namespace vt::view {
 
-enum class TextFont { Control, Small, Value, Button, Title, PanelLabel };
+enum class TextFont { Control, Small, Value, Button, Title, PanelLabel, Live64, Live46 };
 
 // How the window makes the font (height in 96-DPI units, as CreateFont's
 // negative cell height, and weight).

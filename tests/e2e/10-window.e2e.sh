@@ -95,6 +95,17 @@ click 92
 wait-text 91 COM 5
 UI
 
+# A one-line label given more text than its line holds (as the tick does
+# with the receiver's and the weather's state) ends in "…" and shows the
+# whole text as its tooltip; given its own text back, the tooltip goes.
+W_LONG="Odbiornik GNSS gotowy, sygnał stabilny: sprawdź masę pojazdu z kierowcą, bieg pomiaru, przełożenie przy 3000 RPM, ciśnienie w oponach i pogodę przed każdym przejazdem na zamkniętym odcinku drogi"
+export W_LONG
+e2e_check "caption: a cut label carries its whole text as a tooltip" bash -c '
+  ui click 2 >/dev/null && own=$(ui text 40) && [ -n "$own" ] && [ -z "$(ui tooltip 40)" ] &&
+  ui type 40 "$W_LONG" >/dev/null && [ "$(ui tooltip 40)" = "$W_LONG" ] &&
+  ui type 40 "$own" >/dev/null && [ -z "$(ui tooltip 40)" ]'
+ui click 1 >/dev/null
+
 e2e_check "theme switch: theme.txt says light" bash -c "
   ui click 5 && for i in \$(seq 50); do [ \"\$(cat '$E2E_DATA/theme.txt')\" = light ] && exit 0; sleep 0.1; done; exit 1"
 for page in run save db gps; do

@@ -100,4 +100,50 @@ ui click 5 >/dev/null
 sleep 0.5
 e2e_check "screens: light theme" s_sizes light
 ui click 5 >/dev/null
+
+# The live screen as the driver sees it: the receiver streams the car
+# rolling before a pull (none is asked for), the capture is armed and waits;
+# each size in both themes, then stopped.
+S_FIFO=$E2E_WORK/screens-sim.fifo
+rm -f "$S_FIFO"
+mkfifo "$S_FIFO"
+E2E_SIM_LOG=$E2E_WORK/screens-sim.log
+"$E2E_NAT/bin/gnss-sim" --hz 25 --on-demand "$E2E_WORK/B" <"$S_FIFO" >"$E2E_SIM_LOG" 2>&1 &
+E2E_SIM_PID=$!
+exec 7>"$S_FIFO"
+e2e_check "screens: the live screen armed, the car rolling" ui_script <<'UI'
+click 4
+select-text 91 COM5
+click 97
+click 1
+wait-text 39 "GPS połączony" 15
+click 155
+expect-text 155 "LIVE: auto"
+type 13 1400
+type 15 90
+click 25
+wait-text 9 "GO! Pomiar uzbrojony" 15
+expect-visible 162
+UI
+s_live() {  # theme
+  if [ "${E2E_DPI:-96}" = 96 ]; then
+    ui size 1100 740 >/dev/null
+    sleep 1
+    e2e_shot "screens-$S_TAG-$1-1100x740-live" || return 1
+  fi
+  ui maximize >/dev/null
+  sleep 1.2
+  e2e_shot "screens-$S_TAG-$1-max-live"
+}
+e2e_check "screens: the live screen, dark theme" s_live dark
+ui click 5 >/dev/null
+sleep 0.5
+e2e_check "screens: the live screen, light theme" s_live light
+ui click 5 >/dev/null
+e2e_check "screens: stopped, the chart again" ui_script <<'UI'
+click 26
+expect-hidden 162
+UI
+exec 7>&-
+e2e_sim_stop
 e2e_stop

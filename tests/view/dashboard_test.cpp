@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "view/dashboard_panels.h"
+#include "view/live_layout.h"
 #include "view/live_screen.h"
 
 using vt::view::Ctl;
@@ -353,8 +354,9 @@ TEST(LiveScreen, Picture) {
                           "Automatyczne wykrywanie końca • ESC: powrót do wykresu"})
         EXPECT_TRUE(d.findText(t)) << t;
     int bar = 0, barLit = 0;
+    view::IRect barAt = view::liveLayout(1100, 740, false).bar;
     for (const DrawOp& op : d.ops)
-        if (op.kind == DrawOp::Kind::fill && op.r.T == 325 && op.r.B == 342) {
+        if (op.kind == DrawOp::Kind::fill && op.r.T == barAt.T && op.r.B == barAt.B) {
             ++bar;
             if (op.color == in.colors.accent) ++barLit;
         }
@@ -363,9 +365,10 @@ TEST(LiveScreen, Picture) {
     // Gauge centres and radius for 1100 px.
     const DrawOp* speedUnit = d.findText("km/h");
     EXPECT_EQ((speedUnit->r.L + speedUnit->r.R) / 2, (1100 / 2 + 16) / 2);
-    // Four digits take the smallest face of the dial.
-    EXPECT_EQ(d.findText("3120")->font, view::FontRole::live38);
+    // One face per dial, grown so its widest value fills the dial's inside.
+    EXPECT_EQ(d.findText("3120")->font, view::FontRole::live64);
     EXPECT_EQ(d.findText("88")->font, view::FontRole::live64);
+    EXPECT_GT(d.findText("88")->fontScale, d.findText("3120")->fontScale);
 
     // Coasting: one gauge, overlay with its seconds.
     st["capture"] = "coasting";
@@ -472,43 +475,6 @@ TEST(LiveScreen, AnimationStep) {
     EXPECT_EQ(view::liveSpeedTarget(Json::object()), 0);
 }
 
-
-// Maximised, the live screen is read from the driver's seat: each dial is
-// at least a third of the client height, its figure grows with it, and all
-// of it stays inside the card; at 1100 x 740 nothing changes.
-TEST(LiveScreen, DialsGrowWithTheWindow) {
-    EXPECT_EQ(view::liveScale(1092, 713), 1.0);
-    EXPECT_EQ(view::liveScale(1040, 635), 1.0);
-    Json st{{"state", "online"}, {"latest", goodSample(88)}, {"rpm", 3120.0}, {"capture", "recording"}};
-    for (auto [W, H] : {std::pair{1920, 1017}, std::pair{1440, 882}, std::pair{2560, 1377}}) {
-        view::LiveInput in;
-        in.W = W;
-        in.H = H;
-        in.status = &st;
-        in.gaugeRpm = 3000;
-        in.gaugeSpeed = 88;
-        auto d = view::buildLive(in);
-        double top = 1e9, bottom = -1e9, left = 1e9, right = -1e9;
-        for (const DrawOp& op : d.ops)
-            if (op.kind == DrawOp::Kind::line)
-                for (const auto& p : op.pts) {
-                    top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-                    left = std::min(left, p.x), right = std::max(right, p.x);
-                }
-        SCOPED_TRACE(testing::Message() << W << " x " << H);
-        EXPECT_GE(bottom - top, H / 3.0 * 0.8) << "the dials' ticks span the arc's height (260° of the circle)";
-        EXPECT_GE(view::liveScale(W, H) * 92 * 2, H / 3.0) << "each dial's diameter is a third of the height";
-        EXPECT_GE(left, 16);
-        EXPECT_LE(right, W - 16);
-        const DrawOp* figure = d.findText("88");
-        ASSERT_TRUE(figure);
-        EXPECT_GT(figure->fontScale, 1.5);
-        const DrawOp* state = d.findText("POMIAR W TOKU");
-        ASSERT_TRUE(state);
-        EXPECT_GT(state->r.T, bottom) << "the state line below the dials";
-        EXPECT_LE(state->r.B, H - 141);
-    }
-}
 
 }  // namespace
 }  // namespace vt

@@ -140,7 +140,7 @@ TEST(PagePlacement, RunPageDropDownsAndStrips) {
     EXPECT_EQ(r.at(Ctl::Reports), (Slot{p.buttons.left + l + 10, p.buttons.top + 5, l, 38}));
     EXPECT_GE(r.at(Ctl::Reports).x + l, p.buttons.right - 6);
     EXPECT_EQ(r.at(Ctl::ZoomReset), (Slot{p.chart.right - 42, p.chart.top + 7, 36, 25}));
-    EXPECT_EQ(r.at(Ctl::BackToChart), (Slot{1100 - 206, 20, 180, 42}));
+    EXPECT_EQ(r.at(Ctl::BackToChart), (Slot{1100 - 353, 18, 180, 45}));
 }
 
 TEST(PagePlacement, GpsFormRowsAlignAndTheWeatherFieldsFollowTheSwitch) {
@@ -186,12 +186,19 @@ TEST(PagePlacement, GpsFormRowsAlignAndTheWeatherFieldsFollowTheSwitch) {
 }
 
 TEST(PlaceRules, EditInsetAndComboHeights) {
-    EXPECT_EQ(editInset({250, 205, 650, 34}), (Slot{253, 209, 644, 26}));
-    EXPECT_EQ(comboFieldHeight(679), 21);
-    EXPECT_EQ(comboFieldHeight(680), 24);
-    EXPECT_EQ(comboFieldHeight(700), 24);
-    EXPECT_EQ(comboFieldHeight(709), 24);
-    EXPECT_EQ(comboFieldHeight(710), 27);
+    EXPECT_EQ(editInset({250, 205, 650, 34}), (Slot{253, 209, 644, 26})) << "multi-line: the card's inside";
+    // Single-line: the line's height, its middle at the card's middle (to
+    // the half unit), inside the card's border on a low card.
+    for (auto [card, line] : {std::pair{Slot{250, 205, 650, 34}, 20}, {Slot{22, 100, 240, 30}, 21},
+                              {Slot{22, 100, 240, 24}, 21}, {Slot{22, 100, 240, 24}, 30}}) {
+        Slot e = editInset(card, line);
+        EXPECT_EQ(e.h, std::min(line, card.h - 2));
+        EXPECT_LE(std::abs((2 * e.y + e.h) - (2 * card.y + card.h)), 1) << card.h << " " << line;
+        EXPECT_GE(e.y, card.y + 1);
+        EXPECT_LE(e.y + e.h, card.y + card.h - 1);
+        EXPECT_EQ(e.x, card.x + 3);
+        EXPECT_EQ(e.w, card.w - 6);
+    }
     EXPECT_EQ(statusLineSlot(1100, 740), (Slot{20, 714, 1060, 22}));
     EXPECT_EQ(liveCancelSlot(1100, 740), (Slot{940, 654, 140, 38}));
 }

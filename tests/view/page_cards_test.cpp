@@ -54,7 +54,7 @@ std::map<Ctl, Rect> shown(Page page, Client c) {
         Rect r{p.x, p.y, p.x + p.w, p.y + p.h};
         auto it = known.find(p.id);
         if (otherDropDowns.contains(p.id) || (it != known.end() && it->second.kind == Kind::DropDown))
-            r.bottom = r.top + std::min(p.h, comboFieldHeight(c.H) + 6);
+            r.bottom = r.top + std::min(p.h, kComboFieldHeight + 6);
         out[p.id] = r;
     }
     return out;

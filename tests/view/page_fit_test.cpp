@@ -75,7 +75,7 @@ std::vector<Shown> shownControls(Page page, Client c, bool advanced, const std::
         Rect r{p.x, p.y, p.x + p.w, p.y + p.h};
         auto it = known.find(p.id);
         bool drop = kOtherDropDowns.contains(p.id) || (it != known.end() && it->second.kind == Kind::DropDown);
-        if (drop) r.bottom = r.top + comboFieldHeight(c.H) + 6;
+        if (drop) r.bottom = r.top + kComboFieldHeight + 6;
         out.push_back({p.id, r});
     }
     return out;

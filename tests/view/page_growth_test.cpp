@@ -49,7 +49,7 @@ std::vector<Rect> filled(Page page, Client c) {
         auto it = known.find(p.id);
         bool drop = p.id == Ctl::ArchiveVehicleFilter || p.id == Ctl::ArchiveKindFilter ||
                     (it != known.end() && it->second.kind == Kind::DropDown);
-        if (drop) r.bottom = r.top + comboFieldHeight(c.H) + 6;
+        if (drop) r.bottom = r.top + kComboFieldHeight + 6;
         out.push_back(r);
     }
     if (page == Page::Performance)

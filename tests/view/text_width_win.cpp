@@ -70,7 +70,7 @@ TEST(TextWidthGdi, EveryFontOnTheLettersThePagesUse) {
     const char* letters[] = {"a", "m", "w", "W", "M", "i", "l", "ł", "f", "t", "r", "0", "8", "Ż", "Ę", "Ó",
                              "O", "Q", " ", "…", "%", "[", "(", "/", "-", "+", "—", "×", "°", "·"};
     for (TextFont f : {TextFont::Control, TextFont::Small, TextFont::Value, TextFont::Button, TextFont::Title,
-                       TextFont::PanelLabel})
+                       TextFont::PanelLabel, TextFont::Live64, TextFont::Live46})
         for (const char* s : letters) {
             std::string ten;
             for (int i = 0; i < 10; ++i) ten += s;

@@ -57,6 +57,32 @@ void run(const Args& a) {
         need(a, 2, "type ID TEXT");
         std::wstring t = W(a[2]);
         SendMessageW(child(number(a[1])), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+    } else if (c == "tooltip") {
+        // tooltip ID: the text of the window's tooltip for that control (a
+        // caption cut with "…" carries its whole text there), or "" without
+        // one. The tooltip answers with memory in its own process.
+        need(a, 1, "tooltip ID");
+        HWND m = waitMain(5), h = child(number(a[1]));
+        HWND tip = nullptr;
+        for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+             w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr))
+            if (GetWindow(w, GW_OWNER) == m) tip = w;
+        if (!tip) failWith("the window has no tooltip control");
+        constexpr std::size_t kChars = 1024;
+        RemoteMemory mem(m, sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t));
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = m;
+        ti.uId = reinterpret_cast<UINT_PTR>(h);
+        ti.lpszText = reinterpret_cast<LPWSTR>(mem.at() + sizeof ti);
+        wchar_t none = 0;
+        mem.write(0, &ti, sizeof ti);
+        mem.write(sizeof ti, &none, sizeof none);
+        SendMessageW(tip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(mem.at()));
+        std::wstring text(kChars, L'\0');
+        mem.read(sizeof ti, text.data(), kChars * sizeof(wchar_t));
+        text.resize(wcsnlen(text.c_str(), kChars));
+        std::printf("%s\n", U(text).c_str());
     } else if (c == "select") {
         need(a, 2, "select ID INDEX");
         int id = number(a[1]), idx = number(a[2]);
@@ -391,19 +417,22 @@ void run(const Args& a) {
         // is Wine's resize of the window with the layout pass inside (the
         // repaint it asks for comes later); the pass alone is what the
         // window measured itself (its layout-time message). Median and worst.
+        // time-resize N W2 H2: between its size and W2 x H2 instead (a step
+        // of one kind: only the height, across a band of the layout).
         int n = a.size() > 1 ? number(a[1]) : 40;
         HWND m = waitMain(5);
         RECT r;
         GetWindowRect(m, &r);
         int w = r.right - r.left, h = r.bottom - r.top;
+        int w2 = a.size() > 3 ? number(a[2]) : w * 90 / 100, h2 = a.size() > 3 ? number(a[3]) : h * 90 / 100;
         LARGE_INTEGER f, t0, t1;
         QueryPerformanceFrequency(&f);
         std::vector<double> times, passes;
         constexpr UINT kLayoutTime = WM_APP + 0x46;
         for (int i = 0; i < n; ++i) {
-            int k = i % 2 ? 100 : 90;
+            bool back = i % 2;
             QueryPerformanceCounter(&t0);
-            SetWindowPos(m, nullptr, 0, 0, w * k / 100, h * k / 100, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+            SetWindowPos(m, nullptr, 0, 0, back ? w : w2, back ? h : h2, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
             QueryPerformanceCounter(&t1);
             times.push_back(1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(f.QuadPart));
             passes.push_back(static_cast<double>(SendMessageW(m, kLayoutTime, 0, 0)) / 1000.0);

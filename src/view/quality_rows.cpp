@@ -5,6 +5,7 @@
 
 #include "view/contrast.h"
 #include "view/list_columns.h"
+#include "view/text_width.h"
 
 namespace vt::view {
 
@@ -151,33 +152,47 @@ int rowHeight(const QualityRow& r) { return r.mark == QualityMark::group ? 34 : 
 
 }  // namespace
 
+namespace {
+
+// The widest head of a row that has a figure beside it.
+int widestHead(const std::vector<QualityRow>& rows) {
+    int w = 0;
+    for (const QualityRow& r : rows)
+        if (!r.figure.empty() && r.mark != QualityMark::group) w = std::max(w, textWidth(r.text, TextFont::Control));
+    return w;
+}
+
+}  // namespace
+
 DrawList buildQualityRows(const std::vector<QualityRow>& rows, IRect area, const Palette& col) {
     DrawList d;
     d.roundRect(area, 12, col.card, col.border);
     // A wide page sets the rows in two columns, so a maximised window shows
     // the whole report where one column would leave half the card empty and
-    // send the rest to the full text. A column ends before a group's
-    // heading that would stand alone at its foot.
-    const int columns = area.width() >= kQualityTwoColumns ? 2 : 1, gap = 40;
-    const int inner = area.width() - 32;
+    // send the rest to the full text; the figures then start right after
+    // the widest head, and a long note may end in "…" (it stays whole in
+    // the full text). A heading never stands alone at the foot of a column.
+    const int gap = 40, inner = area.width() - 32;
+    const int columns = area.width() >= kQualityTwoColumns ? 2 : 1;
     const int colW = (inner - gap * (columns - 1)) / columns;
+    const int fx = (columns == 1 ? std::max(180, colW * 2 / 5) : std::min(colW * 2 / 5, 28 + widestHead(rows) + 24)) + 8;
     std::size_t next = 0;
     for (int k = 0; k < columns && next < rows.size(); ++k) {
         RowColumn c;
         c.x = area.L + 16 + k * (colW + gap);
         c.R = c.x + colW;
-        c.fx = c.x + std::max(180, colW * 2 / 5) + 8;
+        c.fx = c.x + fx;
         if (k > 0) d.fill({c.x - gap / 2, area.T + 12, c.x - gap / 2 + 1, area.B - 12}, col.border);
         const bool last = k == columns - 1;
+        // The last column keeps the room of the line that counts the rest.
+        auto room = [&](std::size_t i) { return last && i < rows.size() - 1 ? area.B - 34 : area.B - 6; };
         int y = area.T + 10;
         bool first = true;
         while (next < rows.size()) {
             const QualityRow& r = rows[next];
             int h = rowHeight(r);
-            // The last column keeps the room of the line that counts the rest.
-            if (last && y + h > area.B - 34 && next < rows.size() - 1) break;
-            if (y + h > area.B - 6) break;
-            if (!last && r.mark == QualityMark::group && next + 1 < rows.size() && y + h + rowHeight(rows[next + 1]) > area.B - 6) break;
+            if (y + h > room(next)) break;
+            if (r.mark == QualityMark::group && next + 1 < rows.size() && y + h + rowHeight(rows[next + 1]) > room(next + 1)) break;
             drawRow(d, r, c, y, h, !first, col);
             y += h;
             ++next;

@@ -23,9 +23,9 @@ struct QualityRow {
 std::vector<QualityRow> qualityRows(const std::string& report);
 
 // The rows drawn into the area, top down, in two columns from an area
-// kQualityTwoColumns wide (a maximised full-HD window: each column keeps a
-// figure of a long check whole); rows that do not fit are left out and the last
-// line says how many more the full text holds.
+// kQualityTwoColumns wide (a maximised full-HD window: a column there still
+// keeps a long check's figure whole); rows that do not fit are left out and
+// the last line says how many more the full text holds.
 inline constexpr int kQualityTwoColumns = 1600;
 DrawList buildQualityRows(const std::vector<QualityRow>& rows, IRect area, const Palette& colors);
 

@@ -22,11 +22,12 @@ namespace {
 struct Client {
     int W, H;
 };
-// Maximised: on 1920 x 1080 at 96 DPI (without and with a taskbar), on
-// 2880 x 1800 at 192 DPI, on a 1366 x 768 laptop.
-constexpr Client kLarge[] = {{1920, 1017}, {1920, 1040}, {1440, 881}, {1366, 705}};
+// Maximised: on 1920 x 1080 at 96 DPI (under Wine without a window
+// manager, without and with a taskbar), on 2880 x 1800 at 192 DPI, on a
+// 1366 x 768 laptop.
+constexpr Client kLarge[] = {{1920, 1061}, {1920, 1017}, {1920, 1040}, {1440, 881}, {1366, 705}};
 // Every size the window can have, the smallest first.
-constexpr Client kAll[] = {{1032, 608}, {1092, 713}, {1272, 773}, {1366, 705}, {1440, 881}, {1920, 1017}, {1920, 1040}};
+constexpr Client kAll[] = {{1032, 608}, {1092, 713}, {1272, 773}, {1366, 705}, {1440, 881}, {1920, 1017}, {1920, 1040}, {1920, 1061}};
 
 constexpr Page kListPages[] = {Page::Db, Page::Catalog, Page::Cars, Page::Performance, Page::Quality};
 constexpr Page kMyPages[] = {Page::Db, Page::Catalog, Page::Cars, Page::Performance, Page::Quality, Page::MassRevision};

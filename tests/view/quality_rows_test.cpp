@@ -99,13 +99,21 @@ TEST(QualityRows, AWidePageSetsTheRowsInTwoColumns) {
     }
     EXPECT_GT(left, 0);
     EXPECT_GT(right, 0);
-    // A group's heading never ends a column: the first column's last text
-    // is not "Wpływ masy" or "Powtarzalność".
-    const DrawOp* lastLeft = nullptr;
-    for (const DrawOp* t : d.texts())
-        if (t->r.R <= mid && (!lastLeft || t->r.T >= lastLeft->r.T)) lastLeft = t;
-    ASSERT_NE(lastLeft, nullptr);
-    for (const char* heading : {"Wpływ masy", "Powtarzalność", "Dane GPS i przejazdu"}) EXPECT_NE(lastLeft->text, heading);
+}
+
+TEST(QualityRows, AHeadingNeverEndsAColumn) {
+    auto rows = qualityRows(kReport);
+    for (int right : {1072, 1892})
+        for (int bottom = 240; bottom <= 700; bottom += 3) {
+            auto d = buildQualityRows(rows, {28, 158, right, bottom}, palette(false));
+            for (const DrawOp* h : d.texts()) {
+                if (h->text != "Wpływ masy" && h->text != "Powtarzalność" && h->text != "Dane GPS i przejazdu") continue;
+                bool below = false;
+                for (const DrawOp* t : d.texts())
+                    below = below || (t->r.T > h->r.T + 10 && t->r.L < h->r.R && h->r.L < t->r.R && t->text.rfind("… i ", 0) != 0);
+                EXPECT_TRUE(below) << "\"" << h->text << "\" alone at the foot of its column, area to " << right << "x" << bottom;
+            }
+        }
 }
 
 }  // namespace

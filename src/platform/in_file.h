@@ -57,6 +57,17 @@ private:
 // Opened shared, so that a rename over the file is not locked out on Windows.
 Result<InFile> openRead(const std::string& path);
 
+// The stamp of the file at path, opened for the moment: false when it
+// cannot be opened or its stamp read.
+inline bool stampOf(const std::string& path, FileStamp& out) {
+    auto f = openRead(path);
+    if (!f) return false;
+    auto s = f->stamp();
+    if (!s) return false;
+    out = *s;
+    return true;
+}
+
 // Appends len bytes of from, starting at off, to the end of what was written
 // to `to`: inside the system where it can (copy_file_range), else read and
 // written in blocks.

@@ -20,15 +20,6 @@ DbStore& dbStore() {
 
 namespace {
 
-bool stampOf(const std::string& path, FileStamp& out) {
-    auto f = openRead(path);
-    if (!f) return false;
-    auto s = f->stamp();
-    if (!s) return false;
-    out = *s;
-    return true;
-}
-
 // The load once the file is read or seen: false for a missing one.
 template <class Text>
 Result<bool> loadFrom(DbStore& st, const std::string& path, FileStamp stamp, Result<Text>&& file, Text* bytes) {

@@ -12,15 +12,6 @@ namespace vt {
 
 namespace {
 
-bool stampOf(const std::string& path, FileStamp& out) {
-    auto f = openRead(path);
-    if (!f) return false;
-    auto s = f->stamp();
-    if (!s) return false;
-    out = *s;
-    return true;
-}
-
 // The new file made of the old one where it can: spans of the old file are
 // copied out of it, and a run of spans with the same text between them as
 // the old file has there (the runs nobody changed) becomes one copy, so an

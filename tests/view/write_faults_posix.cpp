@@ -89,6 +89,20 @@ protected:
     fs::path data() const { return dir.path() / "dane"; }
     fs::path outside() const { return dir.path() / "poza"; }
 
+    // A dated copy made before the disk broke, for the restore: its path,
+    // empty when it could not be made.
+    std::string copyBeforeTheFault() {
+        Database whole;
+        whole.vehicles = st.db.vehicles;
+        for (const vt::Run& r : st.db.runs) whole.runs.push_back(r);
+        whole.runs.insert(whole.runs.begin(), archiveRun(6, 1, "2024-03-08 10:00:00", "MOD", "Golf"));
+        whole.next = 7;
+        if (!archiveBackup(utf8(outside() / "kopie"), whole, std::chrono::system_clock::now())) return {};
+        std::string path;
+        for (const auto& e : fs::directory_iterator(outside() / "kopie")) path = utf8(e.path());
+        return path;
+    }
+
     Snapshot snap() {
         auto read = [](const fs::path& p) { return fs::exists(p) ? test::readFile(p) : std::string(); };
         return {dbText(st.db),   read(data() / kDatabaseFile), read(data() / "vehicle_1.photo"),
@@ -122,18 +136,8 @@ protected:
 };
 
 TEST_P(WriteFaults, EveryChangeFailsAndChangesNothing) {
-    // A copy made before the disk broke, for the restore.
-    Database copyDb;
-    {
-        Database whole;
-        whole.vehicles = st.db.vehicles;
-        for (const vt::Run& r : st.db.runs) whole.runs.push_back(r);
-        whole.runs.insert(whole.runs.begin(), archiveRun(6, 1, "2024-03-08 10:00:00", "MOD", "Golf"));
-        whole.next = 7;
-        ASSERT_TRUE(archiveBackup(utf8(outside() / "kopie"), whole, std::chrono::system_clock::now()));
-    }
-    std::string copyPath;
-    for (const auto& e : fs::directory_iterator(outside() / "kopie")) copyPath = utf8(e.path());
+    const std::string copyPath = copyBeforeTheFault();
+    ASSERT_FALSE(copyPath.empty());
 
     const Snapshot before = snap();
     CardTexts typed = {"Octavia", "2010", "2.0", "KR 1", "Nowak", "150", "320", ""};
@@ -195,17 +199,8 @@ Status statusOf(const Result<T>& r) {
 // each is taken at once, and the failed write puts every one back, found by
 // id, the file untouched, the error the same as the direct store's.
 TEST_P(WriteFaults, EveryChangeThroughTheWriterIsTakenBack) {
-    Database copyDb;
-    {
-        Database whole;
-        whole.vehicles = st.db.vehicles;
-        for (const vt::Run& r : st.db.runs) whole.runs.push_back(r);
-        whole.runs.insert(whole.runs.begin(), archiveRun(6, 1, "2024-03-08 10:00:00", "MOD", "Golf"));
-        whole.next = 7;
-        ASSERT_TRUE(archiveBackup(utf8(outside() / "kopie"), whole, std::chrono::system_clock::now()));
-    }
-    std::string copyPath;
-    for (const auto& e : fs::directory_iterator(outside() / "kopie")) copyPath = utf8(e.path());
+    const std::string copyPath = copyBeforeTheFault();
+    ASSERT_FALSE(copyPath.empty());
     const Snapshot before = snap();
     std::string direct;
     {

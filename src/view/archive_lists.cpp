@@ -387,11 +387,26 @@ const std::vector<std::uint32_t>& indexOrder(const Database& db, RunIndex& ix, s
     return ix.orders.emplace(std::move(k), std::move(order)).first->second;
 }
 
+// The index brought up to db when it was built from other lists or at
+// another version.
+void refreshIndex(const Database& db, RunIndex& ix, std::uint64_t version) {
+    if (ix.built && ix.version == version && ix.runs == db.runs.data() && ix.runCount == db.runs.size() &&
+        ix.vehicles == db.vehicles.data() && ix.vehicleCount == db.vehicles.size())
+        return;
+    updateIndex(db, ix);
+    ix.version = version;
+    ix.runs = db.runs.data();
+    ix.runCount = db.runs.size();
+    ix.vehicles = db.vehicles.data();
+    ix.vehicleCount = db.vehicles.size();
+}
+
 }  // namespace
 
 RunIndex prepareIndex(const Database& db) {
     RunIndex ix;
-    buildLists(db, ListFilters{}, ix, 0);
+    refreshIndex(db, ix, 0);
+    indexOrder(db, ix, ListFilters{}.sortKey);  // the archive's first order
     return ix;
 }
 
@@ -410,15 +425,7 @@ RunLists buildLists(const Database& db, const ListFilters& f) {
 }
 
 RunLists buildLists(const Database& db, const ListFilters& f, RunIndex& ix, std::uint64_t version) {
-    if (!ix.built || ix.version != version || ix.runs != db.runs.data() || ix.runCount != db.runs.size() ||
-        ix.vehicles != db.vehicles.data() || ix.vehicleCount != db.vehicles.size()) {
-        updateIndex(db, ix);
-        ix.version = version;
-        ix.runs = db.runs.data();
-        ix.runCount = db.runs.size();
-        ix.vehicles = db.vehicles.data();
-        ix.vehicleCount = db.vehicles.size();
-    }
+    refreshIndex(db, ix, version);
     RunLists out;
     out.vehicleItems.push_back("Nowy / bez przypisania");
     out.vehicleIds.push_back(0);

@@ -10,40 +10,14 @@
 # file, fonts), the anonymous memory, the mapped database. MB are 10^6 bytes,
 # as the file sizes elsewhere.
 # usage: scripts/bench-window-memory.sh [WINDOWS_BUILD] [NATIVE_BUILD] [RUNS]
-#        BENCH_DISPLAY=:92 picks the Xvfb display; BENCH_SAFE_UI=0 starts with the splash
+#        BENCH_DISPLAY=:92 picks the Xvfb display; BENCH_SAFE_UI=0 starts with the splash;
+#        BENCH_DPI=192 sets the prefix's DPI (96 when unset)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 WIN=$(cd "${1:-build/windows}" && pwd)
 NAT=$(cd "${2:-build/native}" && pwd)
 RUNS=${3:-3}
-export DISPLAY=${BENCH_DISPLAY:-:92}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX=$WIN/wineprefix-bench
-WORK=$(mktemp -d "$WIN/bench-memory.XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wineserver -k >/dev/null 2>&1
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
-[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
-drv() { wine "$WIN/bin/uidriver.exe" "$@" </dev/null 2>&1 | tr -d '\r'; }
-use() {
-  wineserver -k >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
-    /v 'Local AppData' /t REG_EXPAND_SZ /d "$(winpath "$1/local")" /f >/dev/null 2>&1
-  wineserver -k >/dev/null 2>&1
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine cmd /c exit </dev/null >/dev/null 2>&1
-}
+source scripts/bench-wine.sh bench-memory
 prepare() {  # folder runs
   local data=$1/local/velTRACK_Rava_EXE
   mkdir -p "$data" "$1/app"

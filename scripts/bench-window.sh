@@ -17,32 +17,11 @@ cd "$(dirname "$0")/.."
 WIN=$(cd "${1:-build/windows}" && pwd)
 NAT=$(cd "${2:-build/native}" && pwd)
 RUNS=${3:-5}
-export DISPLAY=${BENCH_DISPLAY:-:92}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX=$WIN/wineprefix-bench
-WORK=$(mktemp -d "$WIN/bench-window.XXXXXX")
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+# Kept from the work folder when asked: the big database's crash log.
+bench_keep() {
   if [ -n "${BENCH_KEEP_LOG:-}" ]; then cp "$WORK/big/local/velTRACK_Rava_EXE/crash-1.0.0.log" "$BENCH_KEEP_LOG" 2>/dev/null; fi
-  wineserver -k >/dev/null 2>&1
-  rm -rf "$WORK"
 }
-trap cleanup EXIT
-if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$DISPLAY" -screen 0 "${BENCH_SCREEN:-1280x800}x24" -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
-[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
-# No window manager on Xvfb: unmanaged windows, or every closed top-level
-# window (the splash too) waits 2 s for a manager that is not there.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-dpi=${BENCH_DPI:-96}
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels /t REG_DWORD \
-  /d "$dpi" /f >/dev/null 2>&1
-winpath() { echo "Z:$(echo "$1" | sed 's|/|\\|g')"; }
+source scripts/bench-wine.sh bench-window
 
 prepare() {  # folder runs
   local data=$1/local/velTRACK_Rava_EXE
@@ -56,15 +35,6 @@ prepare() {  # folder runs
   echo dark >"$data/theme.txt"
   echo 1 >"$data/pro61.theme"
 }
-use() {
-  wineserver -k >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
-    /v 'Local AppData' /t REG_EXPAND_SZ /d "$(winpath "$1/local")" /f >/dev/null 2>&1
-  wineserver -k >/dev/null 2>&1
-  wineserver -p </dev/null >/dev/null 2>&1
-  wine cmd /c exit </dev/null >/dev/null 2>&1
-}
-drv() { wine "$WIN/bin/uidriver.exe" "$@" </dev/null 2>&1 | tr -d '\r'; }
 
 prepare "$WORK/big" "${BENCH_DB_RUNS:-1000}"
 prepare "$WORK/empty" 0

@@ -129,12 +129,16 @@ UI
 e2e_shot pages-dark-catalog
 e2e_check "catalog: the results in columns" bash -c "ui columns 187 | grep -qx 'Marka  Model  Silnik  Moc  Masa' &&
   ui items 187 | head -1 | grep -q '^Volkswagen  Golf .*  1.9 TDI • .*  105 KM  1281 kg$'"
+# The catalog's first row matches PATTERN within 10 s: a sort is waited
+# for, not given a fixed half second (a loaded machine takes longer).
+p_first_row() { e2e_until 10 bash -c "ui items 187 | head -1 | grep -q \"\$0\"" "$1"; }
+export -f p_first_row
 # A click on "Masa" sorts lightest first, a second one reverses; the chosen
 # variant stays chosen with its mass.
-e2e_check "catalog: header sorting" bash -c "ui header-click 187 4 >/dev/null && sleep 0.5 &&
-  ui items 187 | head -1 | grep -q '^Volkswagen  Golf V .*  1281 kg$' &&
-  ui header-click 187 4 >/dev/null && sleep 0.5 &&
-  ui items 187 | head -1 | grep -q '^Volkswagen  Golf Plus .*  1380 kg$' &&
+e2e_check "catalog: header sorting" bash -c "ui header-click 187 4 >/dev/null &&
+  p_first_row '^Volkswagen  Golf V .*  1281 kg$' &&
+  ui header-click 187 4 >/dev/null &&
+  p_first_row '^Volkswagen  Golf Plus .*  1380 kg$' &&
   ui text 187 | grep -q '^Volkswagen  Golf V .*  1281 kg$' && [ \"\$(ui text 190)\" = 1281 ]"
 e2e_check "keyboard: Tab goes through the catalog page in reading order" \
   e2e_tab_order 30 182 183 184 185 187 190 192 193 198 194 195 197

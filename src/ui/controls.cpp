@@ -1,6 +1,7 @@
 #include "ui/controls.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <cmath>
 #include <map>
@@ -154,17 +155,41 @@ LRESULT procUnderneath(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void fitLabelCaption(HWND h);
+void moveLabelTip(HWND h);
+
+// No border, no scroll bar: nothing outside the client area to paint.
+bool frameless(HWND h) {
+    constexpr LONG frame = WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_VSCROLL | WS_HSCROLL;
+    constexpr LONG edges = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
+    return !(GetWindowLongW(h, GWL_STYLE) & frame) && !(GetWindowLongW(h, GWL_EXSTYLE) & edges);
+}
 
 LRESULT CALLBACK controlSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+    // The default frame painting of a control without a frame paints
+    // nothing, but it takes a window DC from the shared cache, and that DC
+    // then stays with the control: Wine releases it when the control next
+    // moves (three trips to the server and one to the X server, for every
+    // control painted since the last layout pass).
+    if (msg == WM_NCPAINT && frameless(h)) return 0;
     Ctl cid = ctlOf(static_cast<int>(id));
     Theming kind = kindOf(cid);
     if (kind == Theming::label) {
         // Whoever sets the text (the tick's GPS and weather states, a status
         // line) or the size, the label decides again whether it is cut.
+        // A label that only moved keeps its fit: its tip, if it has one,
+        // follows it (a layout pass moves dozens; measuring each took a
+        // DC of its own, a trip to the window server).
         LRESULT r = procUnderneath(h, msg, wp, lp);
-        if (msg == WM_SETTEXT || msg == WM_WINDOWPOSCHANGED || msg == WM_SETFONT) fitLabelCaption(h);
+        if (msg == WM_WINDOWPOSCHANGED) {
+            UINT flags = reinterpret_cast<const WINDOWPOS*>(lp)->flags;
+            if (!(flags & SWP_NOSIZE) || (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) fitLabelCaption(h);
+            else if (!(flags & SWP_NOMOVE)) moveLabelTip(h);
+        } else if (msg == WM_SETTEXT || msg == WM_SETFONT) {
+            fitLabelCaption(h);
+        }
         return r;
     }
+    relayToTooltips(h, msg, wp, lp);
     if (kind == Theming::action) {
         Interaction& st = interactions()[cid];
         switch (msg) {
@@ -210,27 +235,44 @@ LRESULT CALLBACK controlProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
+// Each control paints with a DC of its own (CS_OWNDC) and not with one of
+// its parent's (CS_PARENTDC, which makes every paint take a DC from the
+// shared cache). A cached DC stays with the window that last painted with
+// it, and when that window moves Wine gives the DC up: three trips to the
+// server and one to the X server, which made every control moved by a
+// layout pass cost 0.2 to 1 ms after a repaint. A DC of its own is only
+// marked for a new visible region. Once per class, before it paints.
+void paintWithOwnDc(HWND h, const std::wstring& cls) {
+    static std::set<std::wstring> done;
+    if (!done.insert(cls).second) return;
+    ULONG_PTR style = GetClassLongPtrW(h, GCL_STYLE);
+    SetClassLongPtrW(h, GCL_STYLE, (style | CS_OWNDC) & ~static_cast<ULONG_PTR>(CS_PARENTDC));
+}
+
 void modernize(Ctl id, HWND h, const wchar_t* cls, DWORD style) {
     std::wstring c = cls;
+    // Not an edit: with a DC of its own the margins beside its text were
+    // left unpainted (black) from the second paint on. An edit moved after
+    // a repaint costs a tenth of a button's anyway.
+    if (c != WC_LISTVIEWW && c != L"EDIT") paintWithOwnDc(h, c);
     if (c == L"EDIT") {
         setKind(id, Theming::edit);
         SendMessageW(h, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(px(7), px(7)));
         return;
-    }
-    if (c == WC_LISTVIEWW) {
+    } else if (c == WC_LISTVIEWW) {
         setKind(id, Theming::report);
         return;
-    }
-    if (c == L"STATIC" && (style & SS_TYPEMASK) == SS_LEFT)
+    } else if (c == L"STATIC" && (style & SS_TYPEMASK) == SS_LEFT) {
         setKind(id, Theming::label);
-    else if (c == L"COMBOBOX")
+    } else if (c == L"COMBOBOX") {
         setKind(id, Theming::combo);
-    else if (c == L"BUTTON" && (style & BS_TYPEMASK) == BS_OWNERDRAW)
+    } else if (c == L"BUTTON" && (style & BS_TYPEMASK) == BS_OWNERDRAW) {
         setKind(id, Theming::action);
-    else if (c == L"BUTTON" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+    } else if (c == L"BUTTON" && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
         setKind(id, Theming::check);
-    else
+    } else {
         return;
+    }
     // Once: a second wrap would find our own procedure underneath.
     if (underneath().contains(h)) return;
     LONG_PTR old = GetWindowLongPtrW(h, GWLP_WNDPROC);
@@ -252,12 +294,36 @@ namespace {
 HWND tooltips = nullptr;
 std::unordered_map<HWND, std::string> cutCaptions;
 
+}  // namespace
+
+// The tools are not subclassed by the tooltip control (TTF_SUBCLASS): Wine
+// keeps that subclass in a window property, and every message to the tool
+// then asked the server for it (~0.09 ms each, three or four per move of a
+// control). The mouse messages it needs are handed over here instead.
+void relayToTooltips(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!tooltips) return;
+    switch (msg) {
+        case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+        case WM_RBUTTONDOWN: case WM_RBUTTONUP: {
+            MSG m{h, msg, wp, lp, 0, {}};
+            m.time = static_cast<DWORD>(GetMessageTime());
+            DWORD pos = GetMessagePos();
+            m.pt = {GET_X_LPARAM(pos), GET_Y_LPARAM(pos)};
+            SendMessageW(tooltips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+            break;
+        }
+        default: break;
+    }
+}
+
+namespace {
+
 void tooltipFor(HWND h, const std::string& text, bool add) {
     if (!tooltips || !h) return;
     std::wstring t = wide(text);
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.uFlags = TTF_IDISHWND;
     ti.hwnd = win().hwnd;
     ti.uId = reinterpret_cast<UINT_PTR>(h);
     ti.lpszText = t.data();
@@ -311,7 +377,7 @@ void rectTip(UINT_PTR key, const RECT& device, const std::string& caption, bool 
         return;
     }
     std::wstring t = wide(caption);
-    ti.uFlags = TTF_SUBCLASS;
+    ti.uFlags = 0;
     ti.rect = device;
     ti.lpszText = t.data();
     if (it == cutTitles.end()) {
@@ -329,6 +395,18 @@ void rectTip(UINT_PTR key, const RECT& device, const std::string& caption, bool 
         SendMessageW(tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
         it->second.caption = caption;
     }
+}
+
+RECT labelRect(HWND h) {
+    RECT at;
+    GetClientRect(h, &at);
+    MapWindowPoints(h, win().hwnd, reinterpret_cast<POINT*>(&at), 2);
+    return at;
+}
+
+void moveLabelTip(HWND h) {
+    auto it = cutTitles.find(reinterpret_cast<UINT_PTR>(h));
+    if (it != cutTitles.end()) rectTip(it->first, labelRect(h), it->second.caption, true);
 }
 
 // A label the system draws: measured in device pixels with its own font.
@@ -356,10 +434,8 @@ void fitLabelCaption(HWND h) {
         SetWindowLongW(h, GWL_STYLE, want);
         InvalidateRect(h, nullptr, TRUE);
     }
-    RECT at = rc;
-    MapWindowPoints(h, win().hwnd, reinterpret_cast<POINT*>(&at), 2);
     // A hidden label (another page's) leaves no tip over the place it had.
-    rectTip(reinterpret_cast<UINT_PTR>(h), at, narrow(text), fit.cut && (style & WS_VISIBLE));
+    rectTip(reinterpret_cast<UINT_PTR>(h), labelRect(h), narrow(text), fit.cut && (style & WS_VISIBLE));
 }
 
 }  // namespace
@@ -527,7 +603,7 @@ void addSymbolTooltips() {
         std::wstring t = wide(text);
         TTTOOLINFOW ti{};
         ti.cbSize = sizeof ti;
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.uFlags = TTF_IDISHWND;
         ti.hwnd = w.hwnd;
         ti.uId = reinterpret_cast<UINT_PTR>(h);
         ti.lpszText = t.data();

@@ -20,6 +20,9 @@ HBRUSH ctrlColor(HDC dc, HWND child, bool editOrList);
 void animateControls(double elapsed);
 // Tooltips with the words of the buttons that show a symbol ("−", "+", "1:1").
 void addSymbolTooltips();
+// The mouse messages of a window with tools (the main window, a button),
+// handed to the tooltip control.
+void relayToTooltips(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // A title painted in a rectangle (96-DPI units) of the main window: while
 // `cut`, the tooltip there shows the whole caption. `key` names the title
 // (a value no control's window handle takes: a small number).

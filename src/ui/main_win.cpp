@@ -200,7 +200,10 @@ public:
 
     Status registerWindow() override {
         WNDCLASSW wc{};
-        wc.style = CS_HREDRAW | CS_VREDRAW;
+        // A DC of its own, as the controls have (see paintWithOwnDc): the
+        // first control a layout pass moves would otherwise give up the
+        // window's cached DC there and then.
+        wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
         wc.lpfnWndProc = windowProc;
         wc.hInstance = win().instance;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);

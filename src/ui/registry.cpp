@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 
 #include "ui/dpi.h"
@@ -45,6 +46,29 @@ std::vector<Move>& batchMoved() {
 bool& batchFailed() {
     static bool failed = false;
     return failed;
+}
+// Drop-downs and lists being resized, quiet until the pass is done (see
+// apply).
+std::vector<HWND>& batchQuieted() {
+    static std::vector<HWND> v;
+    return v;
+}
+bool quieted(HWND h) {
+    const auto& q = batchQuieted();
+    return std::find(q.begin(), q.end(), h) != q.end();
+}
+// A list is also hidden from the window server meanwhile: the list view
+// keeps WM_SETREDRAW to itself under Wine, and the default handling is what
+// takes WS_VISIBLE away (a resize of the hidden list costs a tenth). Not
+// a drop-down: its list is a window of its own, moved either way, and
+// hidden it took longer.
+void quiet(HWND h, bool hide) {
+    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+    if (hide) DefWindowProcW(h, WM_SETREDRAW, FALSE, 0);
+}
+void unquiet(HWND h) {
+    if (!(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE)) DefWindowProcW(h, WM_SETREDRAW, TRUE, 0);
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
 }
 
 std::map<Ctl, Entry>& entries() {
@@ -161,7 +185,7 @@ std::string get(Ctl id) {
 
 namespace {
 
-bool styleVisible(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool styleVisible(HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0 || quieted(h); }
 
 // The height of a single-line edit's line in 96-DPI units (0 for a
 // multi-line edit): the font's cell, measured once per font (a DPI change
@@ -200,6 +224,13 @@ void apply(Ctl id, Entry& e) {
     if (e.kind == Theming::edit) s = view::editInset(s, singleLineHeight(e.hwnd));
     RECT d = pxRect(view::rectOf(s));
     bool same = e.moved && EqualRect(&d, &e.device);
+    // A resized drop-down moves its list and repaints itself there and then,
+    // a resized list recounts its rows and scroll bars for the new size and
+    // again for each column width it is then given (2 ms a drop-down, 20 ms
+    // and more a list of 1,000 runs under Wine), unless they are quiet:
+    // they catch up once, when the pass is done.
+    bool hush = false;
+    HDWP& b = batch();
     if (!same) {
         // A control only moved keeps its size: SWP_NOSIZE spares it the
         // resize. A drop-down needs this most: it is given the height of
@@ -210,12 +241,16 @@ void apply(Ctl id, Entry& e) {
         e.device = d;
         e.moved = true;
         const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (sameSize ? SWP_NOSIZE : 0u);
-        HDWP& b = batch();
+        hush = !sameSize && (e.kind == Theming::combo || e.kind == Theming::report) && !quieted(e.hwnd);
+        if (hush) {
+            quiet(e.hwnd, e.kind == Theming::report);
+            batchQuieted().push_back(e.hwnd);
+        }
         if (b) {
             batchMoved().push_back({e.hwnd, d, flags});
             if (!batchFailed()) {
                 HDWP next = DeferWindowPos(b, e.hwnd, nullptr, d.left, d.top, d.right - d.left, d.bottom - d.top,
-                                           flags | SWP_NOREDRAW | SWP_NOCOPYBITS);
+                                           flags | SWP_NOREDRAW | SWP_NOCOPYBITS | SWP_DEFERERASE);
                 // A failed DeferWindowPos drops the whole batch: the pass
                 // then moves each control itself at its end.
                 if (next) b = next;
@@ -235,6 +270,11 @@ void apply(Ctl id, Entry& e) {
             SendMessageW(e.hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), px(view::kComboFieldHeight));
         }
         e.comboDpi = dpi;
+    }
+    if (hush && !b) {
+        batchQuieted().pop_back();
+        unquiet(e.hwnd);
+        InvalidateRect(e.hwnd, nullptr, TRUE);
     }
 }
 
@@ -282,15 +322,19 @@ PlacingPass::~PlacingPass() {
     if (batchFailed()) {
         for (const Move& m : batchMoved())
             SetWindowPos(m.hwnd, nullptr, m.to.left, m.to.top, m.to.right - m.to.left, m.to.bottom - m.to.top,
-                         m.flags | SWP_NOREDRAW | SWP_NOCOPYBITS);
+                         m.flags | SWP_NOREDRAW | SWP_NOCOPYBITS | SWP_DEFERERASE);
     } else if (b) {
         EndDeferWindowPos(b);
     }
+    bool hushed = !batchQuieted().empty();
+    std::vector<HWND> done;
+    done.swap(batchQuieted());
+    for (HWND h : done) unquiet(h);
     // The moves asked for no repaint of their own: one invalidation of the
     // window and its children paints them at their new places (one trip
     // to the window server, where one per control was most of the pass).
     if (redrawOff_) SendMessageW(win().hwnd, WM_SETREDRAW, TRUE, 0);
-    if ((redrawOff_ || !batchMoved().empty()) && win().hwnd)
+    if ((redrawOff_ || hushed || !batchMoved().empty()) && win().hwnd)
         RedrawWindow(win().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     batchMoved().clear();
     batchFailed() = false;
@@ -329,6 +373,14 @@ void showControl(Ctl id, bool on) {
     if (!e || !e->hwnd) return;
     // The style bit, not IsWindowVisible: before the main window is shown
     // every child counts as invisible and nothing would be hidden.
+    // Quiet in a pass still going on and now to be hidden: visible again
+    // first (it counts as shown meanwhile), then hidden.
+    if (!on && quieted(e->hwnd)) {
+        auto& q = batchQuieted();
+        q.erase(std::find(q.begin(), q.end(), e->hwnd));
+        unquiet(e->hwnd);
+        InvalidateRect(e->hwnd, nullptr, TRUE);
+    }
     if (styleVisible(e->hwnd) == on) return;
     // Placed while hidden: moved to its place before it appears (a hidden
     // window's move repaints nothing).
@@ -344,7 +396,7 @@ void showControl(Ctl id, bool on) {
 
 bool visible(Ctl id) {
     HWND h = control(id);
-    return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE);
+    return h && styleVisible(h);
 }
 
 bool checked(Ctl id) {

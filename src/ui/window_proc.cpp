@@ -145,6 +145,7 @@ void closeMainWindow() {
 
 LRESULT CALLBACK windowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     WindowState& w = win();
+    if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) relayToTooltips(h, msg, wp, lp);
     switch (msg) {
         case WM_SIZE:
             if (w.hwnd && w.uiReady) {

@@ -142,12 +142,13 @@ struct Scene {
             auto box = peakLabelBox(P, k->x, k->y, !k->power, placed, &obstacles);
             if (!box) continue;
             placed.push_back(*box);
+            Leader leader = leaderTo(k->x, k->y, *box);
+            obstacles.leaders.push_back(leader);
             Color color = seriesColor(k->power);
             // White on the series colour as it is would fall below 4.5 : 1
             // for the dark theme's bright red and blue.
             Color ground = legibleOn(color, kWhite, kBodyContrast + 0.1);
-            d.line(k->x, k->y, std::clamp(k->x, double(box->L), double(box->R)),
-                   std::clamp(k->y, double(box->T), double(box->B)), color);
+            d.line(leader.from.x, leader.from.y, leader.to.x, leader.to.y, color);
             d.gradientCard(*box, 8, legibleOn(blendColor(ground, kWhite, 0.12), kWhite, kBodyContrast), ground,
                            blendColor(ground, kBlack, 0.18));
             d.text(*box, format("%.1f %s @ %.0f", k->value, k->power ? "KM" : "Nm", k->rpm), FontRole::small, kWhite,

@@ -107,6 +107,10 @@ bool crosses(const IRect& c, FPoint a, FPoint b) {
 
 }  // namespace
 
+Leader leaderTo(double x, double y, const IRect& box) {
+    return {{x, y}, {std::clamp(x, double(box.L), double(box.R)), std::clamp(y, double(box.T), double(box.B))}};
+}
+
 std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, const std::vector<IRect>& placed,
                                   const LabelObstacles* obstacles) {
     constexpr int w = 145, h = 24;
@@ -128,6 +132,15 @@ std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, c
             if (clashes(placed, 3)) continue;
             if (!obstacles) return c;
             if (clashes(obstacles->markers, 3) || clashes(obstacles->axisLabels, 1)) continue;
+            Leader own = leaderTo(x, y, c);
+            auto tangled = [&] {
+                for (const IRect& p : placed)
+                    if (crosses(p, own.from, own.to)) return true;
+                for (const Leader& l : obstacles->leaders)
+                    if (crosses(c, l.from, l.to)) return true;
+                return false;
+            };
+            if (tangled()) continue;
             if (!remembered) remembered = c;
             bool touched = false;
             for (const auto& curve : obstacles->curves) {

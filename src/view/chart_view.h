@@ -71,13 +71,21 @@ using CurveField = double CurvePoint::*;
 const CurvePoint* peakPoint(const Curve& curve, CurveField key);
 
 // What a peak label must keep clear of besides the labels placed before it:
-// every peak marker and axis label (never touched), and the curves (avoided
-// where a free place exists, as the report does).
+// every peak marker and axis label (never touched), the lines from the
+// placed labels to their peaks (never crossed, nor may the new label's line
+// cross a placed label), and the curves (avoided where a free place exists,
+// as the report does).
+struct Leader {
+    FPoint from, to;
+};
 struct LabelObstacles {
     std::vector<IRect> markers;
     std::vector<IRect> axisLabels;
+    std::vector<Leader> leaders;
     std::vector<std::vector<FPoint>> curves;
 };
+// The line from a peak at (x, y) to its label: to the nearest point of the box.
+Leader leaderTo(double x, double y, const IRect& box);
 // A 145 x 24 label near (x, y) inside the plot, 3 px clear of the placed
 // labels and of the markers; none when no candidate place is free.
 std::optional<IRect> peakLabelBox(IRect plot, double x, double y, bool torque, const std::vector<IRect>& placed,

@@ -637,5 +637,25 @@ TEST(ChartGeometry, PeakLabelsPreferAPlaceOffTheCurves) {
     EXPECT_FALSE(touches(*off, obs.markers[0], 3));
 }
 
+TEST(ChartGeometry, PeakLabelLinesCrossNoOtherLabel) {
+    IRect plot{100, 100, 700, 400};
+    // A label placed just above the peak, everything below taken: the only
+    // free places lie above it, and the line up to any of them would run
+    // through it, so the label is dropped.
+    IRect above{300, 262, 500, 286};
+    view::LabelObstacles obs;
+    obs.axisLabels = {IRect{100, 290, 700, 400}};
+    EXPECT_FALSE(view::peakLabelBox(plot, 400, 300, false, {above}, &obs));
+    // Another label's line through the first place: the label goes beside it.
+    view::LabelObstacles crossed;
+    crossed.leaders = {{{400, 100}, {400, 400}}};
+    auto box = view::peakLabelBox(plot, 400, 250, false, {}, &crossed);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->L > 402 || box->R < 398) << box->L << "-" << box->R;
+    view::Leader own = view::leaderTo(400, 250, *box);
+    EXPECT_DOUBLE_EQ(own.to.x, box->L);
+    EXPECT_DOUBLE_EQ(own.to.y, 250 < box->T ? box->T : std::min(250.0, double(box->B)));
+}
+
 }  // namespace
 }  // namespace vt

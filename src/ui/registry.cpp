@@ -271,8 +271,11 @@ void apply(Ctl id, Entry& e) {
         }
         e.comboDpi = dpi;
     }
-    if (hush && !b) {
-        batchQuieted().pop_back();
+    // Placed outside a pass: quiet for this placing alone (unless a pass
+    // begun meanwhile, by what the list or drop-down sent, has ended it).
+    if (hush && !b && quieted(e.hwnd)) {
+        auto& q = batchQuieted();
+        q.erase(std::find(q.begin(), q.end(), e.hwnd));
         unquiet(e.hwnd);
         InvalidateRect(e.hwnd, nullptr, TRUE);
     }

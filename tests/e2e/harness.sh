@@ -149,6 +149,10 @@ ui() {
   wine "$E2E_WORK/uidriver.exe" "$@" </dev/null >"$out" 2>&1
   rc=$?
   tr -d '\r' <"$out"
+  # A driver that failed says why; one that ended without a word (a crash
+  # under WINEDEBUG=-all) is named here, or its check would only show what
+  # the next command found.
+  if [ "$rc" -ne 0 ] && [ ! -s "$out" ]; then echo "uidriver $1: ended with code $rc and said nothing"; fi
   rm -f "$out"
   return $rc
 }

@@ -70,6 +70,13 @@ void unquiet(HWND h) {
     if (!(GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE)) DefWindowProcW(h, WM_SETREDRAW, TRUE, 0);
     SendMessageW(h, WM_SETREDRAW, TRUE, 0);
 }
+// Quiet no longer, before the pass ends, and painted again.
+void endQuiet(HWND h) {
+    auto& q = batchQuieted();
+    q.erase(std::find(q.begin(), q.end(), h));
+    unquiet(h);
+    InvalidateRect(h, nullptr, TRUE);
+}
 
 std::map<Ctl, Entry>& entries() {
     static std::map<Ctl, Entry> m;
@@ -273,12 +280,7 @@ void apply(Ctl id, Entry& e) {
     }
     // Placed outside a pass: quiet for this placing alone (unless a pass
     // begun meanwhile, by what the list or drop-down sent, has ended it).
-    if (hush && !b && quieted(e.hwnd)) {
-        auto& q = batchQuieted();
-        q.erase(std::find(q.begin(), q.end(), e.hwnd));
-        unquiet(e.hwnd);
-        InvalidateRect(e.hwnd, nullptr, TRUE);
-    }
+    if (hush && !b && quieted(e.hwnd)) endQuiet(e.hwnd);
 }
 
 }  // namespace
@@ -374,16 +376,11 @@ std::int64_t itemID(const std::vector<std::int64_t>& ids, Ctl id) {
 void showControl(Ctl id, bool on) {
     Entry* e = entry(id);
     if (!e || !e->hwnd) return;
-    // The style bit, not IsWindowVisible: before the main window is shown
-    // every child counts as invisible and nothing would be hidden.
     // Quiet in a pass still going on and now to be hidden: visible again
     // first (it counts as shown meanwhile), then hidden.
-    if (!on && quieted(e->hwnd)) {
-        auto& q = batchQuieted();
-        q.erase(std::find(q.begin(), q.end(), e->hwnd));
-        unquiet(e->hwnd);
-        InvalidateRect(e->hwnd, nullptr, TRUE);
-    }
+    if (!on && quieted(e->hwnd)) endQuiet(e->hwnd);
+    // The style bit, not IsWindowVisible: before the main window is shown
+    // every child counts as invisible and nothing would be hidden.
     if (styleVisible(e->hwnd) == on) return;
     // Placed while hidden: moved to its place before it appears (a hidden
     // window's move repaints nothing).
